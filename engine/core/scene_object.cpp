@@ -1,0 +1,96 @@
+#include "engine/core/scene_object.h"
+
+#include "engine/core/component.h"
+#include "engine/core/engine.h"
+#include "engine/core/log.h"
+
+namespace bb {
+
+SceneObject::SceneObject(Engine& engine, std::string name, bool prototype)
+    : engine_(engine), name_(std::move(name)), prototype_(prototype), transform_(*this) {}
+
+SceneObject::~SceneObject() = default;
+
+SceneObject* SceneObject::parent() const {
+  return transform_.parent() ? &transform_.parent()->object() : nullptr;
+}
+
+void SceneObject::setLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+
+void SceneObject::setLayerRecursively(int layer) {
+  setLayer(layer);
+  for (Transform* c : transform_.children()) c->object().setLayerRecursively(layer);
+}
+
+void SceneObject::setActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  SceneObject* p = parent();
+  updateActiveInHierarchy(p ? p->activeInHierarchy() : true);
+}
+
+void SceneObject::updateActiveInHierarchy(bool parentActive) {
+  bool now = parentActive && activeSelf_;
+  if (now == activeInHierarchy_) return;
+  activeInHierarchy_ = now;
+  if (born_ && !prototype_) engine_.objectActivityChanged(*this);
+  for (Transform* c : transform_.children()) c->object().updateActiveInHierarchy(now);
+}
+
+void SceneObject::attach(std::unique_ptr<Component> c) {
+  Component& ref = *c;
+  ref.object_ = this;
+  components_.push_back(std::move(c));
+  if (prototype_) return;
+  engine_.registerComponent(ref);
+  if (born_) engine_.componentActivityChanged(ref);
+}
+
+Component& SceneObject::addComponent(const ClassInfo& cls) {
+  auto c = cls.create();
+  Component& ref = *c;
+  attach(std::move(c));
+  return ref;
+}
+
+bool SceneObject::isGone(const Component& c) { return c.destroyed_; }
+
+SceneObject* SceneObject::find(std::string_view path) const {
+  Transform* t = transform_.find(path);
+  return t ? &t->object() : nullptr;
+}
+
+std::string SceneObject::pathFrom(const SceneObject& ancestor) const {
+  std::string path;
+  for (const SceneObject* o = this; o; o = o->parent()) {
+    if (o == &ancestor) return path;
+    path = path.empty() ? o->name() : o->name() + "/" + path;
+  }
+  return {};
+}
+
+template <class F>
+void SceneObject::forEachLive(F&& f) {
+  // Handlers may add components; iterate by index over the ones present now.
+  std::size_t n = components_.size();
+  for (std::size_t i = 0; i < n && i < components_.size(); ++i) {
+    Component* c = components_[i].get();
+    if (!c->live_) continue;
+    try {
+      f(*c);
+    } catch (const std::exception& e) {
+      log::error("{} on '{}': {}", c->classInfo().name, name_, e.what());
+    }
+  }
+}
+
+void SceneObject::sendCollisionEnter(const Collision& col) { forEachLive([&](Component& c) { c.onCollisionEnter(col); }); }
+void SceneObject::sendCollisionStay(const Collision& col) { forEachLive([&](Component& c) { c.onCollisionStay(col); }); }
+void SceneObject::sendCollisionExit(const Collision& col) { forEachLive([&](Component& c) { c.onCollisionExit(col); }); }
+void SceneObject::sendTriggerEnter(Collider& o) { forEachLive([&](Component& c) { c.onTriggerEnter(o); }); }
+void SceneObject::sendTriggerStay(Collider& o) { forEachLive([&](Component& c) { c.onTriggerStay(o); }); }
+void SceneObject::sendTriggerExit(Collider& o) { forEachLive([&](Component& c) { c.onTriggerExit(o); }); }
+void SceneObject::sendParticleCollision(const ParticleHit& h) { forEachLive([&](Component& c) { c.onParticleCollision(h); }); }
+void SceneObject::sendJointBreak(Joint& j) { forEachLive([&](Component& c) { c.onJointBreak(j); }); }
+
+}  // namespace bb

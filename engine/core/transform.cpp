@@ -1,0 +1,159 @@
+#include "engine/core/transform.h"
+
+#include "engine/core/scene_object.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bb {
+namespace {
+
+constexpr float kDegToRad = 0.017453292519943295f;
+
+glm::vec2 rotate(glm::vec2 v, float degrees) {
+  float r = degrees * kDegToRad;
+  float c = std::cos(r), s = std::sin(r);
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+}  // namespace
+
+void Transform::setLocalPosition(glm::vec3 p) {
+  localPosition_ = p;
+  ++version_;
+}
+
+void Transform::setLocalRotation(float degrees) {
+  localRotation_ = degrees;
+  ++version_;
+}
+
+void Transform::setLocalScale(glm::vec3 s) {
+  localScale_ = s;
+  ++version_;
+}
+
+glm::vec3 Transform::position() const {
+  if (!parent_) return localPosition_;
+  glm::vec3 pp = parent_->position();
+  glm::vec3 ps = parent_->lossyScale();
+  glm::vec2 scaled(localPosition_.x * ps.x, localPosition_.y * ps.y);
+  glm::vec2 w = glm::vec2(pp) + rotate(scaled, parent_->rotation());
+  return {w.x, w.y, pp.z + localPosition_.z * ps.z};
+}
+
+float Transform::rotation() const { return parent_ ? parent_->rotation() + localRotation_ : localRotation_; }
+
+glm::vec3 Transform::lossyScale() const {
+  if (!parent_) return localScale_;
+  return parent_->lossyScale() * localScale_;
+}
+
+void Transform::setPosition(glm::vec3 p) {
+  if (!parent_) {
+    setLocalPosition(p);
+    return;
+  }
+  glm::vec2 l = parent_->inverseTransformPoint(glm::vec2(p));
+  glm::vec3 pp = parent_->position();
+  float sz = parent_->lossyScale().z;
+  setLocalPosition(glm::vec3(l, sz != 0 ? (p.z - pp.z) / sz : 0.0f));
+}
+
+void Transform::setRotation(float degrees) {
+  setLocalRotation(parent_ ? degrees - parent_->rotation() : degrees);
+}
+
+void Transform::setPositionAndRotation(glm::vec2 p, float degrees) {
+  setPosition(p);
+  setRotation(degrees);
+}
+
+glm::vec2 Transform::right() const {
+  glm::vec2 r = rotate({1, 0}, rotation());
+  return lossyScale().x < 0 ? -r : r;
+}
+
+glm::vec2 Transform::up() const {
+  glm::vec2 u = rotate({0, 1}, rotation());
+  return lossyScale().y < 0 ? -u : u;
+}
+
+glm::vec2 Transform::transformPoint(glm::vec2 local) const {
+  glm::vec3 s = lossyScale();
+  return glm::vec2(position()) + rotate({local.x * s.x, local.y * s.y}, rotation());
+}
+
+glm::vec2 Transform::inverseTransformPoint(glm::vec2 world) const {
+  glm::vec3 s = lossyScale();
+  glm::vec2 d = rotate(world - glm::vec2(position()), -rotation());
+  return {s.x != 0 ? d.x / s.x : 0.0f, s.y != 0 ? d.y / s.y : 0.0f};
+}
+
+glm::vec2 Transform::transformDirection(glm::vec2 local) const { return rotate(local, rotation()); }
+glm::vec2 Transform::inverseTransformDirection(glm::vec2 world) const { return rotate(world, -rotation()); }
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+bool Transform::isChildOf(const Transform& ancestor) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &ancestor) return true;
+  return false;
+}
+
+void Transform::setParent(Transform* parent, bool keepWorldPose) {
+  if (parent == parent_) return;
+  if (parent && parent->isChildOf(*this)) return;  // would make a cycle
+  glm::vec3 wp = position();
+  float wr = rotation();
+  glm::vec3 ws = lossyScale();
+  if (parent_) std::erase(parent_->children_, this);
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (keepWorldPose) {
+    glm::vec3 ps = parent_ ? parent_->lossyScale() : glm::vec3(1);
+    localScale_ = {ps.x != 0 ? ws.x / ps.x : 0.0f, ps.y != 0 ? ws.y / ps.y : 0.0f, ps.z != 0 ? ws.z / ps.z : 0.0f};
+    setPosition(wp);
+    setRotation(wr);
+  }
+  ++version_;
+  owner_.updateActiveInHierarchy(parent_ ? parent_->owner_.activeInHierarchy() : true);
+}
+
+Transform* Transform::find(std::string_view path) const {
+  const Transform* t = this;
+  while (!path.empty()) {
+    auto slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    const Transform* next = nullptr;
+    for (Transform* c : t->children_)
+      if (c->owner_.name() == part) {
+        next = c;
+        break;
+      }
+    if (!next) return nullptr;
+    t = next;
+  }
+  return const_cast<Transform*>(t);
+}
+
+std::size_t Transform::siblingIndex() const {
+  if (!parent_) return 0;
+  auto& s = parent_->children_;
+  return static_cast<std::size_t>(std::find(s.begin(), s.end(), this) - s.begin());
+}
+
+void Transform::setSiblingIndex(std::size_t index) {
+  if (!parent_) return;
+  auto& s = parent_->children_;
+  std::erase(s, this);
+  s.insert(s.begin() + static_cast<std::ptrdiff_t>(std::min(index, s.size())), this);
+}
+
+}  // namespace bb
