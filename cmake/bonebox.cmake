@@ -10,7 +10,12 @@ endfunction()
 # A module is one folder of sources built into one static library, so that each folder builds
 # and tests on its own while the others are being worked on.
 function(bonebox_module name dir)
+  cmake_parse_arguments(MOD "" "EXCLUDE" "" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  if(MOD_EXCLUDE)
+    list(FILTER srcs EXCLUDE REGEX "${MOD_EXCLUDE}")
+  endif()
+  set(ARGN ${MOD_UNPARSED_ARGUMENTS})
   if(NOT srcs)
     # A folder with no sources yet still gives dependants its include path and libraries.
     add_library(${name} INTERFACE)
