@@ -1,0 +1,333 @@
+#include "engine/platform/settings_store.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include <bit>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "engine/core/log.h"
+#include "tests/engine/platform/test_support.h"
+
+namespace bb {
+namespace {
+
+namespace fs = std::filesystem;
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+std::vector<fs::path> filesStartingWith(const fs::path& dir, const std::string& prefix) {
+  std::vector<fs::path> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    if (e.path().filename().string().starts_with(prefix)) out.push_back(e.path());
+  }
+  return out;
+}
+
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  TempDir dir_;
+  fs::path file_ = dir_ / "settings.json";
+};
+
+TEST_F(SettingsStoreTest, EveryTypeRoundTripsExactlyThroughANewInstance) {
+  const std::vector<std::pair<std::string, int>> ints = {
+      {"zero", 0},
+      {"neg", -1},
+      {"max", std::numeric_limits<int>::max()},
+      {"min", std::numeric_limits<int>::min()}};
+  const std::vector<std::pair<std::string, float>> floats = {
+      {"tenth", 0.1f},
+      {"third", 1.0f / 3.0f},
+      {"whole", 2.0f},  // must come back a float, not an integer
+      {"negzero", -0.0f},
+      {"big", std::numeric_limits<float>::max()},
+      {"lowest", std::numeric_limits<float>::lowest()},
+      {"denormal", std::numeric_limits<float>::denorm_min()},
+      {"tiny", std::numeric_limits<float>::min()},
+      {"odd", 16777215.0f},
+      {"pi", 3.14159265f}};
+  const std::vector<std::pair<std::string, std::string>> texts = {
+      {"empty", ""},
+      {"utf8", "Grüße, 骨箱 🦴"},
+      {"quotes", "say \"hi\" \\ back\\slash / slash"},
+      {"controls", "line\nbreak\ttab\r\x01\x1f"},
+      {"nul", std::string("a\0b", 3)},
+      {"long", std::string(100000, 'x')}};
+  const std::vector<std::string> oddKeys = {"", "key with spaces", "ключ",
+                                            "\"quoted\"", "a.b/c\\d", "🦴\n"};
+  {
+    SettingsStore s(file_);
+    for (auto& [k, v] : ints) ASSERT_TRUE(s.setInt("i." + k, v));
+    for (auto& [k, v] : floats) ASSERT_TRUE(s.setFloat("f." + k, v));
+    for (auto& [k, v] : texts) ASSERT_TRUE(s.setString("s." + k, v));
+    for (size_t i = 0; i < oddKeys.size(); ++i) ASSERT_TRUE(s.setInt(oddKeys[i], static_cast<int>(i)));
+  }
+  // The file is plain JSON that other tools can read.
+  EXPECT_FALSE(nlohmann::json::parse(readFile(file_), nullptr, false).is_discarded());
+
+  SettingsStore s(file_);
+  EXPECT_FALSE(s.recoveredFromCorruption());
+  for (auto& [k, v] : ints) EXPECT_EQ(s.getInt("i." + k, 12345), v) << k;
+  for (auto& [k, v] : floats) {
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(s.getFloat("f." + k, 9.0f)), std::bit_cast<std::uint32_t>(v)) << k;
+    EXPECT_EQ(s.getInt("f." + k, 777), 777) << "a float key does not read as an integer: " << k;
+  }
+  for (auto& [k, v] : texts) EXPECT_EQ(s.getString("s." + k, "default"), v) << k;
+  for (size_t i = 0; i < oddKeys.size(); ++i) EXPECT_EQ(s.getInt(oddKeys[i], -1), static_cast<int>(i));
+}
+
+TEST_F(SettingsStoreTest, SettingAnotherTypeReplacesTheValue) {
+  {
+    SettingsStore s(file_);
+    s.setInt("k", 5);
+    s.setString("k", "five");
+    EXPECT_EQ(s.getInt("k", -1), -1);
+    EXPECT_EQ(s.getFloat("k", -1.0f), -1.0f);
+    EXPECT_EQ(s.getString("k"), "five");
+    s.setFloat("k", 5.5f);
+    EXPECT_EQ(s.getString("k", "none"), "none");
+  }
+  SettingsStore s(file_);
+  EXPECT_EQ(s.getFloat("k"), 5.5f);
+  EXPECT_EQ(s.getInt("k", -1), -1);
+}
+
+TEST_F(SettingsStoreTest, HasKeyDeleteKeyAndDeleteAllPersist) {
+  {
+    SettingsStore s(file_);
+    EXPECT_FALSE(s.hasKey("a"));
+    s.setInt("a", 1);
+    s.setString("b", "x");
+    s.setFloat("c", 1.5f);
+    EXPECT_TRUE(s.hasKey("a"));
+    s.deleteKey("a");
+    s.deleteKey("never-there");
+    EXPECT_FALSE(s.hasKey("a"));
+    EXPECT_EQ(s.getInt("a", 42), 42);
+  }
+  {
+    SettingsStore s(file_);
+    EXPECT_FALSE(s.hasKey("a"));
+    EXPECT_TRUE(s.hasKey("b"));
+    EXPECT_TRUE(s.hasKey("c"));
+    s.deleteAll();
+    EXPECT_FALSE(s.hasKey("b"));
+  }
+  SettingsStore s(file_);
+  EXPECT_FALSE(s.hasKey("b"));
+  EXPECT_FALSE(s.hasKey("c"));
+}
+
+TEST_F(SettingsStoreTest, AutoSaveWritesEachChangeAtOnce) {
+  SettingsStore writer(file_);
+  writer.setInt("coins", 10);
+  EXPECT_FALSE(writer.dirty());
+  EXPECT_EQ(SettingsStore(file_).getInt("coins"), 10) << "on disk while the writer is still alive";
+  writer.deleteKey("coins");
+  EXPECT_FALSE(SettingsStore(file_).hasKey("coins"));
+}
+
+TEST_F(SettingsStoreTest, WithoutAutoSaveChangesWaitForSaveOrDestruction) {
+  {
+    SettingsStore s(file_);
+    s.setAutoSave(false);
+    s.setInt("a", 1);
+    EXPECT_TRUE(s.dirty());
+    EXPECT_FALSE(fs::exists(file_));
+    EXPECT_TRUE(s.save());
+    EXPECT_FALSE(s.dirty());
+    EXPECT_EQ(SettingsStore(file_).getInt("a"), 1);
+    s.setInt("a", 2);
+    EXPECT_EQ(SettingsStore(file_).getInt("a"), 1);
+  }
+  EXPECT_EQ(SettingsStore(file_).getInt("a"), 2) << "saved on destruction";
+}
+
+TEST_F(SettingsStoreTest, UnstorableValuesAreRefusedAndLeaveTheOldValue) {
+  SettingsStore s(file_);
+  s.setFloat("f", 1.0f);
+  s.setString("t", "ok");
+  log::Capture cap;
+  EXPECT_FALSE(s.setFloat("f", std::numeric_limits<float>::quiet_NaN()));
+  EXPECT_FALSE(s.setFloat("f", std::numeric_limits<float>::infinity()));
+  EXPECT_FALSE(s.setFloat("f", -std::numeric_limits<float>::infinity()));
+  EXPECT_FALSE(s.setString("t", "bad \xff\xfe bytes"));
+  EXPECT_FALSE(s.setInt("bad key \xc3", 1));
+  EXPECT_EQ(cap.count("refused"), 5);
+  EXPECT_FALSE(s.dirty());
+  SettingsStore again(file_);
+  EXPECT_EQ(again.getFloat("f"), 1.0f);
+  EXPECT_EQ(again.getString("t"), "ok");
+  EXPECT_FALSE(again.recoveredFromCorruption());
+}
+
+struct BadFile {
+  const char* name;
+  std::string contents;
+};
+
+class SettingsStoreBadFile : public SettingsStoreTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(SettingsStoreBadFile, IsKeptAsideAndPlayGoesOnWithDefaults) {
+  writeFile(file_, GetParam().contents);
+  log::Capture cap;
+  {
+    SettingsStore s(file_);
+    EXPECT_TRUE(s.recoveredFromCorruption());
+    EXPECT_FALSE(s.hasKey("a"));
+    EXPECT_EQ(s.getInt("a", 7), 7);
+    ASSERT_FALSE(s.backupPath().empty());
+    EXPECT_TRUE(s.backupPath().filename().string().starts_with("settings.json.bad-"));
+    EXPECT_EQ(readFile(s.backupPath()), GetParam().contents) << "the bad file is kept byte for byte";
+    EXPECT_EQ(cap.count("could not be read"), 1);
+    EXPECT_TRUE(s.setInt("a", 3));
+  }
+  SettingsStore s(file_);
+  EXPECT_FALSE(s.recoveredFromCorruption()) << "told once: the next start reads the new file";
+  EXPECT_EQ(s.getInt("a"), 3);
+  EXPECT_EQ(filesStartingWith(dir_.path(), "settings.json.bad-").size(), 1u);
+  EXPECT_EQ(cap.count("could not be read"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsStoreBadFile,
+    ::testing::Values(BadFile{"Empty", ""},
+                      BadFile{"Truncated", "{\"a\": 1, \"b\": \"unfinish"},
+                      BadFile{"Garbage", std::string("\x00\x01\xff{{", 5)},
+                      BadFile{"NotAnObject", "[1, 2]"},
+                      BadFile{"Boolean", "{\"a\": true}"},
+                      BadFile{"Nested", "{\"a\": {\"b\": 1}}"},
+                      BadFile{"IntTooBig", "{\"a\": 99999999999}"},
+                      BadFile{"HugeUnsigned", "{\"a\": 18446744073709551615}"},
+                      BadFile{"FloatTooBig", "{\"a\": 1e300}"},
+                      BadFile{"InvalidUtf8", "{\"a\": \"\xff\"}"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, UnreadableFileIsKeptAside) {
+  fs::create_directory(file_);  // reading a folder fails as it would for a damaged file
+  writeFile(file_ / "inside", "kept");
+  SettingsStore s(file_);
+  EXPECT_TRUE(s.recoveredFromCorruption());
+  EXPECT_EQ(readFile(s.backupPath() / "inside"), "kept");
+  EXPECT_TRUE(s.setInt("a", 1));
+  EXPECT_EQ(SettingsStore(file_).getInt("a"), 1);
+}
+
+TEST_F(SettingsStoreTest, RepeatedCorruptionKeepsEveryBackup) {
+  for (int i = 0; i < 3; ++i) {
+    writeFile(file_, "broken " + std::to_string(i));
+    EXPECT_TRUE(SettingsStore(file_).recoveredFromCorruption());
+    fs::remove(file_);
+  }
+  auto backups = filesStartingWith(dir_.path(), "settings.json.bad-");
+  ASSERT_EQ(backups.size(), 3u) << "backups made within one second must not overwrite each other";
+  std::set<std::string> contents;
+  for (auto& b : backups) contents.insert(readFile(b));
+  EXPECT_EQ(contents, (std::set<std::string>{"broken 0", "broken 1", "broken 2"}));
+}
+
+TEST_F(SettingsStoreTest, ReadsCommentsInAHandEditedFile) {
+  writeFile(file_, "{\n  // set by hand\n  \"volume\": 0.25, \"name\": \"Ann\", \"level\": 3\n}\n");
+  SettingsStore s(file_);
+  EXPECT_FALSE(s.recoveredFromCorruption());
+  EXPECT_EQ(s.getFloat("volume"), 0.25f);
+  EXPECT_EQ(s.getString("name"), "Ann");
+  EXPECT_EQ(s.getInt("level"), 3);
+}
+
+TEST_F(SettingsStoreTest, FailedSaveIsReportedAndRetried) {
+  fs::path sub = dir_ / "sub";
+  fs::create_directory(sub);
+  SettingsStore s(sub / "settings.json");
+  fs::remove_all(sub);
+  log::Capture cap;
+  EXPECT_TRUE(s.setInt("a", 1)) << "the value is held in memory";
+  EXPECT_TRUE(s.dirty());
+  EXPECT_FALSE(s.save());
+  EXPECT_TRUE(cap.contains("cannot save settings"));
+  fs::create_directory(sub);
+  EXPECT_TRUE(s.save());
+  EXPECT_EQ(SettingsStore(sub / "settings.json").getInt("a"), 1);
+}
+
+TEST_F(SettingsStoreTest, LeftoverTemporaryFilesAreCleanedUpOnLoad) {
+  { SettingsStore(file_).setInt("a", 1); }
+  writeFile(dir_ / "settings.json.tmp-abc123", "{\"a\": 2, \"half");
+  writeFile(dir_ / "other.json.tmp-abc123", "not ours");
+  SettingsStore s(file_);
+  EXPECT_EQ(s.getInt("a"), 1);
+  EXPECT_TRUE(filesStartingWith(dir_.path(), "settings.json.tmp-").empty());
+  EXPECT_TRUE(fs::exists(dir_ / "other.json.tmp-abc123"));
+}
+
+// A large value, marked with its generation so that a torn or mixed file is recognised.
+std::string blobFor(int gen) {
+  return "gen " + std::to_string(gen) + ":" + std::string(1 << 20, static_cast<char>('a' + gen % 26));
+}
+
+TEST_F(SettingsStoreTest, KillingTheProcessMidSaveNeverLeavesABrokenFile) {
+  {
+    SettingsStore s(file_);
+    s.setAutoSave(false);
+    s.setInt("gen", 0);
+    s.setString("blob", blobFor(0));
+    ASSERT_TRUE(s.save());
+  }
+  unsigned seed = std::random_device{}();
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> delayMs(0, 40);
+  int lastGen = 0, kills = 0, midWriteKills = 0;
+  // Keep going until several kills have landed while a temporary file was being written (the
+  // dangerous moment), so the test is known to have exercised it.
+  while (kills < 300 && midWriteKills < 5) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::alarm(30);  // never outlive a parent that failed to kill us
+      SettingsStore s(file_);
+      if (s.recoveredFromCorruption()) ::_exit(3);
+      s.setAutoSave(false);
+      for (int gen = s.getInt("gen");;) {
+        ++gen;
+        s.setInt("gen", gen);
+        s.setString("blob", blobFor(gen));
+        if (!s.save()) ::_exit(4);
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child exited on its own: " << status;
+    ++kills;
+    if (!filesStartingWith(dir_.path(), "settings.json.tmp-").empty()) ++midWriteKills;
+
+    auto j = nlohmann::json::parse(readFile(file_), nullptr, false);
+    ASSERT_TRUE(j.is_object()) << "after kill " << kills;
+    SettingsStore s(file_);
+    ASSERT_FALSE(s.recoveredFromCorruption()) << "after kill " << kills;
+    int gen = s.getInt("gen", -1);
+    ASSERT_GE(gen, lastGen) << "an older file came back after kill " << kills;
+    ASSERT_EQ(s.getString("blob"), blobFor(gen)) << "mixed contents after kill " << kills;
+    lastGen = gen;
+  }
+  EXPECT_GE(midWriteKills, 1) << "no kill landed during a write in " << kills << " tries";
+  EXPECT_GT(lastGen, 0) << "the child never completed a save";
+  std::printf("[          ] %d kills, %d during a write, %d saves completed\n", kills, midWriteKills,
+              lastGen);
+}
+
+}  // namespace
+}  // namespace bb
