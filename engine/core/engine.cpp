@@ -93,6 +93,40 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
   return o;
 }
 
+// Fields are copied once every copy of the tree exists, so references inside it can be remapped.
+static void copyFields(const CopyMap& map) {
+  for (auto& [from, to] : map.map) {
+    auto* src = dynamic_cast<const Component*>(from);
+    if (!src) continue;
+    auto* dst = static_cast<Component*>(to);
+    for (auto& f : src->classInfo().fields.all()) f.copy(*dst, *src, map);
+  }
+}
+
+SceneObject& Engine::createPrototype(std::string name, SceneObject* parent) {
+  return newObject(std::move(name), parent, true);
+}
+
+SceneObject& Engine::copyAsPrototype(const SceneObject& source) {
+  CopyMap map;
+  SceneObject& root = copyTree(source, nullptr, map, true);
+  copyFields(map);
+  return root;
+}
+
+void Engine::discardPrototype(SceneObject& root) {
+  if (!root.isPrototype()) return;
+  std::vector<SceneObject*> tree{&root};
+  for (std::size_t i = 0; i < tree.size(); ++i)
+    for (Transform* c : tree[i]->transform_.children_) tree.push_back(&c->owner_);
+  if (Transform* p = root.transform_.parent_) std::erase(p->children_, &root.transform_);
+  for (SceneObject* o : tree) {
+    for (auto& c : o->components_) c->expireRefs();
+    o->expireRefs();
+  }
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) removeObject(**it);
+}
+
 SceneObject& Engine::copyTree(const SceneObject& src, SceneObject* parent, CopyMap& map, bool prototype) {
   SceneObject& dst = newObject(src.name(), parent, prototype);
   map.map[&src] = &dst;
@@ -124,13 +158,7 @@ SceneObject& Engine::instantiate(const SceneObject& source, SceneObject* parent)
   CopyMap map;
   bool prototype = parent && parent->isPrototype();
   SceneObject& root = copyTree(source, parent, map, prototype);
-  // Fields are copied once every copy exists, so references inside the tree can be remapped.
-  for (auto& [from, to] : map.map) {
-    auto* src = dynamic_cast<const Component*>(from);
-    if (!src) continue;
-    auto* dst = static_cast<Component*>(to);
-    for (auto& f : src->classInfo().fields.all()) f.copy(*dst, *src, map);
-  }
+  copyFields(map);
   if (!prototype) bringToLife(root);
   return root;
 }
@@ -142,12 +170,7 @@ SceneObject& Engine::instantiate(const SceneObject& source, glm::vec2 position, 
   SceneObject& root = copyTree(source, parent, map, prototype);
   root.transform_.setPosition(position);
   root.transform_.setRotation(rotation);
-  for (auto& [from, to] : map.map) {
-    auto* src = dynamic_cast<const Component*>(from);
-    if (!src) continue;
-    auto* dst = static_cast<Component*>(to);
-    for (auto& f : src->classInfo().fields.all()) f.copy(*dst, *src, map);
-  }
+  copyFields(map);
   if (!prototype) bringToLife(root);
   return root;
 }

@@ -96,6 +96,12 @@ class Engine {
   // The prototype of a template (for reading its fields without spawning).
   const SceneObject* prototype(const TemplateRef& ref);
 
+  // Prototype trees (what template files load into): never updated, only copied.
+  SceneObject& createPrototype(std::string name, SceneObject* parent = nullptr);
+  SceneObject& copyAsPrototype(const SceneObject& source);
+  // Removes a prototype tree at once (a template that failed to load, or a reloaded one).
+  void discardPrototype(SceneObject& root);
+
   // Removal happens at the next safe point (after a physics step or at the end of the frame).
   void destroy(SceneObject& object, float delaySeconds = 0);
   void destroy(Component& component);
