@@ -277,6 +277,9 @@ std::string blobFor(int gen) {
 }
 
 TEST_F(SettingsStoreTest, KillingTheProcessMidSaveNeverLeavesABrokenFile) {
+  // One load-set-save cycle, timed, so that kills spread over a few cycles however fast this
+  // machine (or a sanitizer build) is.
+  auto started = std::chrono::steady_clock::now();
   {
     SettingsStore s(file_);
     s.setAutoSave(false);
@@ -284,10 +287,12 @@ TEST_F(SettingsStoreTest, KillingTheProcessMidSaveNeverLeavesABrokenFile) {
     s.setString("blob", blobFor(0));
     ASSERT_TRUE(s.save());
   }
+  auto cycle =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   unsigned seed = std::random_device{}();
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> delayMs(0, 40);
+  std::uniform_int_distribution<long> delayUs(0, 4 * cycle.count());
   int lastGen = 0, kills = 0, midWriteKills = 0;
   // Keep going until several kills have landed while a temporary file was being written (the
   // dangerous moment), so the test is known to have exercised it.
@@ -306,7 +311,7 @@ TEST_F(SettingsStoreTest, KillingTheProcessMidSaveNeverLeavesABrokenFile) {
         if (!s.save()) ::_exit(4);
       }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(rng)));
+    std::this_thread::sleep_for(std::chrono::microseconds(delayUs(rng)));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
