@@ -307,9 +307,15 @@ PixelArtSheet parsePixelArt(std::string_view text, const std::string& nameForErr
       rd.fail("sprites", "expected an object of named sprites");
     PixelArtSheet sheet;
     sheet.file = nameForErrors;
+    size_t pixels = 0;
     for (auto it = root["sprites"].begin(); it != root["sprites"].end(); ++it) {
       if (it.key().empty()) rd.fail("sprites", "a sprite name cannot be empty");
-      sheet.sprites.emplace(it.key(), readSprite(rd, it.value(), "sprites." + it.key(), shared));
+      const std::string key = "sprites." + it.key();
+      PixelImage image = readSprite(rd, it.value(), key, shared);
+      pixels += image.pixels.size();
+      if (pixels > kMaxPixelArtSheetPixels)
+        rd.fail(key, "the sheet holds more than " + std::to_string(kMaxPixelArtSheetPixels) + " pixels");
+      sheet.sprites.emplace(it.key(), std::move(image));
     }
     return sheet;
   } catch (const nlohmann::json::exception& e) {

@@ -76,6 +76,8 @@ struct PixelArtSheet {
 
 // Largest accepted sprite side, in pixels. Larger is almost surely a typo in "size".
 inline constexpr int kMaxPixelArtSide = 2048;
+// Largest accepted sheet, in pixels over all its sprites (64 MB of colour), for the same reason.
+inline constexpr size_t kMaxPixelArtSheetPixels = size_t{1} << 24;
 
 // Reads and parses one sheet; AssetError on any fault, with `path` as the file name.
 PixelArtSheet loadPixelArt(const std::string& path);

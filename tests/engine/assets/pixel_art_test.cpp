@@ -1,5 +1,6 @@
 #include "engine/assets/pixel_art.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -197,6 +198,46 @@ TEST(PixelArtTest, BadSheetsNameFileAndKey) {
       EXPECT_NE(e.reason.find(c.what), std::string::npos) << c.name << ": " << e.what();
       const std::string expectedStart = c.key.empty() ? "art/test.json: " : "art/test.json: " + c.key + ": ";
       EXPECT_EQ(std::string(e.what()).rfind(expectedStart, 0), 0u) << c.name << ": " << e.what();
+    }
+  }
+}
+
+TEST(PixelArtTest, OversizedSheetIsRefused) {
+  std::string sprites;
+  for (int i = 0; i < 5; ++i)
+    sprites += (i ? "," : "") + fmt::format(R"("s{}": {{ "size": [2048, 2048], "draw": [] }})", i);
+  try {
+    parsePixelArt(R"({ "sprites": {)" + sprites + "} }", "big.json");
+    ADD_FAILURE() << "no error";
+  } catch (const AssetError& e) {
+    EXPECT_EQ(e.key, "sprites.s4");
+    EXPECT_NE(e.reason.find("more than"), std::string::npos) << e.what();
+  }
+}
+
+// Damaged files (cut short, bytes changed) must give an AssetError or a sheet, never a crash or
+// another exception.
+TEST(PixelArtTest, DamagedSheetsFailCleanly) {
+  const std::string good = readAssetText(std::string(BONEBOX_SOURCE_DIR) + "/assets/art/basics.json");
+  uint64_t state = 12345;
+  auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<size_t>(state >> 33);
+  };
+  const char junk[] = {'"', '{', '}', '[', ']', ',', ':', '-', '9', 'e', '.', 'Z', '\\', '\0', '\xff'};
+  for (int round = 0; round < 300; ++round) {
+    std::string text = good;
+    if (round % 3 == 0) {
+      text.resize(next() % text.size());
+    } else {
+      for (int k = 0; k < 1 + round % 4; ++k) text[next() % text.size()] = junk[next() % sizeof junk];
+    }
+    try {
+      parsePixelArt(text, "damaged.json");
+    } catch (const AssetError& e) {
+      EXPECT_EQ(e.file, "damaged.json");
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "round " << round << ": " << e.what();
     }
   }
 }
