@@ -1,0 +1,284 @@
+#include "engine/input/scenario_player.h"
+
+#include "engine/core/log.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace bb {
+
+using json = nlohmann::json;
+
+ScenarioError::ScenarioError(std::string f, std::string e, const std::string& what)
+    : std::runtime_error(e.empty() ? f + ": " + what : f + ": " + e + ": " + what), file(std::move(f)), entry(std::move(e)) {}
+
+namespace {
+
+std::string typeName(const json& j) {
+  switch (j.type()) {
+    case json::value_t::null: return "null";
+    case json::value_t::boolean: return "true/false";
+    case json::value_t::string: return "a text";
+    case json::value_t::array: return "a list";
+    case json::value_t::object: return "an object";
+    case json::value_t::number_float: return "a decimal number";
+    default: return "a whole number";
+  }
+}
+
+struct EntryReader {
+  const std::string& file;
+  std::string entry;
+  const json& j;
+
+  [[noreturn]] void fail(const std::string& what, const std::string& key = "") const {
+    throw ScenarioError(file, key.empty() ? entry : entry + "." + key, what);
+  }
+  glm::vec2 vec2(const char* key) const {
+    const json& v = j.at(key);
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+      fail("expected a list of 2 numbers, found " + typeName(v), key);
+    glm::vec2 out{v[0].get<float>(), v[1].get<float>()};
+    if (!std::isfinite(out.x) || !std::isfinite(out.y)) fail("expected finite numbers", key);
+    return out;
+  }
+  std::string text(const char* key) const {
+    const json& v = j.at(key);
+    if (!v.is_string()) fail("expected a text, found " + typeName(v), key);
+    return v.get<std::string>();
+  }
+  int64_t whole(const char* key, int64_t min) const {
+    const json& v = j.at(key);
+    if (!v.is_number_integer() && !v.is_number_unsigned()) fail("expected a whole number, found " + typeName(v), key);
+    int64_t n = v.get<int64_t>();
+    if (n < min) fail("must be at least " + std::to_string(min), key);
+    return n;
+  }
+};
+
+ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& file) {
+  EntryReader r{file, "events[" + std::to_string(index) + "]", j};
+  if (!j.is_object()) r.fail("expected an object, found " + typeName(j));
+  ScenarioEvent e;
+  e.index = index;
+
+  // When: exactly one of "t" and "frame".
+  bool hasT = j.contains("t"), hasFrame = j.contains("frame");
+  if (hasT == hasFrame) r.fail("needs exactly one of \"t\" (seconds) and \"frame\" (frame number)");
+  if (hasT) {
+    if (!j["t"].is_number()) r.fail("expected a number of seconds, found " + typeName(j["t"]), "t");
+    double t = j["t"].get<double>();
+    if (!std::isfinite(t) || t < 0) r.fail("must be a time of 0 seconds or more", "t");
+    e.time = t;
+  } else {
+    e.frame = r.whole("frame", 0);
+  }
+
+  // What: exactly one of a touch ("phase"), a key, a text or a wheel turn.
+  int kinds = int(j.contains("phase")) + int(j.contains("key")) + int(j.contains("text")) + int(j.contains("scroll"));
+  if (kinds != 1) r.fail("needs exactly one of \"phase\" (a touch), \"key\", \"text\" and \"scroll\"");
+  std::set<std::string> allowed{"t", "frame", "comment"};
+  if (j.contains("phase")) {
+    e.kind = ScenarioEvent::Kind::Touch;
+    allowed.insert({"phase", "finger", "pos", "space", "to", "frames"});
+    std::string phase = r.text("phase");
+    static const std::pair<const char*, ScenarioEvent::Action> kPhases[] = {
+        {"down", ScenarioEvent::Action::Down}, {"move", ScenarioEvent::Action::Move}, {"up", ScenarioEvent::Action::Up},
+        {"cancel", ScenarioEvent::Action::Cancel}, {"tap", ScenarioEvent::Action::Tap}};
+    bool found = false;
+    for (auto& [name, action] : kPhases)
+      if (phase == name) {
+        e.action = action;
+        found = true;
+      }
+    if (!found) r.fail("unknown phase \"" + phase + "\" (expected down, move, up, cancel or tap)", "phase");
+    if (j.contains("finger")) e.finger = static_cast<int>(r.whole("finger", 0));
+    if (e.finger > 1000) r.fail("finger ids above 1000 are not used", "finger");
+    if (!j.contains("pos")) r.fail("a touch needs \"pos\": [x, y]");
+    e.pos = r.vec2("pos");
+    if (j.contains("space")) {
+      std::string space = r.text("space");
+      if (space == "screen") e.space = ScenarioEvent::Space::Screen;
+      else if (space == "world") e.space = ScenarioEvent::Space::World;
+      else if (space == "normalized") e.space = ScenarioEvent::Space::Normalized;
+      else r.fail("unknown space \"" + space + "\" (expected screen, world or normalized)", "space");
+    }
+    if (j.contains("to") || j.contains("frames")) {
+      if (e.action != ScenarioEvent::Action::Move) r.fail("\"to\" and \"frames\" belong to a move");
+      if (!j.contains("to") || !j.contains("frames")) r.fail("a drag needs both \"to\": [x, y] and \"frames\": n");
+      e.to = r.vec2("to");
+      e.frames = static_cast<int>(r.whole("frames", 1));
+    }
+  } else if (j.contains("key")) {
+    e.kind = ScenarioEvent::Kind::Key;
+    allowed.insert({"key", "down"});
+    std::string name = r.text("key");
+    e.key = Input::keyFromName(name);
+    if (e.key == SDLK_UNKNOWN) r.fail("unknown key \"" + name + "\"", "key");
+    if (j.contains("down")) {
+      if (!j["down"].is_boolean()) r.fail("expected true or false, found " + typeName(j["down"]), "down");
+      e.down = j["down"].get<bool>();
+    }
+  } else if (j.contains("text")) {
+    e.kind = ScenarioEvent::Kind::Text;
+    allowed.insert("text");
+    e.text = r.text("text");
+  } else {
+    e.kind = ScenarioEvent::Kind::Scroll;
+    allowed.insert("scroll");
+    e.scroll = r.vec2("scroll");
+  }
+  for (auto& [k, v] : j.items())
+    if (!allowed.count(k)) r.fail("unknown key \"" + k + "\" for this event", k);
+  return e;
+}
+
+}  // namespace
+
+std::vector<ScenarioEvent> ScenarioPlayer::parse(const std::string& text, const std::string& fileName) {
+  json root;
+  try {
+    root = json::parse(text, nullptr, true, true);
+  } catch (const json::parse_error& e) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i + 1 < e.byte && i < text.size(); ++i) {
+      if (text[i] == '\n') {
+        ++line;
+        column = 1;
+      } else {
+        ++column;
+      }
+    }
+    std::string what = e.what();
+    if (auto cut = what.find(": "); cut != std::string::npos) what = what.substr(cut + 2);
+    throw ScenarioError(fileName, "line " + std::to_string(line) + ", column " + std::to_string(column),
+                        "not valid JSON: " + what);
+  }
+  const json* list = &root;
+  if (root.is_object()) {
+    for (auto& [k, v] : root.items())
+      if (k != "events" && k != "comment") throw ScenarioError(fileName, k, "unknown key (expected \"events\")");
+    if (!root.contains("events")) throw ScenarioError(fileName, "", "expected an \"events\" list");
+    list = &root["events"];
+  }
+  if (!list->is_array()) throw ScenarioError(fileName, root.is_object() ? "events" : "", "expected a list of events");
+  std::vector<ScenarioEvent> out;
+  for (std::size_t i = 0; i < list->size(); ++i) out.push_back(readEvent((*list)[i], i, fileName));
+  return out;
+}
+
+ScenarioPlayer::ScenarioPlayer(Engine& engine) : engine_(engine) {}
+
+void ScenarioPlayer::load(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ScenarioError(path, "", "cannot open file");
+  std::ostringstream s;
+  s << in.rdbuf();
+  play(parse(s.str(), path), path);
+}
+
+void ScenarioPlayer::play(std::vector<ScenarioEvent> events, std::string name) {
+  events_ = std::move(events);
+  name_ = std::move(name);
+  applied_.assign(events_.size(), false);
+  drags_.clear();
+  playing_ = true;
+  started_ = false;
+  frame_ = 0;
+}
+
+void ScenarioPlayer::stop() {
+  playing_ = false;
+  drags_.clear();
+}
+
+bool ScenarioPlayer::finished() const {
+  if (!drags_.empty()) return false;
+  for (bool a : applied_)
+    if (!a) return false;
+  return true;
+}
+
+std::optional<glm::vec2> ScenarioPlayer::toScreen(const ScenarioEvent& e, glm::vec2 p) {
+  switch (e.space) {
+    case ScenarioEvent::Space::Screen: return p;
+    case ScenarioEvent::Space::Normalized: {
+      glm::vec2 size = engine_.system<Input>().screenSize();
+      return p * size;
+    }
+    case ScenarioEvent::Space::World: {
+      std::optional<glm::vec2> s = worldToScreen_ ? worldToScreen_(p) : std::nullopt;
+      if (!s) log::error("{}: events[{}]: a world position needs a camera; the event is skipped", name_, e.index);
+      return s;
+    }
+  }
+  return std::nullopt;
+}
+
+void ScenarioPlayer::apply(const ScenarioEvent& e) {
+  Input& input = engine_.system<Input>();
+  switch (e.kind) {
+    case ScenarioEvent::Kind::Touch: {
+      auto p = toScreen(e, e.pos);
+      if (!p) return;
+      switch (e.action) {
+        case ScenarioEvent::Action::Down: input.injectTouch(e.finger, TouchPhase::Began, *p); break;
+        case ScenarioEvent::Action::Move:
+          input.injectTouch(e.finger, TouchPhase::Moved, *p);
+          if (e.to) drags_.push_back({&e, 0});
+          break;
+        case ScenarioEvent::Action::Up: input.injectTouch(e.finger, TouchPhase::Ended, *p); break;
+        case ScenarioEvent::Action::Cancel: input.injectTouch(e.finger, TouchPhase::Canceled, *p); break;
+        case ScenarioEvent::Action::Tap:
+          // Input holds the release back to the next frame, so the tap reads Began then Ended.
+          input.injectTouch(e.finger, TouchPhase::Began, *p);
+          input.injectTouch(e.finger, TouchPhase::Ended, *p);
+          break;
+      }
+      break;
+    }
+    case ScenarioEvent::Kind::Key:
+      if (!e.down || *e.down) input.injectKey(e.key, true);
+      if (!e.down || !*e.down) input.injectKey(e.key, false);
+      break;
+    case ScenarioEvent::Kind::Text: input.injectText(e.text); break;
+    case ScenarioEvent::Kind::Scroll: input.injectScroll(e.scroll); break;
+  }
+}
+
+void ScenarioPlayer::beginFrame() {
+  if (!playing_) return;
+  double now = engine_.time().unscaledTime;
+  if (!started_) {
+    started_ = true;
+    startTime_ = now;
+    frame_ = 0;
+  }
+  double elapsed = now - startTime_;
+
+  // Drags under way take their next step before this frame's new events (a release written
+  // for the drag's last frame comes after the finger has arrived).
+  Input& input = engine_.system<Input>();
+  for (auto it = drags_.begin(); it != drags_.end();) {
+    const ScenarioEvent& e = *it->event;
+    ++it->step;
+    float k = static_cast<float>(it->step) / static_cast<float>(e.frames);
+    if (auto p = toScreen(e, e.pos + (*e.to - e.pos) * k)) input.injectTouch(e.finger, TouchPhase::Moved, *p);
+    it = it->step >= e.frames ? drags_.erase(it) : it + 1;
+  }
+  for (std::size_t i = 0; i < events_.size(); ++i) {
+    if (applied_[i]) continue;
+    const ScenarioEvent& e = events_[i];
+    bool due = e.frame ? *e.frame <= frame_ : *e.time <= elapsed + 1e-6;
+    if (!due) continue;
+    applied_[i] = true;
+    apply(e);
+  }
+  ++frame_;
+}
+
+}  // namespace bb
