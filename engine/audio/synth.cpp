@@ -251,9 +251,15 @@ PcmClip synthesize(const SoundRecipe& recipe, uint32_t seed, int sampleRate) {
                                 " is outside 8000..192000");
   validateSoundRecipe(recipe);
 
-  float end = 0.0f;
-  for (const SoundLayer& l : recipe.layers) end = std::max(end, l.start + l.duration);
-  std::vector<double> mix(static_cast<size_t>(std::llround(static_cast<double>(end) * sampleRate)), 0.0);
+  // Sized from each layer's own rounded start and length, so that every layer's final (silent)
+  // sample fits and the clip ends exactly where its longest layer does.
+  size_t total = 0;
+  for (const SoundLayer& l : recipe.layers) {
+    total =
+        std::max(total, static_cast<size_t>(std::llround(static_cast<double>(l.start) * sampleRate)) +
+                            static_cast<size_t>(std::llround(static_cast<double>(l.duration) * sampleRate)));
+  }
+  std::vector<double> mix(total, 0.0);
 
   Rng soundRng{0x5eed0000ULL ^ (static_cast<uint64_t>(seed) << 20)};
   const double pitchScale = 1.0 + recipe.pitchJitter * soundRng.signedUnit();
