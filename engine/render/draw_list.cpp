@@ -1,0 +1,151 @@
+#include "engine/render/draw_list.h"
+
+#include "engine/render/texture.h"
+
+#include <glm/common.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace bb {
+namespace {
+constexpr float kDegToRad = 0.017453292519943295f;
+}
+
+glm::vec2 View::worldToPixel(glm::vec2 world) const {
+  const float r = rotation * kDegToRad, c = std::cos(r), s = std::sin(r);
+  const glm::vec2 d = world - center;
+  const float ppu = pixelsPerUnit();
+  return {width * 0.5f + (d.x * c + d.y * s) * ppu, height * 0.5f - (-d.x * s + d.y * c) * ppu};
+}
+
+glm::vec2 View::pixelToWorld(glm::vec2 pixel) const {
+  const float r = rotation * kDegToRad, c = std::cos(r), s = std::sin(r);
+  const float ppu = pixelsPerUnit();
+  const glm::vec2 v{(pixel.x - width * 0.5f) / ppu, (height * 0.5f - pixel.y) / ppu};
+  return center + glm::vec2(v.x * c - v.y * s, v.x * s + v.y * c);
+}
+
+glm::vec2 View::worldHalfExtents() const {
+  const float hw = halfHeight * static_cast<float>(width) / static_cast<float>(height), hh = halfHeight;
+  const float r = rotation * kDegToRad, c = std::abs(std::cos(r)), s = std::abs(std::sin(r));
+  return {hw * c + hh * s, hw * s + hh * c};
+}
+
+void DrawList::begin(SDL_Renderer* renderer, const View& view) {
+  renderer_ = renderer;
+  SDL_RendererInfo info{};
+  software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  view_ = view;
+  ppu_ = view.pixelsPerUnit();
+  const float r = view.rotation * kDegToRad;
+  cos_ = std::cos(r);
+  sin_ = std::sin(r);
+  halfW_ = view.width * 0.5f;
+  halfH_ = view.height * 0.5f;
+  texture_ = nullptr;
+  sdlTexture_ = nullptr;
+  vertices_.clear();
+  indices_.clear();
+  drawCalls_ = 0;
+  triangles_ = 0;
+}
+
+void DrawList::flush() {
+  if (!indices_.empty() && renderer_) {
+    if (software_) {
+      // SDL's software renderer turns two indexed triangles sharing an edge into a rectangle copy
+      // whose texture mapping differs from its triangle filler's (and mishandles turned quads);
+      // unshared vertices keep every triangle on the one consistent path.
+      // Its textured triangle filler also has a shortcut for right triangles with axis-aligned
+      // edges that ignores a quarter-turned texture; nudging the vertices by a few hundredths of
+      // a pixel keeps such triangles (sprites turned by 90 degrees) on the general path.
+      flat_.clear();
+      flat_.reserve(indices_.size());
+      int k = 0;
+      for (int i : indices_) {
+        SDL_Vertex v = vertices_[static_cast<std::size_t>(i)];
+        if (sdlTexture_) {
+          v.position.x += 0.01f * static_cast<float>(k % 3);
+          v.position.y += 0.007f * static_cast<float>((k + 1) % 3);
+        }
+        flat_.push_back(v);
+        ++k;
+      }
+      SDL_RenderGeometry(renderer_, sdlTexture_, flat_.data(), static_cast<int>(flat_.size()), nullptr, 0);
+    } else {
+      SDL_RenderGeometry(renderer_, sdlTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                         indices_.data(), static_cast<int>(indices_.size()));
+    }
+    ++drawCalls_;
+    triangles_ += static_cast<int>(indices_.size() / 3);
+  }
+  vertices_.clear();
+  indices_.clear();
+}
+
+void DrawList::use(Texture* texture, std::size_t extraVertices) {
+  if (texture != texture_) {
+    flush();
+    texture_ = texture;
+    sdlTexture_ = texture ? texture->sdlTexture(renderer_) : nullptr;
+  } else if (vertices_.size() + extraVertices > kMaxBatchVertices) {
+    flush();
+  }
+}
+
+void DrawList::quad(Texture* texture, const glm::vec2 (&world)[4], const glm::vec2 (&uv)[4], SDL_Color color) {
+  glm::vec2 p[4];
+  glm::vec2 lo(1e30f), hi(-1e30f);
+  for (int i = 0; i < 4; ++i) {
+    p[i] = fast(world[i]);
+    lo = glm::min(lo, p[i]);
+    hi = glm::max(hi, p[i]);
+  }
+  if (!visiblePixels(lo, hi) || color.a == 0) return;
+  use(texture, 4);
+  if (texture && !sdlTexture_) return;
+  const int base = static_cast<int>(vertices_.size());
+  for (int i = 0; i < 4; ++i)
+    vertices_.push_back(SDL_Vertex{{p[i].x, p[i].y}, color, {uv[i].x, 1.0f - uv[i].y}});
+  // Split along the bottom-left/top-right diagonal: SDL's software renderer recognises the pair
+  // as one rectangle when the quad is axis-aligned and draws it as a plain copy.
+  const int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+  indices_.insert(indices_.end(), idx, idx + 6);
+}
+
+void DrawList::triangles(Texture* texture, const glm::vec2* world, const glm::vec2* uv, const SDL_Color* colors,
+                         bool oneColor, int vertexCount, const int* indices, int indexCount) {
+  if (vertexCount <= 0 || indexCount < 3) return;
+  use(texture, static_cast<std::size_t>(vertexCount));
+  if (texture && !sdlTexture_) return;
+  const int base = static_cast<int>(vertices_.size());
+  for (int i = 0; i < vertexCount; ++i) {
+    const glm::vec2 p = fast(world[i]);
+    const glm::vec2 t = uv ? glm::vec2(uv[i].x, 1.0f - uv[i].y) : glm::vec2(0);
+    vertices_.push_back(SDL_Vertex{{p.x, p.y}, oneColor ? colors[0] : colors[i], {t.x, t.y}});
+  }
+  const int whole = indexCount - indexCount % 3;
+  for (int i = 0; i < whole; ++i) {
+    if (indices[i] < 0 || indices[i] >= vertexCount) {  // a bad index would read outside the batch
+      vertices_.resize(static_cast<std::size_t>(base));
+      indices_.resize(indices_.size() - static_cast<std::size_t>(i));
+      return;
+    }
+    indices_.push_back(base + indices[i]);
+  }
+}
+
+void DrawList::pixelRect(glm::vec2 min, glm::vec2 max, SDL_Color color) {
+  if (!visiblePixels(min, max) || color.a == 0) return;
+  use(nullptr, 4);
+  const int base = static_cast<int>(vertices_.size());
+  vertices_.push_back(SDL_Vertex{{min.x, max.y}, color, {0, 0}});
+  vertices_.push_back(SDL_Vertex{{max.x, max.y}, color, {0, 0}});
+  vertices_.push_back(SDL_Vertex{{max.x, min.y}, color, {0, 0}});
+  vertices_.push_back(SDL_Vertex{{min.x, min.y}, color, {0, 0}});
+  const int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
+  indices_.insert(indices_.end(), idx, idx + 6);
+}
+
+}  // namespace bb

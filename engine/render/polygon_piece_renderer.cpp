@@ -1,0 +1,44 @@
+#include "engine/render/polygon_piece_renderer.h"
+
+namespace bb {
+
+void PolygonPieceRenderer::declare(Fields& f) {
+  Drawable::declare(f);
+  f.field("sprite", &PolygonPieceRenderer::sprite)
+      .field("color", &PolygonPieceRenderer::color)
+      .field("points", &PolygonPieceRenderer::points)
+      .field("uvs", &PolygonPieceRenderer::uvs);
+}
+
+void PolygonPieceRenderer::setFromSprite(SpritePtr source, const std::vector<glm::vec2>& spriteLocalPoints,
+                                         glm::vec2 origin) {
+  sprite = std::move(source);
+  points.clear();
+  uvs.clear();
+  for (glm::vec2 p : spriteLocalPoints) {
+    points.push_back(p - origin);
+    uvs.push_back(sprite ? sprite->uvOf(p) : glm::vec2(0));
+  }
+}
+
+void PolygonPieceRenderer::draw(DrawList& list) {
+  const std::size_t n = points.size();
+  if (n < 3 || n > 4096) return;
+  const bool textured = sprite && sprite->texture && uvs.size() == n;
+  const Pose2D pose = Pose2D::of(transform());
+  std::vector<glm::vec2> world(n);
+  for (std::size_t i = 0; i < n; ++i) world[i] = pose.apply(points[i]);
+  // A fan from the first point covers a convex polygon exactly.
+  std::vector<int> idx;
+  idx.reserve((n - 2) * 3);
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    idx.push_back(0);
+    idx.push_back(static_cast<int>(i));
+    idx.push_back(static_cast<int>(i + 1));
+  }
+  const SDL_Color c = toSdlColor(color);
+  list.triangles(textured ? sprite->texture.get() : nullptr, world.data(), textured ? uvs.data() : nullptr, &c, true,
+                 static_cast<int>(n), idx.data(), static_cast<int>(idx.size()));
+}
+
+}  // namespace bb
