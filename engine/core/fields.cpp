@@ -59,6 +59,14 @@ void FieldTraits<glm::vec3>::load(glm::vec3& v, const json& j, LoadContext&) {
   v = {f[0], f[1], f[2]};
 }
 
+void FieldTraits<glm::vec4>::load(glm::vec4& v, const json& j, LoadContext&) {
+  if (!j.is_array() || j.size() != 4) throwFieldType("a list of 4 numbers", j);
+  for (int i = 0; i < 4; ++i) {
+    if (!j[i].is_number()) throwFieldType("a number in the list", j[i]);
+    v[i] = j[i].get<float>();
+  }
+}
+
 void FieldTraits<Color>::load(Color& v, const json& j, LoadContext&) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();

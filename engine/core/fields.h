@@ -17,6 +17,7 @@
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 
 #include <functional>
@@ -180,6 +181,11 @@ template <>
 struct FieldTraits<glm::vec3> : FieldTraitsBase<glm::vec3> {
   static void load(glm::vec3& v, const json& j, LoadContext& ctx);
   static json print(const glm::vec3& v, const PrintContext&) { return json::array({v.x, v.y, v.z}); }
+};
+template <>
+struct FieldTraits<glm::vec4> : FieldTraitsBase<glm::vec4> {
+  static void load(glm::vec4& v, const json& j, LoadContext& ctx);
+  static json print(const glm::vec4& v, const PrintContext&) { return json::array({v.x, v.y, v.z, v.w}); }
 };
 // Colours as [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
 template <>

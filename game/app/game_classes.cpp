@@ -1,0 +1,56 @@
+#include "game/game_classes.h"
+
+#include "game/app/button_click.h"
+#include "game/app/game_references.h"
+#include "game/app/scene_controller.h"
+#include "game/app/sound_player.h"
+#include "game/app/timer.h"
+#include "game/app/toast_message.h"
+#include "game/app/toggle_panel_controller.h"
+#include "game/app/tutorial_controller.h"
+#include "game/app/ui_controller.h"
+#include "game/environment/natural_controller.h"
+#include "game/environment/rope_controller.h"
+#include "game/interaction/camera_drag.h"
+#include "game/interaction/interactor_controller.h"
+#include "game/interaction/item_bar_controller.h"
+#include "game/interaction/touch_event_manager.h"
+#include "game/monetization/analytics_reporter.h"
+#include "game/monetization/loading.h"
+#include "game/monetization/mobile_ads_controller.h"
+#include "game/monetization/reward_item.h"
+#include "game/properties/properties_panel_controller.h"
+#include "game/ragdoll/ragdoll_controller.h"
+
+namespace bb::game {
+
+void registerGameComponentClasses() {
+  ClassRegistry::global()
+      .add<GameReferences>()
+      .add<SoundPlayer>()
+      .add<Timer>()
+      .add<ToastMessage>()
+      .add<UIController>()
+      .add<ButtonClick>()
+      .add<UISelectedButtton>()
+      .add<HideMenuButton>()
+      .add<TogglePanelController>()
+      .add<SceneController>()
+      .add<TutorialController>()
+      .add<TouchEventManager>()
+      .add<ItemBarController>()
+      .add<ItemCategories>()
+      .add<ItemSelection>()
+      .add<InteractorController>()
+      .add<CameraDrag>()
+      .add<PropertiesPanelController>()
+      .add<NaturalController>()
+      .add<RopeController>()
+      .add<AnalyticsReporter>()
+      .add<Loading>()
+      .add<MobileAdsController>()
+      .add<RewardPanel>()
+      .add<RagdollController>();
+}
+
+}  // namespace bb::game

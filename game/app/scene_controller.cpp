@@ -1,0 +1,54 @@
+#include "game/app/scene_controller.h"
+
+#include "engine/physics/physics_world.h"
+#include "engine/render/camera.h"
+#include "game/app/player_prefs.h"
+#include "game/interaction/camera_drag.h"
+#include "game/monetization/analytics_reporter.h"
+
+#include <algorithm>
+
+namespace bb::game {
+
+void SceneController::declare(Fields& f) {
+  f.field("totalMaps", &SceneController::totalMaps).field("mapSizes", &SceneController::mapSizes);
+}
+
+int SceneController::currentMap(Engine& engine) {
+  int map = PlayerPrefs::of(engine).getInt(CURRENT_MAP_SELECTED, 0);
+  // A stored index is only ever set by a map button, but a damaged or older settings file must not
+  // send the game past its maps.
+  if (instance && !instance->totalMaps.empty())
+    map = std::clamp(map, 0, static_cast<int>(instance->totalMaps.size()) - 1);
+  return std::max(map, 0);
+}
+
+void SceneController::setCurrentMap(Engine& engine, int map) {
+  PlayerPrefs::of(engine).setInt(CURRENT_MAP_SELECTED, map);
+}
+
+void SceneController::onStart() {
+  instance = this;
+  int map = currentMap(engine());
+  for (auto& root : totalMaps)
+    if (root) root->setActive(false);
+  if (map < static_cast<int>(totalMaps.size()) && totalMaps[map]) totalMaps[map]->setActive(true);
+  engine().system<PhysicsWorld>().setGravity(map == 2 ? glm::vec2(0, -6.867f) : glm::vec2(0, -9.81f));
+  if (CameraDrag* drag = engine().findObjectOfType<CameraDrag>()) {
+    drag->controllerAvaiable = map != 0;
+    if (map < static_cast<int>(mapSizes.size())) {
+      const glm::vec4& s = mapSizes[map];
+      drag->minX = s.x;
+      drag->maxX = s.y;
+      drag->minY = s.z;
+      drag->maxY = s.w;
+      // Start inside the map's bounds.
+      glm::vec3 p = drag->transform().position();
+      drag->transform().setPosition(
+          glm::vec3(std::clamp(p.x, s.x, s.y), std::clamp(p.y, s.z, s.w), Camera::kDefaultZ));
+    }
+  }
+  if (AnalyticsReporter::Instance) AnalyticsReporter::Instance->LevelStart(std::to_string(map));
+}
+
+}  // namespace bb::game

@@ -1,0 +1,27 @@
+#pragma once
+// The sandbox's map set-up: on its first frame it shows the chosen map's root, sets the world's
+// gravity and the camera's bounds for it, and reports the level start.
+#include "engine/core/engine.h"
+
+#include <glm/vec4.hpp>
+
+namespace bb::game {
+
+class SceneController : public Component {
+  BB_COMPONENT(SceneController)
+ public:
+  static inline Ref<SceneController> instance;
+  static constexpr const char* CURRENT_MAP_SELECTED = "CURRENT_MAP";
+  std::vector<Ref<SceneObject>> totalMaps;
+  std::vector<glm::vec4> mapSizes;  // per map: minX, maxX, minY, maxY of the camera
+
+  static void declare(Fields& f);
+
+  // The chosen map, clamped to the maps that exist.
+  static int currentMap(Engine& engine);
+  static void setCurrentMap(Engine& engine, int map);
+
+  void onStart() override;
+};
+
+}  // namespace bb::game

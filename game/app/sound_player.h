@@ -1,0 +1,32 @@
+#pragma once
+// One-shot sound effects for the whole run: effects on one source, interface sounds on another,
+// and body hits spaced at least hitSoundDelay apart so a pile of limbs does not roar.
+#include "engine/audio/audio_source.h"
+#include "engine/core/engine.h"
+
+namespace bb::game {
+
+class SoundPlayer : public Component {
+  BB_COMPONENT(SoundPlayer)
+ public:
+  static inline Ref<SoundPlayer> Instance;
+
+  Ref<AudioSource> FX_AudioSource;
+  Ref<AudioSource> Button_AudioSource;
+  std::string buttonClick = "button_click";
+  std::string spawnedSound = "item_spawn";
+  float deltaHit = 0;
+  float hitSoundDelay = 0.1f;
+
+  static void declare(Fields& f);
+
+  void PlayFXSound(const std::string& soundClip);
+  void PlayBodyHit(const std::string& hitClip);
+  void ButtonClickSound();
+  void SpawnedSound();
+
+  void onCreate() override;
+  void update() override;
+};
+
+}  // namespace bb::game

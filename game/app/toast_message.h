@@ -1,0 +1,34 @@
+#pragma once
+// A one-line message in the middle of the screen that fades out over about a second; a new
+// message restarts the fade at full opacity.
+#include "engine/core/engine.h"
+
+namespace bb {
+class UiText;
+class UiCanvasGroup;
+}  // namespace bb
+
+namespace bb::game {
+
+class ToastMessage : public Component {
+  BB_COMPONENT(ToastMessage)
+ public:
+  static inline Ref<ToastMessage> Instance;
+  Ref<SceneObject> toastPanel;
+  Ref<UiText> toastMessage;
+  Ref<UiCanvasGroup> toastGroup;
+  RoutineHandle process;
+
+  static void declare(Fields& f);
+
+  void SendToastMessage(const std::string& message);
+  void onStart() override { Instance = this; }
+
+ private:
+  Routine ShowMessage(std::string message);
+};
+
+// Sends a toast when the scene has one.
+void toast(const std::string& message);
+
+}  // namespace bb::game

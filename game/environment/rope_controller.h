@@ -1,0 +1,21 @@
+#pragma once
+// The rope tool's controller; the item bar and the powers clear it when they are chosen.
+#include "game/app/singleton.h"
+
+namespace bb::game {
+
+class RopeController : public Singleton<RopeController> {
+  BB_COMPONENT(RopeController)
+ public:
+  bool isSelected = false;
+  Ref<SceneObject> panel;
+
+  static void declare(Fields& f) { f.field("panel", &RopeController::panel); }
+
+  void hidePanel() {
+    if (panel) panel->setActive(false);
+  }
+  void ClearRope() { isSelected = false; }
+};
+
+}  // namespace bb::game

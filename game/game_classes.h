@@ -1,0 +1,5 @@
+#pragma once
+namespace bb::game {
+// Registers every game component class by name, for templates.
+void registerGameComponentClasses();
+}  // namespace bb::game

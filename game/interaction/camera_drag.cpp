@@ -1,0 +1,146 @@
+#include "game/interaction/camera_drag.h"
+
+#include "engine/input/input.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/collider.h"
+#include "engine/render/camera.h"
+#include "game/environment/natural_controller.h"
+#include "game/interaction/interactor_controller.h"
+#include "game/interaction/touch_event_manager.h"
+#include "game/properties/properties_panel_controller.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+
+namespace bb::game {
+
+void CameraDrag::declare(Fields& f) {
+  f.field("panSpeed", &CameraDrag::panSpeed)
+      .field("zoomSpeed", &CameraDrag::zoomSpeed)
+      .field("minZoom", &CameraDrag::minZoom)
+      .field("maxZoom", &CameraDrag::maxZoom)
+      .field("controllerAvaiable", &CameraDrag::controllerAvaiable)
+      .field("panSpeedCurve", &CameraDrag::panSpeedCurve)
+      .field("minX", &CameraDrag::minX)
+      .field("maxX", &CameraDrag::maxX)
+      .field("minY", &CameraDrag::minY)
+      .field("maxY", &CameraDrag::maxY)
+      .field("clickLayer", &CameraDrag::clickLayer)
+      .field("wheelZoomStep", &CameraDrag::wheelZoomStep);
+}
+
+float CameraDrag::currentZoom() const {
+  if (maxZoom == minZoom) return 0;
+  Camera* cam = getComponent<Camera>();
+  if (!cam) return 0;
+  return std::clamp((cam->orthographicSize - minZoom) / (maxZoom - minZoom), 0.0f, 1.0f);
+}
+
+bool CameraDrag::isClickedToObject(glm::vec2 pos) const {
+  glm::vec2 p = screenToWorld(engine(), pos);
+  for (Collider* c : engine().system<PhysicsWorld>().overlapPointAll(p, clickLayer))
+    if (c->attachedRigidbody()) return true;
+  return false;
+}
+
+bool CameraDrag::interactorHolding() const {
+  return InteractorController::Exists() && InteractorController::Instance()->holding;
+}
+
+void CameraDrag::onStart() {
+  TouchEventManager* tm = TouchEventManager::Instance();
+  if (!tm) return;
+  tm->FirstPointDown.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
+    if (self) self->OnTouchDown(p);
+  });
+  tm->FirstPointUp.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
+    if (self) self->OnTouchUp(p);
+  });
+  tm->SecondPointDown.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
+    if (self) self->SecondTouchDown(p);
+  });
+  tm->SecondPointUp.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
+    if (self) self->SecondTouchUp(p);
+  });
+}
+
+void CameraDrag::OnTouchDown(glm::vec2) {
+  TouchEventManager* tm = TouchEventManager::Instance();
+  if (isClickedToObject(tm->firstPointPosition) || TouchEventManager::IsPointerOverUIElement()) return;
+  touchStartPos = tm->firstPointInWorldPoint();
+  isTouching = true;
+}
+
+void CameraDrag::OnTouchUp(glm::vec2) {
+  isTouching = false;
+  holdTime = 0;
+}
+
+void CameraDrag::SecondTouchDown(glm::vec2) {
+  TouchEventManager* tm = TouchEventManager::Instance();
+  initialZoom = glm::length(tm->firstPointPosition - tm->secondPointPosition);
+  lastPos = tm->secondPointPosition;
+}
+
+void CameraDrag::SecondTouchUp(glm::vec2) { holdTime = 0; }
+
+void CameraDrag::update() {
+  if (editModeActive() || powerChosen()) return;
+  HandleZoom();
+  HandleWheel();
+}
+
+void CameraDrag::HandleZoom() {
+  TouchEventManager* tm = TouchEventManager::Instance();
+  if (!tm) return;
+  if (!(tm->firstPointIsTouchDown && tm->secondPointIsTouchDown)) {
+    HandlePan();
+    return;
+  }
+  if (!isClickedToObject(tm->firstPointPosition) && !TouchEventManager::IsPointerOverUIElement() &&
+      !interactorHolding()) {
+    Camera* cam = getComponent<Camera>();
+    float d = glm::length(tm->firstPointPosition - tm->secondPointPosition);
+    float diff = d - initialZoom;
+    float dt = engine().time().deltaTime;
+    if (std::abs(diff) > 20 && cam) {
+      holdTime += dt;
+      float s = cam->orthographicSize;
+      float target = std::clamp(s - diff, minZoom, maxZoom);
+      float k = std::clamp(dt * zoomSpeed, 0.0f, 1.0f);
+      cam->orthographicSize = s + (target - s) * k;
+    }
+    initialZoom = d;
+    touchStartPos = tm->firstPointInWorldPoint();
+  }
+  lastPos = tm->secondPointPosition;
+}
+
+void CameraDrag::HandlePan() {
+  if (!controllerAvaiable) return;
+  TouchEventManager* tm = TouchEventManager::Instance();
+  if (!tm->firstPointIsTouchDown) return;
+  if (isClickedToObject(tm->firstPointPosition) || TouchEventManager::IsPointerOverUIElement() || !isTouching ||
+      interactorHolding() || tm->secondPointIsTouchDown)
+    return;
+  float dt = engine().time().deltaTime;
+  holdTime += dt;
+  glm::vec3 c = transform().position();
+  glm::vec3 w = tm->firstPointInWorldPoint();
+  glm::vec3 target = c + (touchStartPos - w);
+  float k = std::clamp(dt * panSpeed * panSpeedCurve.evaluate(holdTime), 0.0f, 1.0f);
+  glm::vec3 p = c + (target - c) * k;
+  transform().setPosition(glm::vec3(std::clamp(p.x, minX, maxX), std::clamp(p.y, minY, maxY), -10.0f));
+}
+
+void CameraDrag::HandleWheel() {
+  // The desktop's wheel stands in for a pinch: one notch changes the size by wheelZoomStep.
+  float wheel = engine().system<Input>().mouseScrollDelta().y;
+  if (wheel == 0 || interactorHolding() || TouchEventManager::IsPointerOverUIElement()) return;
+  Camera* cam = getComponent<Camera>();
+  if (!cam) return;
+  cam->orthographicSize = std::clamp(cam->orthographicSize - wheel * wheelZoomStep, minZoom, maxZoom);
+}
+
+}  // namespace bb::game

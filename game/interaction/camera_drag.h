@@ -1,0 +1,51 @@
+#pragma once
+// Moves the side-view camera: one finger dragged on empty space pans (following the finger with
+// a lag), two fingers pinch to zoom, the wheel zooms on the desktop; always inside the map's
+// rectangle and between the zoom limits.
+#include "engine/core/curve.h"
+#include "engine/core/engine.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+namespace bb::game {
+
+class CameraDrag : public Component {
+  BB_COMPONENT(CameraDrag)
+ public:
+  float panSpeed = 2;
+  float zoomSpeed = 1;
+  float minZoom = 1;
+  float maxZoom = 5;
+  glm::vec3 touchStartPos{0, 0, 0};
+  float initialZoom = 0;
+  bool controllerAvaiable = true;
+  Curve panSpeedCurve = Curve::linear(0, 4, 0.5f, 10);
+  float minX = -20, maxX = 20, minY = -5, maxY = 20;
+  uint32_t clickLayer = 0xFFFFFFFFu;
+  bool isTouching = false;
+  float holdTime = 0;
+  glm::vec2 lastPos{0, 0};
+  // World units of orthographic size per wheel notch (desktop only).
+  float wheelZoomStep = 0.5f;
+
+  static void declare(Fields& f);
+
+  float currentZoom() const;
+  bool isClickedToObject(glm::vec2 pos) const;
+  void OnTouchDown(glm::vec2 pos);
+  void OnTouchUp(glm::vec2 pos);
+  void SecondTouchDown(glm::vec2 pos);
+  void SecondTouchUp(glm::vec2 pos);
+
+  void onStart() override;
+  void update() override;
+
+ private:
+  void HandleZoom();
+  void HandlePan();
+  void HandleWheel();
+  bool interactorHolding() const;
+};
+
+}  // namespace bb::game

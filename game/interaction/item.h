@@ -1,0 +1,41 @@
+#pragma once
+// The catalogue: item records and their categories.
+#include "engine/core/fields.h"
+#include "engine/render/sprite.h"
+
+#include <string>
+
+namespace bb::game {
+
+enum class itemCategories : int32_t {
+  Character = 0,
+  Stabbing = 1,
+  Firearrms = 2,
+  Explosives = 3,
+  Tools = 4,
+  Machine = 5,
+  Vehicles = 6,
+  Animals = 7,
+  Clothings = 8,
+};
+
+// A value record; the empty record (no template) stands for "nothing selected".
+struct Item {
+  std::string name;
+  std::string description;
+  int index = 0;
+  TemplateRef itemPrefap;
+  SpritePtr itemSprite;
+  game::itemCategories itemCategories = game::itemCategories::Character;
+
+  static void declare(FieldList<Item>& f) {
+    f.field("name", &Item::name)
+        .field("description", &Item::description)
+        .field("index", &Item::index)
+        .field("itemPrefap", &Item::itemPrefap)
+        .field("itemSprite", &Item::itemSprite)
+        .field("itemCategories", &Item::itemCategories);
+  }
+};
+
+}  // namespace bb::game

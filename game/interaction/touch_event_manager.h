@@ -1,0 +1,67 @@
+#pragma once
+// Where pointer input enters the sandbox. Once per frame it reads touches 0 and 1 and raises
+// first point down/up, second point down/up, single click and single-click cancel; a press
+// released before 0.15 s of accumulated frame time is a single click, raised from inside the
+// manager's own up handler so that it runs before every other up handler of that release.
+#include "engine/core/event.h"
+#include "game/app/singleton.h"
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+namespace bb {
+class Rigidbody2D;
+}
+
+namespace bb::game {
+
+class CameraDrag;
+
+class TouchEventManager : public Singleton<TouchEventManager> {
+  BB_COMPONENT(TouchEventManager)
+ public:
+  // Reads touches before any other component's update.
+  static constexpr int kPriority = -1000;
+
+  Event<glm::vec2> FirstPointDown;
+  Event<glm::vec2> FirstPointUp;
+  Event<glm::vec2> SecondPointDown;
+  Event<glm::vec2> SecondPointUp;
+  Event<glm::vec2> FirstPointSingleClick;
+  Event<> SingleCancel;
+
+  bool firstPointIsTouchDown = false;
+  bool secondPointIsTouchDown = false;
+  bool freeClick = false;
+  bool lastClickOnUI = false;
+  float minSelectRadius = 0.25f;
+  float maxSelectRadius = 1.0f;
+  Ref<CameraDrag> cameraController;
+  glm::vec2 firstPointPosition{0, 0};
+  glm::vec2 secondPointPosition{0, 0};
+  float singleClickThreshold = 0.15f;
+  float singleClickDelta = 0;
+  bool singleClickProcessing = false;
+  bool secondHolding = false;
+
+  static void declare(Fields& f);
+
+  glm::vec3 firstPointInWorldPoint() const;
+  glm::vec3 secondPointInWorldPoint() const;
+  glm::vec2 GetWorldPos(glm::vec2 pos) const;
+  void GetColliderOnPoint(glm::vec2 pos, Rigidbody2D*& rig, glm::vec2& outPos, uint32_t targetLayerMask) const;
+  // Whether a UI element on the "UI" layer is under the pointer.
+  static bool IsPointerOverUIElement();
+
+  void OnInitialize() override;
+  void update() override;
+
+ private:
+  void OnFirstPointDown(glm::vec2 pos);
+  void OnFirstPointUp(glm::vec2 pos);
+};
+
+// World point under a screen position through the main camera ((0,0) without a camera).
+glm::vec2 screenToWorld(Engine& engine, glm::vec2 screen);
+
+}  // namespace bb::game

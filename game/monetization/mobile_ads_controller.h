@@ -1,0 +1,24 @@
+#pragma once
+// The advertising controller as the rest of the game sees it: button presses give the
+// interstitial a chance to show, and the first spawn starts its pacing clock. The advertising
+// layer fills these in; without a controller in the scene, both are skipped.
+#include "engine/core/engine.h"
+
+namespace bb::game {
+
+class InterstitialController {
+ public:
+  virtual ~InterstitialController() = default;
+  bool trackingInterShow = false;
+  virtual void TryShowAd() {}
+};
+
+class MobileAdsController : public Component {
+  BB_COMPONENT(MobileAdsController)
+ public:
+  static inline Ref<MobileAdsController> Instance;
+  InterstitialController interstitial;
+  void onCreate() override { Instance = this; }
+};
+
+}  // namespace bb::game

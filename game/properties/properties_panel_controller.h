@@ -1,0 +1,19 @@
+#pragma once
+// The properties panel's controller. Edit mode (propertieActive) blocks spawning, grabbing,
+// tapping and camera movement; the panel itself comes with the properties tools.
+#include "game/app/singleton.h"
+
+namespace bb::game {
+
+class PropertiesPanelController : public Singleton<PropertiesPanelController> {
+  BB_COMPONENT(PropertiesPanelController)
+ public:
+  bool propertieActive = false;
+};
+
+// Whether edit mode is on; false when the scene has no properties panel.
+inline bool editModeActive() {
+  return PropertiesPanelController::Exists() && PropertiesPanelController::Instance()->propertieActive;
+}
+
+}  // namespace bb::game
