@@ -1,1 +1,72 @@
-int main() { return 0; }
+// Bonebox: the command line, then the game in a window or headless.
+#include "engine/assets/template_library.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/platform/data_dir.h"
+#include "engine/platform/host/host.h"
+#include "engine/platform/host/showcase.h"
+#include "game/app/player_prefs.h"
+#include "game/app/sandbox_scene.h"
+#include "game/app/scene_controller.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <filesystem>
+
+int main(int argc, char** argv) {
+  CLI::App app{"Bonebox: a side-view 2D physics sandbox"};
+  bb::HostOptions host;
+  int map = -1;
+  uint64_t seed = 1;
+  std::string dataDir;
+  bool showcase = false;
+  app.add_flag("--headless", host.headless, "Run without a window or sound, at a fixed 60 frames a second");
+  app.add_option("--frames", host.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
+  app.add_option("--screenshot", host.screenshotPath, "Write the last frame to this PNG file");
+  app.add_option("--scenario", host.scenarioPath, "Play scripted touches and keys from this JSON file")
+      ->check(CLI::ExistingFile);
+  app.add_option("--map", map, "Start on this map (0 room, 1 field, 2 moon)")->check(CLI::Range(0, 2));
+  app.add_option("--seed", seed, "Seed of the random source");
+  app.add_option("--data-dir", dataDir, "Folder for settings and logs");
+  app.add_option("--width", host.width, "Window or frame width in pixels")->check(CLI::Range(320, 7680));
+  app.add_option("--height", host.height, "Window or frame height in pixels")->check(CLI::Range(240, 4320));
+  app.add_flag("--showcase", showcase, "The engine showcase scene instead of the game");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "bonebox: %s (see --help)\n", e.what());
+    return 2;
+  }
+  if (!host.screenshotPath.empty() && std::filesystem::path(host.screenshotPath).extension() != ".png") {
+    std::fprintf(stderr, "bonebox: --screenshot needs a .png file name\n");
+    return 2;
+  }
+
+  if (!dataDir.empty()) bb::setDataDirOverride(dataDir);
+  bb::DataDirResult dir = bb::dataDir();
+  if (!dir.ok()) {
+    std::fprintf(stderr, "bonebox: %s\n", dir.error.c_str());
+    return 2;
+  }
+  bb::log::setFile((dir.path / "bonebox.log").string());
+
+  bb::Engine engine(seed);
+  engine.system<bb::TemplateLibrary>();
+  bb::game::registerGameClasses();
+  bb::game::PlayerPrefs& prefs = bb::game::PlayerPrefs::of(engine);
+  prefs.open(dir.path / "settings.json");
+  if (map >= 0) bb::game::SceneController::setCurrentMap(engine, map);
+  engine.system<bb::AudioSystem>().openDevice(host.headless);
+  engine.system<bb::AudioSystem>().loadClips();
+
+  if (showcase) {
+    bb::buildShowcase(engine);
+  } else {
+    bb::game::registerScenes(engine);
+    engine.loadScene(bb::game::kSandboxScene);
+  }
+  return bb::runHost(engine, host);
+}
