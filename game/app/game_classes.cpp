@@ -1,6 +1,7 @@
 #include "game/game_classes.h"
 
 #include "game/app/button_click.h"
+#include "game/body/body_classes.h"
 #include "game/app/game_references.h"
 #include "game/app/scene_controller.h"
 #include "game/app/sound_player.h"
@@ -51,6 +52,7 @@ void registerGameComponentClasses() {
       .add<MobileAdsController>()
       .add<RewardPanel>()
       .add<RagdollController>();
+  registerBodyClasses();
 }
 
 }  // namespace bb::game
