@@ -1,0 +1,224 @@
+#pragma once
+// Shared inside engine/physics only: the records that tie Box2D objects to components, the
+// per-step buffers of the contact delivery, and the shape builder colliders use. Not part of the
+// public contract; game code includes the component and world headers.
+#include "engine/core/scene_object.h"
+#include "engine/physics/physics_types.h"
+
+#include <box2d/b2_distance.h>
+#include <box2d/box2d.h>
+#include <glm/vec2.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace bb {
+
+class AreaEffector2D;
+class Collider;
+class Joint;
+class Rigidbody2D;
+
+namespace detail {
+
+constexpr float kDegToRad = 0.017453292519943295f;
+constexpr float kRadToDeg = 57.29577951308232f;
+
+inline b2Vec2 toB2(glm::vec2 v) { return {v.x, v.y}; }
+inline glm::vec2 toGlm(b2Vec2 v) { return {v.x, v.y}; }
+inline float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+inline glm::vec2 finiteOr(glm::vec2 v, glm::vec2 fallback) {
+  return std::isfinite(v.x) && std::isfinite(v.y) ? v : fallback;
+}
+inline glm::vec2 rotate(glm::vec2 v, float degrees) {
+  float r = degrees * kDegToRad, c = std::cos(r), s = std::sin(r);
+  return {v.x * c - v.y * s, v.x * s + v.y * c};
+}
+
+// Box2D 2.4.1 offers its user data only through non-const accessors.
+inline Collider* colliderOf(const b2Fixture* f) {
+  return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+}
+
+// One Box2D body and what it belongs to. b2Body::GetUserData().pointer points here.
+struct BodyRecord {
+  b2Body* body = nullptr;
+  Rigidbody2D* rigidbody = nullptr;  // null: the static body of colliders on an object without one
+  SceneObject* object = nullptr;     // whose transform the body drives or follows
+  std::vector<Collider*> colliders;
+  int depth = 0;  // number of ancestors: parents' poses are written before their children's
+  // The transform as we last wrote or read it, to tell a move by code from our own writes.
+  uint32_t writtenVersion = 0;
+  glm::vec2 writtenPos{0, 0};
+  float writtenRot = 0;
+  // The Box2D pose as last written to (or read from) the transform.
+  b2Vec2 syncedPos{0, 0};
+  float syncedAngle = 0;
+  // Frozen axes: a joint against the ground holds them, a correction after the step makes the
+  // hold exact.
+  b2Joint* freezeJoint = nullptr;
+  int freezeKind = 0;  // RigidbodyConstraints bits X|Y the joint holds
+  glm::vec2 freezeOrigin{0, 0};
+  // Force and torque added through the component since the last step (movePosition's arrival
+  // compensates for them).
+  b2Vec2 force{0, 0};
+  float torque = 0;
+  uint64_t effectorStamp = 0;
+  // A move in progress during the step.
+  bool moving = false;
+  bool moveRestoreFreeze = false;
+  b2Vec2 savedVelocity{0, 0};
+  float savedAngularVelocity = 0;
+  b2Vec2 moveTarget{0, 0};
+  float moveAngle = 0;
+  bool movePos = false, moveRot = false;
+};
+
+inline BodyRecord* recordOf(const b2Body* b) {
+  return reinterpret_cast<BodyRecord*>(const_cast<b2Body*>(b)->GetUserData().pointer);
+}
+
+// An unordered pair of colliders.
+struct PairKey {
+  const Collider* a = nullptr;
+  const Collider* b = nullptr;
+  PairKey() = default;
+  PairKey(const Collider* x, const Collider* y) : a(x < y ? x : y), b(x < y ? y : x) {}
+  friend bool operator==(const PairKey&, const PairKey&) = default;
+};
+struct PairKeyHash {
+  std::size_t operator()(const PairKey& k) const {
+    auto x = reinterpret_cast<std::uintptr_t>(k.a), y = reinterpret_cast<std::uintptr_t>(k.b);
+    return std::hash<std::uintptr_t>()(x * 0x9E3779B97F4A7C15ull ^ (y + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2)));
+  }
+};
+
+// Contact data copied out of Box2D before any handler runs (handlers may destroy the bodies).
+struct RawPoint {
+  glm::vec2 point{0, 0};
+  glm::vec2 normal{0, 0};  // from a toward b
+  float normalImpulse = 0, tangentImpulse = 0;
+};
+struct PairEvent {
+  Collider* a = nullptr;
+  Collider* b = nullptr;  // for trigger events: a is the trigger
+  Rigidbody2D* bodyA = nullptr;
+  Rigidbody2D* bodyB = nullptr;
+  SceneObject* bodyObjectA = nullptr;  // the object of a's body (a's own object for static ones)
+  SceneObject* bodyObjectB = nullptr;
+  glm::vec2 relVel{0, 0};  // velocity of b relative to a
+  uint32_t first = 0, count = 0;  // into WorldState::points
+};
+struct BeginRecord {
+  b2Contact* contact = nullptr;
+  glm::vec2 relVel{0, 0};
+  bool multi = false;
+};
+struct TriggerPair {
+  Collider* trigger = nullptr;
+  Collider* other = nullptr;
+  int count = 0;  // fixture contacts overlapping
+  uint64_t enteredStep = 0;
+};
+
+struct WorldState {
+  std::vector<std::unique_ptr<BodyRecord>> owned;
+  std::vector<BodyRecord*> bodies;  // sorted by depth
+  std::unordered_map<SceneObject*, BodyRecord*> staticBodies;
+  std::vector<Collider*> colliders;  // attached to some record
+  std::vector<Joint*> joints;        // enabled joint components
+  std::vector<AreaEffector2D*> effectors;
+  std::vector<Rigidbody2D*> moves;
+  std::unordered_set<PairKey, PairKeyHash> ignored;
+  // Solid pairs of colliders with several contacts (convex pieces, edges): touching contacts, and
+  // the step and group this pair's stays were last gathered in.
+  struct MultiPair {
+    int count = 0;
+    uint64_t stayStep = 0;
+    uint32_t group = 0;
+    const Collider* first = nullptr;  // collider A of the group's first contact
+  };
+  std::unordered_map<PairKey, MultiPair, PairKeyHash> multiCounts;
+  std::vector<TriggerPair> triggers;
+
+  // Filled by Box2D's callbacks during a step (ends also outside one).
+  bool inStep = false;
+  bool sawPostSolve = false;
+  bool inToi = false;
+  std::vector<BeginRecord> begins;
+  std::vector<b2Contact*> solved;
+  std::vector<std::pair<b2Contact*, b2ContactImpulse>> toiImpulses;
+  std::vector<b2Contact*> beginSorted;
+
+  // Snapshotted for delivery.
+  std::vector<PairEvent> enters, stays, exits, triggerEnters, triggerStays, triggerExits;
+  std::vector<RawPoint> points;
+  std::vector<std::pair<uint32_t, b2Contact*>> multiStays;  // (group, contact) scratch
+  uint32_t multiGroups = 0;
+  std::vector<Joint*> broken;
+  std::vector<BodyRecord*> moving;         // bodies moving by request in this step
+  std::vector<Collider*> scratchColliders;  // colliders to rebuild this step
+  uint64_t effectorPass = 0;
+  bool delivering = false;
+  bool deferFlush = false;
+  uint64_t stepIndex = 0;
+  Collision scratch;
+};
+
+// Builds a collider's fixtures on its body from shapes given in the collider object's local
+// space. Every shape is checked before Box2D sees it (its asserts are live): degenerate pieces
+// are skipped, never passed on.
+class ShapeBuilder {
+ public:
+  // relPos/relRot: the collider object's pose in the body frame; scale: its lossy scale.
+  ShapeBuilder(b2Body* body, const Collider& c, glm::vec2 relPos, float relRotDeg, glm::vec2 scale,
+               std::vector<b2Fixture*>& out);
+
+  glm::vec2 scale() const { return scale_; }
+  bool mirrored() const { return scale_.x * scale_.y < 0; }
+  b2Vec2 toBody(glm::vec2 local) const;
+  // A radius in local units at this scale (the larger axis, as a circle cannot stretch).
+  float scaledRadius(float r) const { return r * std::fmax(std::fabs(scale_.x), std::fabs(scale_.y)); }
+
+  void polygon(const glm::vec2* local, std::size_t n, float radius = b2_polygonRadius);
+  void circle(glm::vec2 localCenter, float worldRadius);
+  void edge(glm::vec2 a, glm::vec2 b);
+  void chain(const std::vector<glm::vec2>& local, bool loop);
+  // Two round ends around local points a and b (worldRadius already scaled) joined by a box.
+  void capsule(glm::vec2 localA, glm::vec2 localB, float worldRadius);
+
+  int fixtureCount() const { return count_; }
+  bool multiContact() const { return multi_; }
+  float mass() const { return mass_; }
+  glm::vec2 massCenter() const { return mass_ > 0 ? massMoment_ / mass_ : glm::vec2(0, 0); }
+  float inertia() const { return inertia_; }
+
+ private:
+  b2Fixture* add(const b2Shape& shape, bool countMass);
+  void addMass(float m, glm::vec2 center, float inertiaAboutOrigin);
+
+  b2Body* body_;
+  std::vector<b2Fixture*>& out_;
+  glm::vec2 relPos_;
+  float cos_, sin_;
+  glm::vec2 scale_;
+  b2FixtureDef def_;
+  float density_;
+  int count_ = 0;
+  bool multi_ = false;
+  float mass_ = 0;
+  glm::vec2 massMoment_{0, 0};
+  float inertia_ = 0;
+};
+
+// Makes `shape` the convex hull of the points when it has a real area; false (shape untouched)
+// for anything Box2D would reject.
+bool makeConvexPolygon(b2PolygonShape& shape, const b2Vec2* points, std::size_t n);
+
+}  // namespace detail
+}  // namespace bb
