@@ -5,6 +5,8 @@
 #include "engine/platform/data_dir.h"
 #include "engine/platform/host/host.h"
 #include "engine/platform/host/showcase.h"
+#include "engine/input/input.h"
+#include "engine/ui/ui_system.h"
 #include "game/app/player_prefs.h"
 #include "game/app/sandbox_scene.h"
 #include "game/app/scene_controller.h"
@@ -59,8 +61,15 @@ int main(int argc, char** argv) {
   bb::game::PlayerPrefs& prefs = bb::game::PlayerPrefs::of(engine);
   prefs.open(dir.path / "settings.json");
   if (map >= 0) bb::game::SceneController::setCurrentMap(engine, map);
-  engine.system<bb::AudioSystem>().openDevice(host.headless);
-  engine.system<bb::AudioSystem>().loadClips();
+  engine.system<bb::Input>();
+  engine.system<bb::UiSystem>();
+  bb::AudioSystem& audio = engine.system<bb::AudioSystem>();
+  audio.openDevice(host.headless);
+  try {
+    audio.loadClips();
+  } catch (const std::exception& e) {
+    bb::log::error("{}", e.what());  // the game plays on without the sounds that failed
+  }
 
   if (showcase) {
     bb::buildShowcase(engine);

@@ -305,7 +305,7 @@ void buildSandboxScene(Engine& e) {
 
   // The camera.
   SceneObject& camObj = e.createObject("Main Camera", &root);
-  camObj.transform().setPosition(glm::vec3(0, 3.2f, Camera::kDefaultZ));
+  camObj.transform().setPosition(glm::vec3(0, 1.4f, Camera::kDefaultZ));
   auto& cam = camObj.addComponent<Camera>();
   cam.orthographicSize = 4;
   cam.backgroundColor = Color::rgba8(120, 170, 220);
@@ -332,7 +332,8 @@ void buildSandboxScene(Engine& e) {
   // Maps: one root each, the chosen one shown by the map set-up.
   auto& sceneCtl = services.addComponent<SceneController>();
   const char* maps[] = {"maps/room.json", "maps/field.json", "maps/moon.json"};
-  const glm::vec4 sizes[] = {{-2, 2, 2.5f, 4}, {-24, 24, 2.5f, 12}, {-30, 30, 2.5f, 14}};
+  // Camera bounds per map: the floor stays above the item bar at the lowest.
+  const glm::vec4 sizes[] = {{-2, 2, 1.4f, 4}, {-24, 24, 1.4f, 12}, {-30, 30, 1.4f, 14}};
   for (int i = 0; i < 3; ++i) {
     SceneObject* m = e.instantiate(TemplateRef{maps[i]}, {0, 0}, 0, &root);
     if (!m) m = &e.createObject(std::string("Map") + std::to_string(i), &root);  // the error is in the log

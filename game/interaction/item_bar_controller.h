@@ -19,7 +19,7 @@ class ItemSelection;
 class ItemBarController : public Singleton<ItemBarController> {
   BB_COMPONENT(ItemBarController)
  public:
-  std::vector<Ref<ItemCategories>> ItemCategories;
+  std::vector<Ref<game::ItemCategories>> ItemCategories;
   Event<Item> OnItemSpawned;
   Item slectedItem;
   int maxRagdoll = 5;

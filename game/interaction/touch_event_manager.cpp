@@ -8,6 +8,8 @@
 #include "engine/ui/ui_system.h"
 #include "game/interaction/camera_drag.h"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 
 namespace bb::game {
