@@ -118,7 +118,8 @@ void UiDropdown::drawList(UiDrawContext& ctx) {
   style.wrap = false;
   style.bestFit = true;
   ctx.shadow(list_, 12, 8);
-  ctx.rect(list_, listColor, 12);
+  // Opaque: the list covers other controls, which must not show through it.
+  ctx.rect(list_, Color{listColor.r, listColor.g, listColor.b, 1}, 12);
   if (!ctx.dryRun()) ctx.list->PushClipRect(ctx.imMin(list_), ctx.imMax(list_), true);
   const float h = rowHeight();
   for (std::size_t i = 0; i < options.size(); ++i) {
