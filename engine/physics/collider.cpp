@@ -102,13 +102,13 @@ b2Fixture* ShapeBuilder::add(const b2Shape& shape, bool countMass) {
   return f;
 }
 
-void ShapeBuilder::polygon(const glm::vec2* local, std::size_t n, float radius) {
+void ShapeBuilder::polygon(const glm::vec2* local, std::size_t n, float rounding) {
   if (n < 3 || n > static_cast<std::size_t>(b2_maxPolygonVertices)) return;
   b2Vec2 pts[b2_maxPolygonVertices];
   for (std::size_t i = 0; i < n; ++i) pts[i] = toBody(local[i]);
   b2PolygonShape shape;
   if (!makeConvexPolygon(shape, pts, n)) return;
-  shape.m_radius = std::max(b2_polygonRadius, finiteOr(radius, 0.0f));
+  shape.m_radius = b2_polygonRadius + std::max(0.0f, finiteOr(rounding, 0.0f));
   add(shape, true);
 }
 

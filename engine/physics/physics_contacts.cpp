@@ -104,11 +104,22 @@ void PhysicsWorld::Callbacks::PreSolve(b2Contact*, const b2Manifold*) {
 
 void PhysicsWorld::Callbacks::PostSolve(b2Contact* c, const b2ContactImpulse* impulse) {
   detail::WorldState& s = *w_.s_;
-  if (!s.inToi) {
+  // The main solve stores exactly the impulses it reports in the manifold; the time-of-impact
+  // sub-steps report theirs without storing them. A report that differs from the manifold (or
+  // one after the sub-steps began) is a sub-step's.
+  bool toi = s.inToi;
+  if (!toi) {
+    const b2Manifold* m = c->GetManifold();
+    toi = m->pointCount != impulse->count;
+    for (int i = 0; i < impulse->count && !toi; ++i)
+      toi = m->points[i].normalImpulse != impulse->normalImpulses[i] ||
+            m->points[i].tangentImpulse != impulse->tangentImpulses[i];
+  }
+  if (toi) {
+    s.toiImpulses.push_back({c, *impulse});
+  } else {
     s.sawPostSolve = true;
     s.solved.push_back(c);
-  } else {
-    s.toiImpulses.push_back({c, *impulse});
   }
 }
 

@@ -185,7 +185,8 @@ class ShapeBuilder {
   // A radius in local units at this scale (the larger axis, as a circle cannot stretch).
   float scaledRadius(float r) const { return r * std::fmax(std::fabs(scale_.x), std::fabs(scale_.y)); }
 
-  void polygon(const glm::vec2* local, std::size_t n, float radius = b2_polygonRadius);
+  // rounding: extra radius around the polygon, beyond Box2D's usual skin.
+  void polygon(const glm::vec2* local, std::size_t n, float rounding = 0);
   void circle(glm::vec2 localCenter, float worldRadius);
   void edge(glm::vec2 a, glm::vec2 b);
   void chain(const std::vector<glm::vec2>& local, bool loop);
