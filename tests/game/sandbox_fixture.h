@@ -1,0 +1,81 @@
+#pragma once
+// A headless sandbox scene driven by real touches, frame by frame, for the game's tests.
+#include "engine/assets/template_library.h"
+#include "engine/audio/audio_system.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "engine/ui/ui_system.h"
+#include "game/app/player_prefs.h"
+#include "game/app/sandbox_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace bb::game::testing {
+
+class SandboxFixture : public ::testing::Test {
+ protected:
+  std::filesystem::path dir;
+  Engine engine;
+  static constexpr float kFrame = 1.0f / 60.0f;
+
+  SandboxFixture() {
+    dir = std::filesystem::temp_directory_path() /
+          ("bb_sandbox_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
+    std::filesystem::create_directories(dir);
+    engine.system<TemplateLibrary>();
+    registerGameClasses();
+    PlayerPrefs::of(engine).open(dir / "settings.json");
+    engine.system<Input>();
+    engine.system<UiSystem>();
+    engine.system<AudioSystem>().openDevice(true);
+    engine.system<AudioSystem>().loadClips();
+  }
+  ~SandboxFixture() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  void loadSandbox(int map = 0) {
+    PlayerPrefs::of(engine).setInt("CURRENT_MAP", map);
+    registerScenes(engine);
+    engine.loadScene(kSandboxScene);
+    frames(12);  // the default selection comes 0.1 s after start
+  }
+
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) engine.runFrame(kFrame);
+  }
+  Input& input() { return engine.system<Input>(); }
+  glm::vec2 screenOf(glm::vec2 world) { return Camera::main(engine)->worldToScreenPoint(world); }
+
+  void down(glm::vec2 screen, int finger = 0) {
+    input().injectTouch(finger, TouchPhase::Began, screen);
+    frames(1);
+  }
+  void up(glm::vec2 screen, int finger = 0) {
+    input().injectTouch(finger, TouchPhase::Ended, screen);
+    frames(1);
+  }
+  void move(glm::vec2 screen, int finger = 0) {
+    input().injectTouch(finger, TouchPhase::Moved, screen);
+    frames(1);
+  }
+  // A press held for the given number of frames (at least one) before it lifts.
+  void tap(glm::vec2 screen, int heldFrames = 2) {
+    down(screen);
+    frames(heldFrames - 1);
+    up(screen);
+  }
+  void tapWorld(glm::vec2 world) { tap(screenOf(world)); }
+
+ private:
+  static int& counter() {
+    static int c = 0;
+    return c;
+  }
+};
+
+}  // namespace bb::game::testing
