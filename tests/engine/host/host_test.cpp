@@ -1,0 +1,229 @@
+#include "engine/input/input.h"
+#include "engine/platform/host/host.h"
+#include "engine/platform/host/showcase.h"
+#include "engine/render/camera.h"
+#include "engine/render/renderer.h"
+#include "engine/render/sprite_renderer.h"
+
+#include <gtest/gtest.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace bb {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempFolder {
+  fs::path path = fs::temp_directory_path() / ("bonebox-host-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  TempFolder() { fs::create_directories(path); }
+  ~TempFolder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+struct Png {
+  int w = 0, h = 0;
+  std::vector<unsigned char> rgba;
+  explicit Png(const fs::path& p) {
+    int n = 0;
+    unsigned char* data = stbi_load(p.string().c_str(), &w, &h, &n, 4);
+    if (data) rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
+    stbi_image_free(data);
+  }
+  // (x, y) from the TOP-left, as the file stores it.
+  Color32 at(int x, int y) const {
+    const unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+    return {p[0], p[1], p[2], p[3]};
+  }
+};
+
+// Runs a callback in every update, for counting frames and driving the loop from inside.
+struct EachFrame : Component {
+  BB_COMPONENT(EachFrame)
+ public:
+  std::function<void(EachFrame&)> f;
+  int frames = 0;
+  void update() override {
+    ++frames;
+    if (f) f(*this);
+  }
+};
+
+TEST(Host, HeadlessScreenshotIsTheLastFrameDrawnOffScreen) {
+  TempFolder tmp;
+  Engine engine;
+  auto& cam = engine.createObject("cam").addComponent<Camera>();
+  cam.orthographicSize = 2;
+  cam.backgroundColor = Color::rgba8(0, 0, 255);
+  auto& sprite = engine.createObject("red").addComponent<SpriteRenderer>();
+  sprite.sprite = Sprite::create(Texture::create(4, 4, {255, 0, 0, 255}), {0.5f, 0.5f}, 4);  // 1 x 1 unit
+  auto& counter = engine.createObject("counter").addComponent<EachFrame>();
+  counter.f = [&](EachFrame& self) {
+    if (self.frames == 12) sprite.object().transform().setPosition(glm::vec2(1, 0));  // the last frame's pose
+  };
+
+  HostOptions o;
+  o.headless = true;
+  o.width = 160;
+  o.height = 100;
+  o.frames = 12;
+  o.frameTime = 0.05f;
+  o.screenshotPath = (tmp.path / "shot.png").string();
+  ASSERT_EQ(runHost(engine, o), 0);
+  EXPECT_EQ(counter.frames, 12);
+  EXPECT_NEAR(engine.time().unscaledTime, 12 * 0.05, 1e-6);
+  EXPECT_EQ(engine.system<Renderer>().sdl(), nullptr);  // detached: the off-screen target is gone
+
+  Png png(o.screenshotPath);
+  ASSERT_EQ(png.w, 160);
+  ASSERT_EQ(png.h, 100);
+  // 25 pixels per unit; the sprite sits one unit right of the centre: x 92..117, y 37..62.
+  EXPECT_EQ(png.at(105, 50), (Color32{255, 0, 0, 255}));
+  EXPECT_EQ(png.at(80, 50), (Color32{0, 0, 255, 255}));
+  EXPECT_EQ(png.at(2, 2), (Color32{0, 0, 255, 255}));
+}
+
+TEST(Host, QuitRequestsAndFrameLimitsEndTheLoop) {
+  Engine engine;
+  auto& counter = engine.createObject("counter").addComponent<EachFrame>();
+  counter.f = [](EachFrame& self) {
+    if (self.frames == 5) self.engine().requestQuit();
+  };
+  HostOptions o;
+  o.headless = true;
+  o.width = 32;
+  o.height = 32;
+  o.frames = -1;  // until quit
+  EXPECT_EQ(runHost(engine, o), 0);
+  EXPECT_EQ(counter.frames, 5);
+}
+
+TEST(Host, BadOptionsAndFilesGiveOneLineAndAnErrorCode) {
+  TempFolder tmp;
+  std::ofstream(tmp.path / "bad.json") << "{ \"events\": [ { \"t\": 0, \"phase\": \"jump\", \"pos\": [0, 0] } ] }";
+  struct Case {
+    const char* name;
+    std::function<void(HostOptions&)> set;
+    std::string expect;
+  };
+  const Case cases[] = {
+      {"screenshot folder missing", [&](HostOptions& o) { o.screenshotPath = (tmp.path / "no/such/dir/x.png").string(); },
+       "does not exist"},
+      {"screenshot is a folder", [&](HostOptions& o) { o.screenshotPath = tmp.path.string(); }, "is a folder"},
+      {"screenshot of no frame", [&](HostOptions& o) {
+         o.frames = 0;
+         o.screenshotPath = (tmp.path / "x.png").string();
+       }, "--frames 0"},
+      {"negative frames", [](HostOptions& o) { o.frames = -4; }, "--frames"},
+      {"size out of range", [](HostOptions& o) { o.width = 0; }, "screen size"},
+      {"zero frame time", [](HostOptions& o) { o.frameTime = 0; }, "frame time"},
+      {"scenario missing", [&](HostOptions& o) { o.scenarioPath = (tmp.path / "missing.json").string(); }, "missing.json"},
+      {"scenario broken", [&](HostOptions& o) { o.scenarioPath = (tmp.path / "bad.json").string(); }, "bad.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Engine engine;
+    auto& counter = engine.createObject("counter").addComponent<EachFrame>();
+    HostOptions o;
+    o.headless = true;
+    o.width = 32;
+    o.height = 32;
+    o.frames = 3;
+    c.set(o);
+    ::testing::internal::CaptureStderr();
+    const int rc = runHost(engine, o);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(rc, 0);
+    EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(counter.frames, 0);  // refused before any frame
+  }
+}
+
+TEST(Host, ScenarioTouchesArriveThroughTheCameraInScreenPixels) {
+  TempFolder tmp;
+  const fs::path scenario = tmp.path / "touch.json";
+  std::ofstream(scenario) << R"([ {"frame": 1, "finger": 0, "phase": "down", "pos": [1, 0.5], "space": "world"},
+                                  {"frame": 3, "finger": 0, "phase": "up", "pos": [1, 0.5], "space": "world"} ])";
+  Engine engine;
+  engine.system<Input>();
+  auto& camObj = engine.createObject("cam");
+  camObj.transform().setPosition(glm::vec2(1, 0));
+  camObj.addComponent<Camera>().orthographicSize = 1;
+  std::vector<glm::vec2> seen;
+  auto& counter = engine.createObject("counter").addComponent<EachFrame>();
+  counter.f = [&](EachFrame& self) {
+    const Input& in = *self.engine().findSystem<Input>();
+    if (in.touchCount() > 0 && in.touch(0).phase == TouchPhase::Began) seen.push_back(in.touch(0).position);
+  };
+  HostOptions o;
+  o.headless = true;
+  o.width = 200;
+  o.height = 100;
+  o.frames = 6;
+  o.scenarioPath = scenario.string();
+  ASSERT_EQ(runHost(engine, o), 0);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_NEAR(seen[0].x, 100, 0.5f);  // the camera's centre column...
+  EXPECT_NEAR(seen[0].y, 75, 0.5f);   // ...a quarter of the height above the middle
+  EXPECT_EQ(engine.findSystem<Input>()->screenSize(), glm::ivec2(200, 100));
+}
+
+TEST(Host, ShowcaseScreenshotShowsTheSceneSharplyWithItsPanelAndSparks) {
+  TempFolder tmp;
+  Engine engine(3);
+  buildShowcase(engine);
+  HostOptions o;
+  o.headless = true;
+  o.width = 640;
+  o.height = 360;
+  o.frames = 20;
+  o.screenshotPath = (tmp.path / "showcase.png").string();
+  ASSERT_EQ(runHost(engine, o), 0);
+  Png png(o.screenshotPath);
+  ASSERT_EQ(png.w, 640);
+  // The panel (top-left) is drawn over the world, in the UI's panel colour, not the sky.
+  int panelish = 0, distinct = 0;
+  std::vector<uint32_t> colours;
+  for (int y = 0; y < png.h; ++y)
+    for (int x = 0; x < png.w; ++x) {
+      Color32 c = png.at(x, y);
+      const uint32_t key = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
+      if (std::find(colours.begin(), colours.end(), key) == colours.end() && colours.size() < 4096) colours.push_back(key);
+      if (x < 150 && y < 300 && c.b < 120 && c.r < 120) ++panelish;
+    }
+  distinct = static_cast<int>(colours.size());
+  EXPECT_GT(panelish, 150 * 100);  // a dark panel, not sky
+  EXPECT_GT(distinct, 60);         // art, text and particles, not a blank frame
+  // Sparks: warm bright pixels above the ground near the emitter.
+  int warm = 0;
+  for (int y = 100; y < 300; ++y)
+    for (int x = 250; x < 450; ++x) {
+      Color32 c = png.at(x, y);
+      if (c.r > 200 && c.g > 90 && c.b < 110) ++warm;
+    }
+  EXPECT_GT(warm, 10);
+  // Sharp: the dirt strip along the bottom (static, unrotated, magnified a little) shows only the
+  // colours its art has. Filtering would blend neighbours into colours the art never had.
+  SpritePtr dirt = engine.system<Sprites>().load("art/basics.json#ground_dirt");
+  std::vector<Color32> palette;
+  for (Color32 c : dirt->texture->pixels())
+    if (std::find(palette.begin(), palette.end(), c) == palette.end()) palette.push_back(c);
+  int foreign = 0;
+  for (int y = 340; y < 356; ++y)
+    for (int x = 250; x < 640; ++x)
+      if (std::find(palette.begin(), palette.end(), png.at(x, y)) == palette.end()) ++foreign;
+  EXPECT_EQ(foreign, 0);
+}
+
+}  // namespace
+}  // namespace bb
