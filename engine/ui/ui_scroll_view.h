@@ -50,6 +50,7 @@ class UiScrollView : public UiElement {
   void pointerCancel() override;
   bool wheel(glm::vec2 delta) override;
   void update() override;
+  void onDisable() override { pointerCancel(); }
   void draw(UiDrawContext& ctx) override;
 
  private:

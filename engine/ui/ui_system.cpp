@@ -180,8 +180,9 @@ void UiSystem::handleTouch(const Touch& t) {
     return;
   }
   UiElement* h = asElement(c.element);
-  if (!h || !h->isActiveAndEnabled()) {  // its element went away: the finger is simply let go
+  if (!h || !h->isActiveAndEnabled()) {  // its element went away or was hidden: it lets the finger go
     captures_.erase(it);
+    if (h) h->pointerCancel();
     return;
   }
   p.over = handlerAt(t.position) == h;

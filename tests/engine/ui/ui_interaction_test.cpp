@@ -155,6 +155,22 @@ TEST_F(Buttons, AClickHandlerThatHidesItsOwnPanelDoesNotClickWhatWasBelow) {
   EXPECT_EQ(below, 1);
 }
 
+TEST_F(Buttons, HidingAButtonWhileItIsHeldLetsTheFingerGoWithoutAClick) {
+  int clicks = 0;
+  SceneObject& panel = ui::stretched(*canvas, "Panel");
+  auto& b = button(panel, "Spawn", {400, 300}, {200, 100}, &clicks);
+  frame();
+  down({400, 300});
+  panel.setActive(false);
+  frame();
+  EXPECT_FALSE(ui.isTouchOnUI(0));
+  panel.setActive(true);
+  frame();
+  EXPECT_FALSE(b.isPressed());
+  up({400, 300});
+  EXPECT_EQ(clicks, 0);
+}
+
 TEST_F(Buttons, AScenarioTapInNormalisedScreenSpaceClicksAButton) {
   int clicks = 0;
   button(*canvas, "Pause", {1800, 1000}, {120, 120}, &clicks);
