@@ -30,11 +30,20 @@ void SceneObject::setActive(bool active) {
 }
 
 void SceneObject::updateActiveInHierarchy(bool parentActive) {
+  // The whole subtree takes its new state first, then the components hear of it in tree order,
+  // so a component woken early already finds its siblings further down the tree active.
+  std::vector<SceneObject*> changed;
+  collectActivityChange(parentActive, changed);
+  for (SceneObject* o : changed)
+    if (o->born_ && !o->prototype_) engine_.objectActivityChanged(*o);
+}
+
+void SceneObject::collectActivityChange(bool parentActive, std::vector<SceneObject*>& changed) {
   bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
-  if (born_ && !prototype_) engine_.objectActivityChanged(*this);
-  for (Transform* c : transform_.children()) c->object().updateActiveInHierarchy(now);
+  changed.push_back(this);
+  for (Transform* c : transform_.children()) c->object().collectActivityChange(now, changed);
 }
 
 void SceneObject::attach(std::unique_ptr<Component> c) {

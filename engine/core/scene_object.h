@@ -117,6 +117,7 @@ class SceneObject : public Tracked {
   void attach(std::unique_ptr<Component> c);
   static bool isGone(const Component& c);
   void updateActiveInHierarchy(bool parentActive);
+  void collectActivityChange(bool parentActive, std::vector<SceneObject*>& changed);
   template <class T>
   void appendComponents(std::vector<T*>& out) const {
     for (auto& c : components_)

@@ -13,6 +13,7 @@
 #include "game/environment/natural_controller.h"
 #include "game/environment/rope_controller.h"
 #include "game/interaction/camera_drag.h"
+#include "game/interaction/grab_components.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/item_bar_controller.h"
 #include "game/interaction/touch_event_manager.h"
@@ -44,6 +45,10 @@ void registerGameComponentClasses() {
       .add<ItemSelection>()
       .add<InteractorController>()
       .add<CameraDrag>()
+      .add<GrabableFixPhysic>()
+      .add<DragablePin>()
+      .add<IgroneChildCollision>()
+      .add<MoveableRigidbody>()
       .add<PropertiesPanelController>()
       .add<NaturalController>()
       .add<RopeController>()

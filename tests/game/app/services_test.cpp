@@ -1,0 +1,161 @@
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/ui/ui_canvas.h"
+#include "engine/ui/ui_text.h"
+#include "game/app/game_references.h"
+#include "game/app/player_prefs.h"
+#include "game/app/singleton.h"
+#include "game/app/sound_player.h"
+#include "game/app/toast_message.h"
+#include "game/app/ui_controller.h"
+#include "game/ragdoll/ragdoll_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace bb::game {
+namespace {
+
+class Service : public Singleton<Service> {
+  BB_COMPONENT(Service)
+ public:
+  static inline int initializations = 0;
+  void OnInitialize() override {
+    Singleton::OnInitialize();
+    ++initializations;
+  }
+};
+
+// Looks the service up from its own creation hook, before the service's creation has run.
+class EarlyAsker : public Component {
+  BB_COMPONENT(EarlyAsker)
+ public:
+  Service* found = nullptr;
+  void onCreate() override { found = Service::Instance(); }
+};
+
+TEST(SingletonTest, AnEarlyLookupInitialisesOnceAndADuplicateIsRefused) {
+  Engine engine;
+  Service::initializations = 0;
+  log::Capture cap;
+  SceneObject& root = engine.createObject("root");
+  root.setActive(false);
+  auto& asker = engine.createObject("asker", &root).addComponent<EarlyAsker>();
+  auto& first = engine.createObject("service", &root).addComponent<Service>();
+  root.setActive(true);
+  EXPECT_EQ(asker.found, &first);
+  EXPECT_EQ(Service::initializations, 1);  // not again at its own creation
+  EXPECT_TRUE(first.initialized);
+
+  auto& second = engine.createObject("copy").addComponent<Service>();
+  EXPECT_TRUE(cap.contains("[SingletonComponent] Instance already set for type Service"));
+  EXPECT_FALSE(second.initialized);
+  EXPECT_EQ(Service::Instance(), &first);
+
+  // Destroying the registered one clears it; the next lookup searches again and finds the copy.
+  engine.destroy(first.object());
+  engine.runFrame(0);
+  EXPECT_FALSE(Service::Exists());
+  EXPECT_EQ(Service::Instance(), &second);
+  EXPECT_EQ(Service::initializations, 2);
+
+  engine.destroy(second.object());
+  engine.runFrame(0);
+  EXPECT_EQ(Service::Instance(), nullptr);
+  EXPECT_TRUE(cap.contains("[SingletonComponent] Returning null instance for component of type Service."));
+}
+
+struct HudTest : ::testing::Test {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bb_hud_" + std::to_string(::getpid()));
+  Engine engine;
+  UIController* hud = nullptr;
+  HudTest() {
+    std::filesystem::create_directories(dir);
+    PlayerPrefs::of(engine).open(dir / "settings.json");
+    SceneObject& o = engine.createObject("hud");
+    o.setActive(false);
+    auto& text = engine.createObject("count", &o).addComponent<UiText>();
+    hud = &o.addComponent<UIController>();
+    hud->characterCountText = &text;
+    o.setActive(true);
+  }
+  ~HudTest() override { std::filesystem::remove_all(dir); }
+};
+
+TEST_F(HudTest, CountsLiveCharactersAndRemovesEachOnce) {
+  std::vector<RagdollController*> r;
+  for (int i = 0; i < 3; ++i) r.push_back(&engine.createObject("man").addComponent<RagdollController>());
+  engine.runFrame(0.02f);
+  EXPECT_EQ(hud->characterCountText->text, "Character :3/5");
+  r[0]->Dead();
+  EXPECT_EQ(hud->characterCountText->text, "Character :2/5");
+  engine.destroy(r[0]->object());  // died, then destroyed: removed only once
+  engine.runFrame(0.02f);
+  EXPECT_EQ(hud->characterCountText->text, "Character :2/5");
+  EXPECT_EQ(hud->liveCharacters(), 2);
+}
+
+TEST_F(HudTest, TheCoinBalanceLivesInTheSettingsStore) {
+  auto& refs = engine.createObject("refs").addComponent<GameReferences>();
+  EXPECT_EQ(refs.currentCoin(), 0);
+  refs.setCurrentCoin(42);
+  EXPECT_EQ(PlayerPrefs::of(engine).getInt("CURRENTCOIN"), 42);
+  SettingsStore again(dir / "settings.json");
+  EXPECT_EQ(again.getInt("CURRENTCOIN"), 42);
+}
+
+TEST(SoundPlayerTest, BodyHitsAreAtLeastATenthOfASecondApart) {
+  Engine engine;
+  AudioSystem& audio = engine.system<AudioSystem>();
+  audio.openDevice(true);
+  audio.loadClips();
+  SceneObject& o = engine.createObject("sound");
+  auto& src = engine.createObject("fx", &o).addComponent<AudioSource>();
+  auto& player = o.addComponent<SoundPlayer>();
+  player.FX_AudioSource = &src;
+  // 0.05 s steps: the hit after 0.05 s is dropped, the one after 0.15 s plays.
+  for (int i = 0; i < 3; ++i) engine.runFrame(0.05f);
+  player.PlayBodyHit("body_hit");
+  engine.runFrame(0.05f);
+  player.PlayBodyHit("body_hit");
+  engine.runFrame(0.05f);
+  engine.runFrame(0.05f);
+  player.PlayBodyHit("body_hit");
+  EXPECT_EQ(audio.playCountOf("body_hit"), 2);
+  // A second player is a duplicate of the run's one and removes itself.
+  auto& dup = engine.createObject("sound2").addComponent<SoundPlayer>();
+  Ref<SceneObject> dupObj(&dup.object());
+  engine.runFrame(0.02f);
+  EXPECT_FALSE(dupObj);
+  EXPECT_EQ(SoundPlayer::Instance.get(), &player);
+}
+
+TEST(ToastTest, ANewMessageRestartsTheFadeAtFullOpacity) {
+  Engine engine;
+  SceneObject& o = engine.createObject("toast");
+  SceneObject& panel = engine.createObject("panel", &o);
+  auto& group = panel.addComponent<UiCanvasGroup>();
+  auto& text = engine.createObject("text", &panel).addComponent<UiText>();
+  panel.setActive(false);
+  auto& toast = o.addComponent<ToastMessage>();
+  toast.toastPanel = &panel;
+  toast.toastGroup = &group;
+  toast.toastMessage = &text;
+  engine.runFrame(0.1f);
+  // The fade takes one frame's time off at once, then one each frame.
+  toast.SendToastMessage("first");
+  EXPECT_TRUE(panel.activeSelf());
+  for (int i = 0; i < 6; ++i) engine.runFrame(0.1f);
+  EXPECT_NEAR(group.alpha, 0.3f, 1e-4);
+  toast.SendToastMessage("second");
+  EXPECT_EQ(text.text, "second");
+  EXPECT_NEAR(group.alpha, 0.9f, 1e-4);
+  for (int i = 0; i < 8; ++i) engine.runFrame(0.1f);
+  EXPECT_TRUE(panel.activeSelf());  // a full second for the new message
+  for (int i = 0; i < 3; ++i) engine.runFrame(0.1f);
+  EXPECT_FALSE(panel.activeSelf());
+}
+
+}  // namespace
+}  // namespace bb::game
