@@ -1,11 +1,13 @@
 // Contacts and triggers: Box2D's callbacks record, the world snapshots after the step and
 // delivers to both sides.
+#include "engine/physics/area_effector_2d.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/physics_callbacks.h"
 #include "engine/physics/rigid_body_2d.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace bb {
 
@@ -16,6 +18,48 @@ using detail::toGlm;
 
 namespace {
 enum Kind { kEnter = 0, kStay = 1, kExit = 2 };
+
+// The physics components take no contact moments themselves. Exact classes only: a game class
+// derived from one of them may well listen.
+bool isPhysicsClass(const Component& c) {
+  static const std::type_info* const kTypes[] = {
+      &typeid(Rigidbody2D),      &typeid(BoxCollider2D),   &typeid(CircleCollider2D), &typeid(CapsuleCollider2D),
+      &typeid(PolygonCollider2D), &typeid(EdgeCollider2D), &typeid(ChainCollider2D),  &typeid(HingeJoint2D),
+      &typeid(SpringJoint2D),    &typeid(DistanceJoint2D), &typeid(WheelJoint2D),     &typeid(FixedJoint2D),
+      &typeid(RelativeJoint2D),  &typeid(TargetJoint2D),   &typeid(AreaEffector2D)};
+  const std::type_info& t = typeid(c);
+  for (const std::type_info* k : kTypes)
+    if (*k == t) return true;
+  return false;
+}
+
+bool hasListener(const SceneObject& o) {
+  for (const auto& c : o.components())
+    if (!isPhysicsClass(*c)) return true;
+  return false;
+}
+
+// Changes whenever a component is added or removed: an addition changes the last component;
+// a removal changes the count. The last one's class is part of it because a freed component's
+// address may well be reused by the next one.
+std::uintptr_t signatureOf(const SceneObject& o) {
+  const auto& list = o.components();
+  if (list.empty()) return 1;
+  const Component* last = list.back().get();
+  return (reinterpret_cast<std::uintptr_t>(last) * 31 + list.size()) ^ typeid(*last).hash_code();
+}
+}  // namespace
+
+bool PhysicsWorld::listens(Collider& c) {
+  const SceneObject& o = c.object();
+  const SceneObject* bo = c.record_ ? c.record_->object : &o;
+  std::uintptr_t sig = signatureOf(o) ^ (bo != &o ? signatureOf(*bo) * 0x9E3779B97F4A7C15ull : 0) ^
+                       reinterpret_cast<std::uintptr_t>(bo);
+  if (sig != c.listenSignature_ || sig == 0) {
+    c.listenSignature_ = sig;
+    c.listens_ = hasListener(o) || (bo != &o && hasListener(*bo));
+  }
+  return c.listens_;
 }
 
 // ---------------------------------------------------------------- callbacks
@@ -159,8 +203,12 @@ glm::vec2 PhysicsWorld::appendPoints(b2Contact* c, bool flip) {
   b2WorldManifold wm;
   c->GetWorldManifold(&wm);
   const b2ContactImpulse* toi = nullptr;
-  for (auto& [tc, imp] : s.toiImpulses)
-    if (tc == c) toi = &imp;  // the last sub-step's impulses for a fast body's hit
+  if (!s.toiImpulses.empty()) {
+    // Sorted by contact in snapshotContacts, stably: the last of a run is the last sub-step's.
+    auto it = std::upper_bound(s.toiImpulses.begin(), s.toiImpulses.end(), c,
+                               [](b2Contact* x, const auto& e) { return x < e.first; });
+    if (it != s.toiImpulses.begin() && std::prev(it)->first == c) toi = &std::prev(it)->second;
+  }
   b2Vec2 normal = flip ? -wm.normal : wm.normal;
   for (int i = 0; i < n; ++i) {
     detail::RawPoint p;
@@ -180,11 +228,17 @@ glm::vec2 PhysicsWorld::appendPoints(b2Contact* c, bool flip) {
 
 void PhysicsWorld::snapshotContacts(bool stepped) {
   detail::WorldState& s = *s_;
+  if (!s.toiImpulses.empty())
+    std::stable_sort(s.toiImpulses.begin(), s.toiImpulses.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
   // Enters: the contacts that began touching. They are all still alive: Box2D destroys
   // contacts before updating them, never after within a step.
   for (const detail::BeginRecord& br : s.begins) {
     b2Contact* c = br.contact;
-    PairEvent e = eventOf(colliderOf(c->GetFixtureA()), colliderOf(c->GetFixtureB()), br.relVel);
+    Collider* a = colliderOf(c->GetFixtureA());
+    Collider* b = colliderOf(c->GetFixtureB());
+    if (!a->listens_ && !b->listens_) continue;
+    PairEvent e = eventOf(a, b, br.relVel);
     e.first = static_cast<uint32_t>(s.points.size());
     appendPoints(c, false);
     e.count = static_cast<uint32_t>(s.points.size()) - e.first;
@@ -200,7 +254,7 @@ void PhysicsWorld::snapshotContacts(bool stepped) {
     if (!s.beginSorted.empty() && std::binary_search(s.beginSorted.begin(), s.beginSorted.end(), c)) continue;
     Collider* a = colliderOf(c->GetFixtureA());
     Collider* b = colliderOf(c->GetFixtureB());
-    if (!a || !b) continue;
+    if (!a || !b || (!a->listens_ && !b->listens_)) continue;
     if (a->multiContact_ || b->multiContact_) {
       auto it = s.multiCounts.find(PairKey(a, b));
       if (it == s.multiCounts.end()) continue;
@@ -244,7 +298,8 @@ void PhysicsWorld::snapshotContacts(bool stepped) {
   }
   if (stepped)
     for (const detail::TriggerPair& tp : s.triggers)
-      if (tp.enteredStep != s.stepIndex) s.triggerStays.push_back(eventOf(tp.trigger, tp.other, {0, 0}));
+      if (tp.enteredStep != s.stepIndex && (listens(*tp.trigger) || listens(*tp.other)))
+        s.triggerStays.push_back(eventOf(tp.trigger, tp.other, {0, 0}));
 }
 
 // ---------------------------------------------------------------- delivery

@@ -112,10 +112,11 @@ struct DebugPolyline {
 // Where the last physics step spent its time (seconds) and what it delivered; for benchmarks
 // and the debug overlay.
 struct PhysicsStepStats {
-  double syncSeconds = 0;     // fields, scale rebuilds, teleports, effectors, moves
-  double solveSeconds = 0;    // b2World::Step
-  double writeSeconds = 0;    // poses back into transforms, joint breaks, contact snapshot
-  double deliverSeconds = 0;  // contact, trigger and joint-break moments
+  double syncSeconds = 0;      // fields, scale rebuilds, teleports, effectors, moves
+  double solveSeconds = 0;     // b2World::Step
+  double writeSeconds = 0;     // poses back into transforms, frozen axes, joint breaks
+  double snapshotSeconds = 0;  // contacts copied out of Box2D for delivery
+  double deliverSeconds = 0;   // contact, trigger and joint-break moments
   int collisionEnters = 0, collisionStays = 0, collisionExits = 0;
   int triggerEnters = 0, triggerStays = 0, triggerExits = 0;
   int jointBreaks = 0;

@@ -483,6 +483,7 @@ void PhysicsWorld::attachCollider(Collider& c) {
   c.massCenter_ = b.massCenter();
   c.massInertia_ = b.inertia();
   applyMass(*r);
+  listens(c);
   if (r->body->GetType() != b2_staticBody) r->body->SetAwake(true);
 }
 
@@ -645,9 +646,10 @@ void PhysicsWorld::runStep(float h) {
     writeBack();
     checkJointBreaks(1.0f / h);
   }
+  auto t3 = Clock::now();
   snapshotContacts(solve);
   s.deferFlush = false;
-  auto t3 = Clock::now();
+  auto t4 = Clock::now();
   if (solve) {
     stats_.collisionEnters = static_cast<int>(s.enters.size());
     stats_.collisionStays = static_cast<int>(s.stays.size());
@@ -658,12 +660,13 @@ void PhysicsWorld::runStep(float h) {
     stats_.jointBreaks = static_cast<int>(s.broken.size());
   }
   deliver();
-  auto t4 = Clock::now();
+  auto t5 = Clock::now();
   if (solve) {
     stats_.syncSeconds = seconds(t0, t1);
     stats_.solveSeconds = seconds(t1, t2);
     stats_.writeSeconds = seconds(t2, t3);
-    stats_.deliverSeconds = seconds(t3, t4);
+    stats_.snapshotSeconds = seconds(t3, t4);
+    stats_.deliverSeconds = seconds(t4, t5);
   }
 }
 
@@ -714,6 +717,7 @@ void PhysicsWorld::syncFields() {
       c->applied_.bounciness = c->bounciness;
     }
     if (co.layer() != c->layer_) refilter(*c);
+    listens(*c);  // refreshed here, where the object is at hand, for this step's snapshot
   }
   for (Collider* c : rebuild) {
     detachCollider(*c, false);

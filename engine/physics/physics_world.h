@@ -190,6 +190,7 @@ class PhysicsWorld : public EngineSystem {
   glm::vec2 appendPoints(b2Contact* c, bool flip);
   void sendCollision(const detail::PairEvent& e, int kind);
   void sendTrigger(const detail::PairEvent& e, int kind);
+  static bool listens(Collider& c);
   void deliver();
   // Delivers exits produced outside a step (a collider or body removed) unless a delivery or
   // the step's own preparation is running, which will deliver them.

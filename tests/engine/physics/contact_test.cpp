@@ -174,6 +174,26 @@ TEST_F(PhysicsTest, TriggersEnterStayAndExitInOrder) {
   EXPECT_EQ(ballLog.count("enter"), 0);
 }
 
+TEST_F(PhysicsTest, AListenerAddedLaterHearsTheContactsGoingOn) {
+  floor(0);
+  SceneObject& b = box("box", {0, 0.5f});
+  b.getComponent<Rigidbody2D>()->canSleep = false;
+  step(5);  // touching, with nobody listening
+  auto& log = b.addComponent<MomentLog>();
+  step(3);
+  EXPECT_EQ(log.count("stay"), 3);
+  // A listener on a child collider's body object hears that collider's contacts too.
+  SceneObject& foot = engine.createObject("foot", &b);
+  foot.transform().setLocalPosition(glm::vec2(0, -0.45f));
+  foot.addComponent<CircleCollider2D>().radius = 0.1f;
+  foot.getComponent<CircleCollider2D>()->rebuild();
+  b.getComponent<Rigidbody2D>()->setPosition({0, 0.65f});
+  step(40);
+  bool heardFoot = false;
+  for (auto& e : log.entries) heardFoot |= e.collision.otherCollider == foot.getComponent<Collider>();
+  EXPECT_TRUE(heardFoot);
+}
+
 TEST_F(PhysicsTest, TwoTriggersDoNotReportEachOther) {
   world.setGravity({0, 0});
   SceneObject& a = box("a", {0, 0});
