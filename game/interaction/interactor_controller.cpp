@@ -115,6 +115,8 @@ void InteractorController::Grab(Collider& hit, glm::vec2 handPoint, glm::vec2 p)
   if (ItemBarController::Exists()) ItemBarController::Instance()->ClearSelected();
   holding = true;
   transform().setPosition(glm::vec3(handPoint, 0));
+  // The body goes with it now, so the hinge is made with the hand already at the grab point.
+  if (rb) rb->setPosition(handPoint);
   Rigidbody2D* body = hit.attachedRigidbody();
   if (hinge) {
     hinge->setEnabled(false);

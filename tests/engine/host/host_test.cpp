@@ -10,6 +10,7 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -90,6 +91,28 @@ TEST(Host, HeadlessScreenshotIsTheLastFrameDrawnOffScreen) {
   EXPECT_EQ(png.at(105, 50), (Color32{255, 0, 0, 255}));
   EXPECT_EQ(png.at(80, 50), (Color32{0, 0, 255, 255}));
   EXPECT_EQ(png.at(2, 2), (Color32{0, 0, 255, 255}));
+}
+
+TEST(Host, AWindowDrawsTheSameFrameWhenThereIsADisplay) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display (try xvfb-run)";
+  TempFolder tmp;
+  Engine engine;
+  auto& cam = engine.createObject("cam").addComponent<Camera>();
+  cam.orthographicSize = 2;
+  cam.backgroundColor = Color::rgba8(0, 0, 255);
+  engine.createObject("red").addComponent<SpriteRenderer>().sprite =
+      Sprite::create(Texture::create(4, 4, {255, 0, 0, 255}), {0.5f, 0.5f}, 4);
+  HostOptions o;
+  o.width = 160;
+  o.height = 100;
+  o.frames = 3;
+  o.screenshotPath = (tmp.path / "window.png").string();
+  ASSERT_EQ(runHost(engine, o), 0);
+  Png png(o.screenshotPath);
+  ASSERT_GT(png.w, 0);
+  // The window may be scaled for a high-DPI screen: sample by proportion.
+  EXPECT_EQ(png.at(png.w / 2, png.h / 2), (Color32{255, 0, 0, 255}));
+  EXPECT_EQ(png.at(png.w / 10, png.h / 10), (Color32{0, 0, 255, 255}));
 }
 
 TEST(Host, QuitRequestsAndFrameLimitsEndTheLoop) {

@@ -1,3 +1,4 @@
+#include "engine/physics/collider.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_lines.h"
 #include "engine/render/polygon_piece_renderer.h"
@@ -286,6 +287,26 @@ TEST_F(RendererDraws, TheKeptFrameIsTheFinishedOneEvenAfterLaterDrawing) {
   SDL_SetRenderDrawColor(r.sdl(), 0, 255, 0, 255);
   SDL_RenderClear(r.sdl());
   EXPECT_EQ(at(r.readPixels(), *camera, {0, 0}), kRed);
+}
+
+TEST_F(RendererDraws, PhysicsShapesCanBeOutlinedOverTheScene) {
+  auto& box = engine.createObject("box");
+  box.addComponent<BoxCollider2D>().size = {2, 2};
+  engine.runFrame(0.02f);  // the shape is built in the step
+  // Lit within a pixel of the world point (the outline is about one pixel wide).
+  auto litNear = [&](const PixelImage& img, glm::vec2 world) {
+    const glm::vec2 s = camera->worldToScreenPoint(world);
+    for (int dy = -1; dy <= 1; ++dy)
+      for (int dx = -1; dx <= 1; ++dx)
+        if (img.at(static_cast<int>(s.x) + dx, static_cast<int>(s.y) + dy) != kBackground) return true;
+    return false;
+  };
+  EXPECT_FALSE(litNear(frame(), {1, 0}));
+  engine.system<Renderer>().setDrawPhysicsShapes(true);
+  PixelImage img = frame();
+  EXPECT_TRUE(litNear(img, {1, 0}));    // the right edge
+  EXPECT_TRUE(litNear(img, {0, -1}));   // the bottom edge
+  EXPECT_FALSE(litNear(img, {0.5f, 0.3f}));  // outlined, not filled
 }
 
 }  // namespace
