@@ -37,7 +37,7 @@ struct Scene {
   }
 
   // A grid of 32 x 32 crates over the view, each a little turned; with bodies, a pile in a box.
-  void sprites(int n, bool bodies) {
+  void sprites(int n, bool bodies, bool upright = false) {
     SpritePtr crate = Sprites::get(engine, "art/basics.json#crate");
     if (!crate) crate = Sprite::create(Texture::create(32, 32, {180, 120, 60, 255}), {0.5f, 0.5f}, 32);
     if (bodies) {
@@ -55,7 +55,7 @@ struct Scene {
       auto& o = engine.createObject("crate");
       const float x = -20.5f + (i % cols) * 0.84f, y = -10.5f + (i / cols) * 0.84f;
       o.transform().setPosition(glm::vec2(x, y));
-      o.transform().setRotation(static_cast<float>((i * 37) % 90) - 45);
+      if (!upright) o.transform().setRotation(static_cast<float>((i * 37) % 90) - 45);
       o.transform().setLocalScale(glm::vec3(0.75f, 0.75f, 1));
       o.addComponent<SpriteRenderer>().sprite = crate;
       if (bodies) {
@@ -111,6 +111,15 @@ void BM_Draw2000Sprites(benchmark::State& state) {
   report(state, s);
 }
 BENCHMARK(BM_Draw2000Sprites)->Unit(benchmark::kMillisecond);
+
+// Upright sprites (tiles, walls, resting crates) take the software renderer's copy path.
+void BM_Draw2000UprightSprites(benchmark::State& state) {
+  Scene s;
+  s.sprites(2000, false, true);
+  for (auto _ : state) s.draw();
+  report(state, s);
+}
+BENCHMARK(BM_Draw2000UprightSprites)->Unit(benchmark::kMillisecond);
 
 void BM_Draw50Lines(benchmark::State& state) {
   Scene s;

@@ -105,13 +105,41 @@ void DrawList::quad(Texture* texture, const glm::vec2 (&world)[4], const glm::ve
   if (!visiblePixels(lo, hi) || color.a == 0) return;
   use(texture, 4);
   if (texture && !sdlTexture_) return;
+  if (software_ && texture && copyUpright(*texture, p, uv, color)) return;
   const int base = static_cast<int>(vertices_.size());
   for (int i = 0; i < 4; ++i)
     vertices_.push_back(SDL_Vertex{{p[i].x, p[i].y}, color, {uv[i].x, 1.0f - uv[i].y}});
-  // Split along the bottom-left/top-right diagonal: SDL's software renderer recognises the pair
-  // as one rectangle when the quad is axis-aligned and draws it as a plain copy.
   const int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
   indices_.insert(indices_.end(), idx, idx + 6);
+}
+
+bool DrawList::copyUpright(Texture& texture, const glm::vec2 (&p)[4], const glm::vec2 (&uv)[4], SDL_Color color) {
+  // Only quads whose edges run along the pixel axes the unturned way (flips allowed).
+  if (p[0].y != p[1].y || p[2].y != p[3].y || p[1].x != p[2].x || p[0].x != p[3].x) return false;
+  if (p[0].x == p[1].x || p[0].y == p[3].y) return true;  // no area: nothing to draw
+  const float tw = static_cast<float>(texture.width()), th = static_cast<float>(texture.height());
+  const glm::vec2 t0 = glm::min(uv[0], uv[2]) * glm::vec2(tw, th), t1 = glm::max(uv[0], uv[2]) * glm::vec2(tw, th);
+  SDL_Rect src{static_cast<int>(std::lround(t0.x)), static_cast<int>(std::lround(th - t1.y)),
+               static_cast<int>(std::lround(t1.x - t0.x)), static_cast<int>(std::lround(t1.y - t0.y))};
+  if (src.w <= 0 || src.h <= 0) return false;
+  // Pixels whose centres lie inside, as the triangle filler decides them.
+  const float x0 = std::round(std::min(p[0].x, p[1].x)), x1 = std::round(std::max(p[0].x, p[1].x));
+  const float y0 = std::round(std::min(p[0].y, p[3].y)), y1 = std::round(std::max(p[0].y, p[3].y));
+  if (x1 <= x0 || y1 <= y0) return true;
+  const SDL_FRect dst{x0, y0, x1 - x0, y1 - y0};
+  int flip = SDL_FLIP_NONE;
+  if ((p[1].x < p[0].x) != (uv[1].x < uv[0].x)) flip |= SDL_FLIP_HORIZONTAL;
+  // Screen y runs down, texture v up: an upright quad has its top (p[3]) above, at smaller y.
+  if ((p[3].y > p[0].y) != (uv[3].y < uv[0].y)) flip |= SDL_FLIP_VERTICAL;
+  flush();
+  SDL_SetTextureColorMod(sdlTexture_, color.r, color.g, color.b);
+  SDL_SetTextureAlphaMod(sdlTexture_, color.a);
+  SDL_RenderCopyExF(renderer_, sdlTexture_, &src, &dst, 0, nullptr, static_cast<SDL_RendererFlip>(flip));
+  SDL_SetTextureColorMod(sdlTexture_, 255, 255, 255);
+  SDL_SetTextureAlphaMod(sdlTexture_, 255);
+  ++drawCalls_;
+  triangles_ += 2;
+  return true;
 }
 
 void DrawList::triangles(Texture* texture, const glm::vec2* world, const glm::vec2* uv, const SDL_Color* colors,
@@ -139,6 +167,18 @@ void DrawList::triangles(Texture* texture, const glm::vec2* world, const glm::ve
 void DrawList::pixelRect(glm::vec2 min, glm::vec2 max, SDL_Color color) {
   if (!visiblePixels(min, max) || color.a == 0) return;
   use(nullptr, 4);
+  if (software_) {
+    // The software renderer fills rectangles far faster than it rasterises triangles.
+    flush();
+    const SDL_FRect r{std::round(min.x), std::round(min.y), std::round(max.x) - std::round(min.x),
+                      std::round(max.y) - std::round(min.y)};
+    if (r.w <= 0 || r.h <= 0) return;
+    SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+    SDL_RenderFillRectF(renderer_, &r);
+    ++drawCalls_;
+    triangles_ += 2;
+    return;
+  }
   const int base = static_cast<int>(vertices_.size());
   vertices_.push_back(SDL_Vertex{{min.x, max.y}, color, {0, 0}});
   vertices_.push_back(SDL_Vertex{{max.x, max.y}, color, {0, 0}});

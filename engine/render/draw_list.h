@@ -72,6 +72,9 @@ class DrawList {
     return {halfW_ + (d.x * cos_ + d.y * sin_) * ppu_, halfH_ - (-d.x * sin_ + d.y * cos_) * ppu_};
   }
   void use(Texture* texture, std::size_t extraVertices);
+  // Software renderer only: an upright textured quad as one scaled copy, many times faster than
+  // its triangle filler. False when the quad is turned (it then goes through triangles).
+  bool copyUpright(Texture& texture, const glm::vec2 (&p)[4], const glm::vec2 (&uv)[4], SDL_Color color);
 
   SDL_Renderer* renderer_ = nullptr;
   View view_;

@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include "engine/core/log.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "engine/render/drawable.h"
 #include "engine/render/texture.h"
@@ -11,6 +12,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -159,6 +161,25 @@ bool Renderer::savePng(const std::string& path, std::string* error) const {
   return true;
 }
 
-void Renderer::drawPhysics(DrawList&) {}
+void Renderer::drawPhysics(DrawList& list) {
+  PhysicsWorld* world = engine_.findSystem<PhysicsWorld>();
+  if (!world) return;
+  // One-pixel lines whatever the zoom: the debug view outlines, it does not cover.
+  const float half = 0.75f / list.pixelsPerUnit();
+  const glm::vec2 uv[4] = {};
+  for (const DebugPolyline& line : world->debugShapes()) {
+    const std::size_t n = line.points.size();
+    const SDL_Color c = toSdlColor(line.color);
+    for (std::size_t i = 0; i + 1 < n + (line.closed && n > 2 ? 1 : 0); ++i) {
+      const glm::vec2 a = line.points[i], b = line.points[(i + 1) % n];
+      const glm::vec2 d = b - a;
+      const float len = std::sqrt(d.x * d.x + d.y * d.y);
+      if (!(len > 1e-7f)) continue;
+      const glm::vec2 u = d / len, nrm(-u.y * half, u.x * half);
+      const glm::vec2 w[4] = {a - u * half - nrm, b + u * half - nrm, b + u * half + nrm, a - u * half + nrm};
+      list.quad(nullptr, w, uv, c);
+    }
+  }
+}
 
 }  // namespace bb

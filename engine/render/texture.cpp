@@ -12,10 +12,11 @@
 namespace bb {
 namespace {
 
-// Every live texture, so that a renderer going away can free the GPU copies made for it.
+// Every live texture, so that a renderer going away can free the GPU copies made for it. Never
+// destroyed: a texture held by a static may be released after every other static is gone.
 std::unordered_set<Texture*>& liveTextures() {
-  static std::unordered_set<Texture*> set;
-  return set;
+  static auto* set = new std::unordered_set<Texture*>;
+  return *set;
 }
 
 void checkSize(int w, int h) {
