@@ -50,6 +50,7 @@ struct BodyRecord {
   b2Body* body = nullptr;
   Rigidbody2D* rigidbody = nullptr;  // null: the static body of colliders on an object without one
   SceneObject* object = nullptr;     // whose transform the body drives or follows
+  SceneObject* parent = nullptr;     // object's parent when last looked at
   std::vector<Collider*> colliders;
   int depth = 0;  // number of ancestors: parents' poses are written before their children's
   // The transform as we last wrote or read it, to tell a move by code from our own writes.

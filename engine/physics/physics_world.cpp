@@ -184,6 +184,7 @@ BodyRecord* PhysicsWorld::ensureBody(Rigidbody2D& rb) {
   BodyRecord* r = owned.get();
   r->rigidbody = &rb;
   r->object = &rb.object();
+  r->parent = rb.object().parent();
   r->depth = depthOf(rb.object());
   Transform& t = rb.transform();
   glm::vec2 p = finiteOr(t.position2(), glm::vec2(0, 0));
@@ -408,6 +409,7 @@ BodyRecord* PhysicsWorld::staticRecordFor(SceneObject& o) {
   auto owned = std::make_unique<BodyRecord>();
   BodyRecord* r = owned.get();
   r->object = &o;
+  r->parent = o.parent();
   r->depth = depthOf(o);
   Transform& t = o.transform();
   b2BodyDef def;
@@ -470,6 +472,7 @@ void PhysicsWorld::attachCollider(Collider& c) {
     relRot = ct.rotation() - bt.rotation();
   }
   c.builtScale_ = scale;
+  c.builtParent_ = co.parent();
   c.builtLocalPos_ = relPos;
   c.builtLocalRot_ = relRot;
   c.applied_ = {c.isTrigger, c.offset, c.friction, c.bounciness, c.density};
@@ -623,8 +626,11 @@ void PhysicsWorld::runStep(float h) {
   bool solve = h > 0;
   auto t0 = Clock::now();
   s.deferFlush = true;
-  syncFields();
+  // Teleports before shapes and joints: a joint placed again (at a new scale) must see where
+  // its bodies have been moved to.
+  syncBodies();
   syncTeleports();
+  syncShapes();
   if (solve) {
     applyEffectors();
     beginMoves(h);
@@ -670,13 +676,16 @@ void PhysicsWorld::runStep(float h) {
   }
 }
 
-void PhysicsWorld::syncFields() {
+void PhysicsWorld::syncBodies() {
   detail::WorldState& s = *s_;
   for (std::size_t i = 0; i < s.bodies.size(); ++i) {
     BodyRecord* r = s.bodies[i];
     if (r->rigidbody && !(r->rigidbody->wanted() == r->rigidbody->applied_)) applyBodyFields(*r->rigidbody, false);
   }
+}
 
+void PhysicsWorld::syncShapes() {
+  detail::WorldState& s = *s_;
   std::vector<Collider*>& rebuild = s.scratchColliders;
   rebuild.clear();
   for (Collider* c : s.colliders) {
@@ -688,7 +697,11 @@ void PhysicsWorld::syncFields() {
       const Transform& ct = co.transform();
       again = scale2(ct) != c->builtScale_;
       if (!again && &co != r->object) {
-        // A collider below its body's object follows its own placement relative to the body.
+        // A collider below its body's object follows its own placement relative to the body,
+        // and its own reparenting (it may now belong to another body, or to none).
+        again = co.parent() != c->builtParent_;
+      }
+      if (!again && &co != r->object) {
         const Transform& bt = r->object->transform();
         glm::vec2 rel = detail::rotate(ct.position2() - bt.position2(), -bt.rotation());
         float rot = ct.rotation() - bt.rotation();
@@ -750,23 +763,40 @@ void PhysicsWorld::syncFields() {
 }
 
 void PhysicsWorld::syncTeleports() {
-  for (BodyRecord* r : s_->bodies) {
+  detail::WorldState& s = *s_;
+  bool reordered = false;
+  std::vector<Collider*>& moved = s.scratchColliders;
+  moved.clear();
+  for (BodyRecord* r : s.bodies) {
+    SceneObject* parent = r->object->parent();
+    if (parent != r->parent) {
+      // Reparented: parents' poses must still be written first, and the colliders of an object
+      // without a body may now belong to a body above it.
+      r->parent = parent;
+      r->depth = depthOf(*r->object);
+      reordered = true;
+      if (!r->rigidbody) moved.insert(moved.end(), r->colliders.begin(), r->colliders.end());
+    }
     Transform& t = r->object->transform();
-    bool moved = t.version() != r->writtenVersion;
+    bool teleported = t.version() != r->writtenVersion;
     glm::vec2 p;
     float rot;
-    if (!moved && r->depth > 0) {
+    if (!teleported && r->depth > 0) {
       // An ancestor moved by code carries this body with it.
       p = t.position2();
       rot = t.rotation();
       glm::vec2 d = p - r->writtenPos;
-      moved = d.x * d.x + d.y * d.y > 1e-10f || std::fabs(rot - r->writtenRot) > 1e-4f;
+      teleported = d.x * d.x + d.y * d.y > 1e-10f || std::fabs(rot - r->writtenRot) > 1e-4f;
     }
-    if (!moved) continue;
+    if (!teleported) continue;
     p = finiteOr(t.position2(), toGlm(r->body->GetPosition()));
     rot = finiteOr(t.rotation(), r->body->GetAngle() * kRadToDeg);
     teleport(*r, p, rot);
   }
+  if (reordered)
+    std::stable_sort(s.bodies.begin(), s.bodies.end(), [](const BodyRecord* a, const BodyRecord* b) { return a->depth < b->depth; });
+  std::vector<Collider*> again(moved.begin(), moved.end());
+  for (Collider* c : again) rebuildCollider(*c);
 }
 
 void PhysicsWorld::applyEffectors() {

@@ -178,7 +178,8 @@ class PhysicsWorld : public EngineSystem {
 
   // ---- the step ----
   void runStep(float h);
-  void syncFields();
+  void syncBodies();
+  void syncShapes();
   void syncTeleports();
   void applyEffectors();
   void beginMoves(float h);

@@ -241,6 +241,23 @@ TEST_F(PhysicsTest, ColliderWithoutBodyIsStaticAndFollowsItsTransform) {
   EXPECT_EQ(world.bodyCount(), bodies);
 }
 
+TEST_F(PhysicsTest, ReparentingAColliderUnderABodyJoinsThatBody) {
+  SceneObject& sword = engine.createObject("sword");
+  sword.transform().setPosition(glm::vec2(1, 0));
+  auto& blade = sword.addComponent<BoxCollider2D>();
+  EXPECT_EQ(blade.attachedRigidbody(), nullptr);
+  SceneObject& hand = box("hand", {0, 0});
+  sword.transform().setParent(&hand.transform());
+  step();
+  EXPECT_EQ(blade.attachedRigidbody(), hand.getComponent<Rigidbody2D>());
+  step(10);
+  EXPECT_NEAR(sword.transform().position2().y, hand.transform().position2().y, 1e-4f);
+  EXPECT_LT(sword.transform().position2().y, -0.1f);  // it falls with the hand
+  sword.transform().setParent(nullptr);
+  step();
+  EXPECT_EQ(blade.attachedRigidbody(), nullptr);
+}
+
 TEST_F(PhysicsTest, EdgesStopFromBothSidesOneSidedChainsFromOne) {
   struct Case {
     const char* name;

@@ -291,6 +291,48 @@ TEST_F(PhysicsTest, ScaledObjectsScaleTheirAnchors) {
   EXPECT_NEAR(b.transform().position2().x, -0.5f, 0.02f);
 }
 
+TEST_F(PhysicsTest, FlippingAJointedFigureAtRunTimeMirrorsItWhole) {
+  world.setGravity({0, 0});
+  SceneObject& figure = engine.createObject("figure");
+  figure.transform().setPosition(glm::vec2(5, 0));
+  SceneObject& upper = engine.createObject("upper", &figure);
+  SceneObject& lower = engine.createObject("lower", &figure);
+  upper.transform().setLocalPosition(glm::vec2(1, 0));
+  lower.transform().setLocalPosition(glm::vec2(2, 0));
+  for (SceneObject* o : {&upper, &lower}) {
+    o->addComponent<Rigidbody2D>();
+    o->addComponent<BoxCollider2D>().size = {1, 0.3f};
+    o->getComponent<BoxCollider2D>()->rebuild();
+  }
+  auto& knee = lower.addComponent<HingeJoint2D>();
+  knee.connectedBody = upper.getComponent<Rigidbody2D>();
+  knee.anchor = {-0.5f, 0};
+  knee.useLimits = true;
+  knee.lowerAngle = 0;
+  knee.upperAngle = 90;
+  knee.rebuild();
+  step();
+  figure.transform().setLocalScale(glm::vec3(-1, 1, 1));
+  step();
+  EXPECT_NEAR(upper.getComponent<Rigidbody2D>()->position().x, 4, 1e-3f);
+  EXPECT_NEAR(lower.getComponent<Rigidbody2D>()->position().x, 3, 1e-3f);
+  EXPECT_NEAR(knee.anchorWorld().x, 3.5f, 1e-3f);
+  EXPECT_NEAR(dist(knee.anchorWorld(), knee.connectedAnchorWorld()), 0, 1e-3f);
+  // Bending the mirrored knee counter-clockwise is the unmirrored clockwise: past the limit, so
+  // the two turn together. Clockwise it bends, reading as the unmirrored positive angle.
+  auto relative = [&] { return lower.transform().rotation() - upper.transform().rotation(); };
+  lower.getComponent<Rigidbody2D>()->setAngularVelocity(200);
+  step(30);
+  EXPECT_NEAR(relative(), 0, 1);
+  EXPECT_GT(knee.jointAngle(), -1);
+  lower.getComponent<Rigidbody2D>()->setAngularVelocity(-300);
+  upper.getComponent<Rigidbody2D>()->setAngularVelocity(0);
+  step(10);
+  EXPECT_LT(relative(), -10);
+  EXPECT_NEAR(knee.jointAngle(), -relative(), 0.1f);
+  EXPECT_NEAR(dist(knee.anchorWorld(), knee.connectedAnchorWorld()), 0, 0.01f);
+}
+
 TEST_F(PhysicsTest, CopiesOfATreeKeepTheirJointsInside) {
   SceneObject& proto = engine.createObject("chain");
   SceneObject& link1 = engine.createObject("link1", &proto);
