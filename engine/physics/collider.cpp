@@ -279,7 +279,7 @@ bool Collider::overlapPoint(glm::vec2 p) const {
 }
 
 glm::vec2 Collider::closestPoint(glm::vec2 p) const {
-  if (fixtures_.empty() || overlapPoint(p)) return p;
+  if (fixtures_.empty() || !std::isfinite(p.x) || !std::isfinite(p.y) || overlapPoint(p)) return p;
   b2Vec2 q = detail::toB2(p);
   float best = std::numeric_limits<float>::infinity();
   b2Vec2 bestPoint = q;

@@ -49,6 +49,11 @@ std::vector<Collider*> queryAll(const b2World& w, b2AABB box, uint32_t mask, boo
   return std::move(q.found);
 }
 
+bool finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Box2D asserts on a ray of no length, which a huge origin can make of a short one.
+bool castable(b2Vec2 a, b2Vec2 b) { return a.IsValid() && b.IsValid() && b2DistanceSquared(a, b) > 0; }
+
 b2AABB boxAround(b2Vec2 lo, b2Vec2 hi) {
   b2AABB a;
   a.lowerBound = b2Min(lo, hi);
@@ -108,7 +113,7 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(glm::vec2 origin, glm::vec2 dir
                                 [o](b2Fixture* f) { return f->TestPoint(o); }))
       hits.push_back({c, c->attachedRigidbody(), origin, -d, 0.0f, 0.0f});
   }
-  if (len > 0) {
+  if (len > 0 && castable(toB2(origin), toB2(origin + d * len))) {
     RayCollector rc(layerMask, queriesHitTriggers_, len, false);
     world_->RayCast(&rc, toB2(origin), toB2(origin + d * len));
     hits.insert(hits.end(), rc.hits.begin(), rc.hits.end());
@@ -131,7 +136,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec2 origin, glm::vec2 dire
     if (!inside.empty()) return RaycastHit{inside[0], inside[0]->attachedRigidbody(), origin, -d, 0.0f, 0.0f};
   }
   float len = std::min(distance, kMaxQueryDistance);
-  if (!(len > 0)) return std::nullopt;
+  if (!(len > 0) || !castable(toB2(origin), toB2(origin + d * len))) return std::nullopt;
   RayCollector rc(layerMask, queriesHitTriggers_, len, true);
   world_->RayCast(&rc, toB2(origin), toB2(origin + d * len));
   if (rc.hits.empty()) return std::nullopt;
@@ -145,7 +150,8 @@ std::optional<RaycastHit> PhysicsWorld::linecast(glm::vec2 from, glm::vec2 to, u
 
 std::vector<RaycastHit> PhysicsWorld::circleCastAll(glm::vec2 origin, float radius, glm::vec2 direction, float distance,
                                                     uint32_t layerMask) const {
-  if (!(radius > 0)) return raycastAll(origin, direction, distance, layerMask);
+  if (std::isnan(radius)) return {};
+  if (!(radius > 0)) return raycastAll(origin, direction, distance, layerMask);  // a circle of no size
   std::vector<RaycastHit> hits;
   float dl = std::sqrt(direction.x * direction.x + direction.y * direction.y);
   if (!(dl > 0) || !std::isfinite(dl) || !std::isfinite(radius) || !std::isfinite(origin.x) ||
@@ -174,7 +180,7 @@ std::vector<RaycastHit> PhysicsWorld::circleCastAll(glm::vec2 origin, float radi
         if (queriesStartInColliders_) hits.push_back({c, c->attachedRigidbody(), origin, -d, 0.0f, 0.0f});
         continue;
       }
-      if (!(len > 0)) continue;
+      if (!(len > 0) || !castable(o, o + travel)) continue;
       b2ShapeCastInput in;
       in.proxyA.Set(s, child);
       in.proxyB.Set(&circle, 0);
@@ -193,12 +199,14 @@ std::vector<RaycastHit> PhysicsWorld::circleCastAll(glm::vec2 origin, float radi
 }
 
 Collider* PhysicsWorld::overlapPoint(glm::vec2 p, uint32_t layerMask) const {
+  if (!finite(p)) return nullptr;
   b2Vec2 q = toB2(p);
   auto found = queryAll(*world_, boxAround(q, q), layerMask, queriesHitTriggers_, [q](b2Fixture* f) { return f->TestPoint(q); }, true);
   return found.empty() ? nullptr : found.front();
 }
 
 std::vector<Collider*> PhysicsWorld::overlapPointAll(glm::vec2 p, uint32_t layerMask) const {
+  if (!finite(p)) return {};
   b2Vec2 q = toB2(p);
   return queryAll(*world_, boxAround(q, q), layerMask, queriesHitTriggers_, [q](b2Fixture* f) { return f->TestPoint(q); });
 }
@@ -214,6 +222,7 @@ bool overlapsShape(b2Fixture* f, const b2Shape& shape, const b2Transform& xf) {
 }  // namespace
 
 std::vector<Collider*> PhysicsWorld::overlapCircleAll(glm::vec2 center, float radius, uint32_t layerMask) const {
+  if (!finite(center)) return {};
   if (!(radius > 0) || !std::isfinite(radius)) return overlapPointAll(center, layerMask);
   b2CircleShape circle;
   circle.m_radius = radius;
@@ -231,7 +240,7 @@ Collider* PhysicsWorld::overlapCircle(glm::vec2 center, float radius, uint32_t l
 std::vector<Collider*> PhysicsWorld::overlapBoxAll(glm::vec2 center, glm::vec2 size, float angleDegrees,
                                                    uint32_t layerMask) const {
   float hx = std::fabs(size.x) * 0.5f, hy = std::fabs(size.y) * 0.5f;
-  if (!std::isfinite(hx) || !std::isfinite(hy) || !std::isfinite(angleDegrees)) return {};
+  if (!std::isfinite(hx) || !std::isfinite(hy) || !std::isfinite(angleDegrees) || !finite(center)) return {};
   // A box thinner than Box2D's welding distance is a line; keep it just thick enough.
   hx = std::max(hx, b2_linearSlop);
   hy = std::max(hy, b2_linearSlop);

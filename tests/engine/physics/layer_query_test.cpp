@@ -200,6 +200,38 @@ TEST_F(QueryScene, CircleCastAndOverlaps) {
   EXPECT_EQ(area.size(), 2u);  // the trigger and the near box
 }
 
+TEST_F(QueryScene, NonsenseNumbersFindNothingAndBreakNothing) {
+  float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  EXPECT_TRUE(world.raycastAll({nan, 0}, {1, 0}, 10).empty());
+  EXPECT_TRUE(world.raycastAll({0, 0}, {inf, 0}, 10).empty());
+  EXPECT_TRUE(world.raycastAll({0, 0}, {1, 0}, -1).empty());
+  EXPECT_TRUE(world.raycastAll({1e30f, 0}, {1, 0}, 1e-3f).empty());  // a ray of no length at that size
+  EXPECT_TRUE(world.circleCastAll({0, 0}, nan, {1, 0}, 10).empty());
+  EXPECT_TRUE(world.circleCastAll({1e30f, 0}, 1, {0, 1}, 1e-3f).empty());
+  EXPECT_EQ(world.overlapPoint({nan, nan}), nullptr);
+  EXPECT_TRUE(world.overlapCircleAll({inf, 0}, 1).empty());
+  EXPECT_TRUE(world.overlapBoxAll({0, 0}, {nan, 1}, 0).empty());
+  EXPECT_TRUE(world.overlapBoxAll({0, 0}, {1, 1}, inf).empty());
+  glm::vec2 p = near->getComponent<Collider>()->closestPoint({nan, 0});
+  EXPECT_TRUE(std::isnan(p.x));
+
+  auto* rb = near->getComponent<Rigidbody2D>();
+  glm::vec2 at = rb->position();
+  rb->setVelocity({nan, 1});
+  rb->addForce({inf, 0});
+  rb->addTorque(nan);
+  rb->movePosition({nan, 0});
+  rb->setAngularVelocity(inf);
+  rb->mass = nan;
+  rb->gravityScale = inf;
+  near->transform().setPosition(glm::vec2(nan, 0));
+  step(3);
+  EXPECT_TRUE(std::isfinite(rb->position().x));
+  EXPECT_NEAR(rb->position().x, at.x, 1e-3f);
+  world.setGravity({nan, 0});
+  EXPECT_EQ(world.gravity(), glm::vec2(0, -9.81f));
+}
+
 // ---------------------------------------------------------------- world
 
 // Asks for a manual step from inside a frame.
