@@ -32,11 +32,13 @@ struct Scene {
     log::setConsole(false);
     target.open(1280, 720);
     target.attachTo(renderer);
-    auto& cam = engine.createObject("cam").addComponent<Camera>();
-    cam.orthographicSize = 12;
+    // The view holds the whole grid of sprites: all 2,000 are drawn, none culled.
+    auto& camObj = engine.createObject("cam");
+    camObj.transform().setPosition(glm::vec2(0, 5.9f));
+    camObj.addComponent<Camera>().orthographicSize = 17;
   }
 
-  // A grid of 32 x 32 crates over the view, each a little turned; with bodies, a pile in a box.
+  // A grid of 50 x 40 crates filling the view, each a little turned; with bodies, a pile in a box.
   void sprites(int n, bool bodies, bool upright = false) {
     SpritePtr crate = Sprites::get(engine, "art/basics.json#crate");
     if (!crate) crate = Sprite::create(Texture::create(32, 32, {180, 120, 60, 255}), {0.5f, 0.5f}, 32);
@@ -46,8 +48,8 @@ struct Scene {
       floor.addComponent<BoxCollider2D>().size = {44, 1};
       for (float x : {-21.5f, 21.5f}) {
         auto& wall = engine.createObject("wall");
-        wall.transform().setPosition(glm::vec2(x, 0));
-        wall.addComponent<BoxCollider2D>().size = {1, 24};
+        wall.transform().setPosition(glm::vec2(x, 6));
+        wall.addComponent<BoxCollider2D>().size = {1, 36};
       }
     }
     const int cols = 50;
@@ -74,18 +76,19 @@ struct Scene {
       line.endColor = Color::rgba8(120, 80, 40);
       for (int k = 0; k < 20; ++k) {
         const float t = k / 19.0f;
-        line.points.push_back({-20 + i * 0.8f + t * 2, 10 - t * 8 + std::sin(t * 6 + i) * 0.5f});
+        line.points.push_back({-20 + i * 0.8f + t * 2, 18 - t * 8 + std::sin(t * 6 + i) * 0.5f});
       }
     }
   }
 
-  void particles(int n) {
+  void particles(int n) {  // spread over a disc in the middle of the view
     auto& o = engine.createObject("sparks");
     auto& em = o.addComponent<ParticleEmitter>();
     em.rateOverTime = 0;
     em.maxParticles = n;
     em.shape = ParticleShape::Circle;
     em.shapeRadius = 10;
+    o.transform().setPosition(glm::vec2(0, 5.9f));
     em.startSpeed = {0.1f, 1};
     em.startLifetime = 1000;
     em.startSize = {0.05f, 0.12f};
