@@ -125,7 +125,8 @@ void PhysicsWorld::Callbacks::EndContact(b2Contact* c) {
       if (it->trigger != trigger || it->other != other) continue;
       if (--it->count > 0) return;
       s.triggers.erase(it);
-      s.triggerExits.push_back(w_.eventOf(trigger, other, {0, 0}));
+      if (s.rebuilding == a || s.rebuilding == b) s.suspended.push_back({w_.eventOf(trigger, other, {0, 0}), true});
+      else s.triggerExits.push_back(w_.eventOf(trigger, other, {0, 0}));
       return;
     }
     return;
@@ -137,7 +138,8 @@ void PhysicsWorld::Callbacks::EndContact(b2Contact* c) {
     s.multiCounts.erase(it);
   }
   b2Vec2 rel = fb->GetBody()->GetLinearVelocity() - fa->GetBody()->GetLinearVelocity();
-  s.exits.push_back(w_.eventOf(a, b, toGlm(rel)));
+  if (s.rebuilding == a || s.rebuilding == b) s.suspended.push_back({w_.eventOf(a, b, toGlm(rel)), false});
+  else s.exits.push_back(w_.eventOf(a, b, toGlm(rel)));
 }
 
 void PhysicsWorld::Callbacks::PreSolve(b2Contact*, const b2Manifold*) {
@@ -231,9 +233,37 @@ void PhysicsWorld::snapshotContacts(bool stepped) {
   if (!s.toiImpulses.empty())
     std::stable_sort(s.toiImpulses.begin(), s.toiImpulses.end(),
                      [](const auto& x, const auto& y) { return x.first < y.first; });
+  if (stepped && !s.suspended.empty()) {
+    // Pairs parted by a rebuild before this step: touching again, they go on unannounced.
+    for (detail::SuspendedPair& sp : s.suspended) {
+      if (!sp.exit.a || !sp.exit.b) continue;
+      bool resumed = false;
+      if (sp.trigger) {
+        for (PairEvent& ev : s.triggerEnters)
+          if (ev.a == sp.exit.a && ev.b == sp.exit.b) {
+            ev.a = ev.b = nullptr;
+            resumed = true;
+            break;
+          }
+      } else {
+        for (detail::BeginRecord& br : s.begins) {
+          Collider* x = colliderOf(br.contact->GetFixtureA());
+          Collider* y = colliderOf(br.contact->GetFixtureB());
+          if (!br.silent && PairKey(x, y) == PairKey(sp.exit.a, sp.exit.b)) {
+            br.silent = true;
+            resumed = true;
+            break;
+          }
+        }
+      }
+      if (!resumed) (sp.trigger ? s.triggerExits : s.exits).push_back(sp.exit);
+    }
+    s.suspended.clear();
+  }
   // Enters: the contacts that began touching. They are all still alive: Box2D destroys
   // contacts before updating them, never after within a step.
   for (const detail::BeginRecord& br : s.begins) {
+    if (br.silent) continue;
     b2Contact* c = br.contact;
     Collider* a = colliderOf(c->GetFixtureA());
     Collider* b = colliderOf(c->GetFixtureB());

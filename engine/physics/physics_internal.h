@@ -119,6 +119,13 @@ struct BeginRecord {
   b2Contact* contact = nullptr;
   glm::vec2 relVel{0, 0};
   bool multi = false;
+  bool silent = false;  // a pair touching again after its collider was rebuilt: no enter
+};
+// A pair whose contact ended only because one collider was being rebuilt (a new scale or size):
+// if it touches again in the next step, it simply goes on; otherwise its exit is delivered then.
+struct SuspendedPair {
+  PairEvent exit;
+  bool trigger = false;
 };
 struct TriggerPair {
   Collider* trigger = nullptr;
@@ -152,6 +159,8 @@ struct WorldState {
   bool sawPostSolve = false;
   bool inToi = false;
   std::vector<BeginRecord> begins;
+  Collider* rebuilding = nullptr;
+  std::vector<SuspendedPair> suspended;
   std::vector<b2Contact*> solved;
   std::vector<std::pair<b2Contact*, b2ContactImpulse>> toiImpulses;
   std::vector<b2Contact*> beginSorted;

@@ -447,6 +447,8 @@ void PhysicsWorld::colliderDestroyed(Collider& c) {
   for (auto* list : {&s_->exits, &s_->triggerExits})
     for (detail::PairEvent& e : *list)
       if (e.a == &c || e.b == &c) e.a = e.b = nullptr;
+  for (detail::SuspendedPair& p : s_->suspended)
+    if (p.exit.a == &c || p.exit.b == &c) p.exit.a = p.exit.b = nullptr;
   flushOutOfStep();
 }
 
@@ -507,7 +509,10 @@ void PhysicsWorld::detachCollider(Collider& c, bool bodyGoing) {
 }
 
 void PhysicsWorld::rebuildCollider(Collider& c) {
+  // The contacts this ends are not the pair parting: see SuspendedPair.
+  s_->rebuilding = &c;
   detachCollider(c, false);
+  s_->rebuilding = nullptr;
   if (staysActive(c)) attachCollider(c);
   flushOutOfStep();
 }
@@ -732,10 +737,7 @@ void PhysicsWorld::syncShapes() {
     if (co.layer() != c->layer_) refilter(*c);
     listens(*c);  // refreshed here, where the object is at hand, for this step's snapshot
   }
-  for (Collider* c : rebuild) {
-    detachCollider(*c, false);
-    if (staysActive(*c)) attachCollider(*c);
-  }
+  for (Collider* c : rebuild) rebuildCollider(*c);
 
   for (std::size_t i = 0; i < s.joints.size(); ++i) {
     Joint* j = s.joints[i];

@@ -194,6 +194,40 @@ TEST_F(PhysicsTest, AListenerAddedLaterHearsTheContactsGoingOn) {
   EXPECT_TRUE(heardFoot);
 }
 
+TEST_F(PhysicsTest, ResizingWhileTouchingDoesNotPartThePair) {
+  SceneObject& fl = floor(0);
+  SceneObject& b = box("crate", {0, 0.5f});
+  auto& log = b.addComponent<MomentLog>();
+  auto& floorLog = fl.addComponent<MomentLog>();
+  SceneObject& zone = engine.createObject("zone");
+  auto& z = zone.addComponent<CircleCollider2D>();
+  z.radius = 3;
+  z.isTrigger = true;
+  z.rebuild();
+  step(10);
+  ASSERT_EQ(log.count("enter"), 1);
+  ASSERT_EQ(log.count("tenter"), 1);
+  // The size editor: a little bigger every frame, the crate growing from its bottom up.
+  for (int i = 1; i <= 10; ++i) {
+    float s = 1 + 0.05f * static_cast<float>(i);
+    b.transform().setLocalScale(glm::vec3(s, s, 1));
+    b.transform().setPosition(glm::vec2(b.transform().position2().x, 0.5f * s));
+    zone.transform().setLocalScale(glm::vec3(s, s, 1));
+    step();
+  }
+  EXPECT_EQ(log.count("enter"), 1);
+  EXPECT_EQ(log.count("exit"), 0);
+  EXPECT_EQ(log.count("tenter"), 1);
+  EXPECT_EQ(log.count("texit"), 0);
+  EXPECT_EQ(floorLog.count("exit"), 0);
+  // Shrunk to nothing it no longer touches: then it does part.
+  b.transform().setLocalScale(glm::vec3(0, 0, 1));
+  step(2);
+  EXPECT_EQ(log.count("exit"), 1);
+  EXPECT_EQ(floorLog.count("exit"), 1);
+  EXPECT_EQ(log.count("texit"), 1);
+}
+
 TEST_F(PhysicsTest, TwoTriggersDoNotReportEachOther) {
   world.setGravity({0, 0});
   SceneObject& a = box("a", {0, 0});
