@@ -1,5 +1,6 @@
 #include "game/game_classes.h"
 
+#include "game/app/app_keys.h"
 #include "game/app/button_click.h"
 #include "game/body/body_classes.h"
 #include "game/app/game_references.h"
@@ -28,6 +29,8 @@ namespace bb::game {
 
 void registerGameComponentClasses() {
   ClassRegistry::global()
+      .add<AppKeys>()
+      .add<SettingsNotice>()
       .add<GameReferences>()
       .add<SoundPlayer>()
       .add<Timer>()

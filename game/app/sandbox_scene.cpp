@@ -20,6 +20,7 @@
 #include "engine/ui/ui_scroll_view.h"
 #include "engine/ui/ui_style.h"
 #include "engine/ui/ui_text.h"
+#include "game/app/app_keys.h"
 #include "game/app/button_click.h"
 #include "game/app/game_references.h"
 #include "game/app/player_prefs.h"
@@ -301,6 +302,8 @@ void buildSandboxScene(Engine& e) {
 
   SceneObject& services = e.createObject("Services", &root);
   services.addComponent<TouchEventManager>();
+  services.addComponent<AppKeys>();
+  services.addComponent<SettingsNotice>();
   services.addComponent<GameReferences>().newMark.path = "templates/ui/new_badge.json";
 
   // The camera.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace bb::game {
 namespace {
@@ -155,6 +156,40 @@ TEST(ToastTest, ANewMessageRestartsTheFadeAtFullOpacity) {
   EXPECT_TRUE(panel.activeSelf());  // a full second for the new message
   for (int i = 0; i < 3; ++i) engine.runFrame(0.1f);
   EXPECT_FALSE(panel.activeSelf());
+}
+
+}  // namespace
+}  // namespace bb::game
+
+#include "game/app/app_keys.h"
+#include "tests/game/sandbox_fixture.h"
+
+namespace bb::game {
+namespace {
+
+struct StartupTest : testing::SandboxFixture {};
+
+TEST_F(StartupTest, AnUnreadableSettingsFileIsKeptAsideAndThePlayerToldOnce) {
+  {
+    std::ofstream(dir / "broken.json") << "{ not json";
+  }
+  PlayerPrefs::of(engine).open(dir / "broken.json");
+  loadSandbox(0);
+  frames(20);
+  ASSERT_NE(ToastMessage::Instance.get(), nullptr);
+  EXPECT_EQ(ToastMessage::Instance->toastMessage->text, SettingsNotice::kMessage);
+  bool keptAside = false;
+  for (auto& f : std::filesystem::directory_iterator(dir))
+    keptAside |= f.path().filename().string().rfind("broken.json.bad-", 0) == 0;
+  EXPECT_TRUE(keptAside);
+  EXPECT_EQ(PlayerPrefs::of(engine).getInt("CURRENT_MAP"), 0);  // play goes on with defaults
+}
+
+TEST_F(StartupTest, EscapeQuits) {
+  loadSandbox(0);
+  input().injectKey(SDLK_ESCAPE, true);
+  frames(1);
+  EXPECT_TRUE(engine.quitRequested());
 }
 
 }  // namespace

@@ -1,0 +1,31 @@
+#include "game/app/app_keys.h"
+
+#include "engine/input/input.h"
+#include "engine/ui/ui_system.h"
+#include "game/app/player_prefs.h"
+#include "game/app/toast_message.h"
+#include "game/app/ui_controller.h"
+
+namespace bb::game {
+
+void AppKeys::update() {
+  Input& input = engine().system<Input>();
+  if (!input.keyDown(SDLK_ESCAPE)) return;
+  if (UiSystem* ui = engine().findSystem<UiSystem>(); ui && ui->wantsKeyboard()) return;
+  if (UIController::Instance && UIController::Instance->backDialog && UIController::Instance->backDialog->activeSelf()) {
+    UIController::Instance->backDialog->setActive(false);
+    return;
+  }
+  engine().requestQuit();
+}
+
+void SettingsNotice::onStart() {
+  SettingsStore& store = PlayerPrefs::of(engine()).store();
+  static bool told = false;  // once per run, whatever the scene reloads
+  if (!store.recoveredFromCorruption() || told) return;
+  told = true;
+  // After the toast has registered itself on its first frame.
+  invoke(0.2f, [] { toast(kMessage); });
+}
+
+}  // namespace bb::game
