@@ -213,7 +213,8 @@ int runHost(Engine& engine, const HostOptions& o) {
   output->pixelSize(pw, ph);
   renderer.attach(output->sdl(), pw, ph);
   renderer.setPresent(!o.headless);
-  // A window's frame can only be read before it is presented.
+  // A window's frame can only be read before it is presented, and the game may quit at any frame:
+  // with a screenshot asked for, every frame is copied (a cost only screenshot runs pay).
   renderer.setKeepLastFrame(!o.headless && !o.screenshotPath.empty());
   if (Input* input = engine.findSystem<Input>()) input->setScreenSize(pw, ph);
   if (AudioSystem* audio = engine.findSystem<AudioSystem>(); audio && !audio->isOpen()) audio->openDevice(o.headless);
@@ -269,6 +270,7 @@ int runHost(Engine& engine, const HostOptions& o) {
     }
   }
   // The SDL renderer goes with the output; nothing may keep drawing on it.
+  renderer.setKeepLastFrame(false);
   renderer.detach();
   output.reset();
   return rc;
