@@ -1,7 +1,9 @@
 #pragma once
 // What a drawable component sees while the frame is drawn: the camera's view (world to pixels)
 // and a batched triangle sink. Consecutive submissions with the same texture (or none) become one
-// SDL_RenderGeometry call, so 5,000 particle squares cost one call, not 5,000.
+// SDL_RenderGeometry call. On SDL's software renderer (headless) upright textured quads are drawn
+// as scaled copies and flat pixel squares as filled rectangles instead, which it does several
+// times faster than it fills triangles; the pixels are the same.
 #include "engine/core/color.h"
 
 #include <SDL.h>

@@ -115,6 +115,30 @@ TEST_F(Gun, RunsInTheFrameAfterUpdatesAndSurvivesTyposAndMissingChildren) {
   EXPECT_GE(logs.count("Slide"), 1);
 }
 
+TEST(AnimatorScale, ScaleKeysMultiplyTheRestScale) {
+  Engine engine;
+  auto& light = engine.createObject("Light");
+  auto& bulb = engine.createObject("Bulb", &light);
+  bulb.transform().setLocalScale(glm::vec3(2, 3, 1));
+  auto& anim = light.addComponent<Animator>();
+  AnimClip pulse;
+  pulse.name = "pulse";
+  pulse.loop = true;
+  AnimKey a, b, c;
+  a.time = 0;
+  b.time = 0.5f;
+  b.scale = {1.5f, 0.5f};
+  c.time = 1;
+  pulse.tracks.push_back({"Bulb", AnimProperty::Scale, {a, b, c}});
+  anim.clips = {pulse};
+  anim.advance(0.25f);
+  EXPECT_NEAR(bulb.transform().localScale().x, 2 * 1.25f, 1e-5);
+  EXPECT_NEAR(bulb.transform().localScale().y, 3 * 0.75f, 1e-5);
+  EXPECT_NEAR(bulb.transform().localScale().z, 1, 1e-6);
+  anim.advance(0.75f);  // a full cycle: back to rest
+  EXPECT_NEAR(bulb.transform().localScale().x, 2, 1e-5);
+}
+
 TEST(AnimatorSprites, SpriteKeysSwapAndRestore) {
   Engine engine;
   auto& lamp = engine.createObject("Lamp");
