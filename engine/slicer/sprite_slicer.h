@@ -1,0 +1,102 @@
+#pragma once
+// The sprite slicer: cuts a scene object's picture into physical pieces.
+//
+// What is cut is the object's solid shape: the opaque pixels of its SpriteRenderer traced into
+// convex parts (see sprite_outline.h), or, for a piece of an earlier cut, the convex polygons of
+// its PolygonPieceRenderers. Every cut splits the parts it runs right through; parts that still
+// touch along an edge no cut made stay together as one piece.
+//
+// Each piece is a new scene object beside the cut one (same parent, layer, tag, rotation and
+// scale, placed at the piece's centre) carrying:
+//  - a PolygonPieceRenderer showing the piece's part of the picture: the texels whose centres
+//    lie inside the piece, copied into a texture of the piece's own, drawn over exactly the
+//    rectangle of texels they came from. Every texture coordinate is a whole texel, so the art
+//    lands on the very screen pixels it had, with every renderer (a software rasteriser rounds
+//    fractional texture coordinates); each texel goes to one piece, so cuts leave no gap and no
+//    texel twice, and a cut edge shows as a clean step of whole texels, as pixel art should;
+//  - a PolygonCollider2D per convex part of the cut outline (its solid shape);
+//  - a Rigidbody2D copied from the cut object's with its share of the mass (by area), the
+//    velocity the cut object had at the piece's centre and its angular velocity.
+// Colliders copy the cut object's first collider's material. A part too thin for the physics
+// to make a shape from, or holding no opaque texel, is left out; a piece left with nothing is
+// not made at all.
+//
+// A piece is cut again the same way: its colliders are its solid shape and its renderer's
+// texture is the picture.
+//
+// The cut object is deactivated at once (it leaves the physics world before the next step, so
+// its pieces never fight it) and destroyed; its children go with it. A call that cuts nothing
+// (the segment misses or does not run right through, or the object has nothing to cut, or it is
+// already being destroyed) changes nothing and returns no result.
+#include "engine/core/engine.h"
+#include "engine/core/ref.h"
+#include "engine/render/sprite.h"
+#include "engine/slicer/slice_geometry.h"
+#include "engine/slicer/sprite_outline.h"
+
+#include <glm/vec2.hpp>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace bb {
+
+// One cut object and the pieces it became.
+struct SliceResult {
+  Ref<SceneObject> slicedObject;        // destroyed by the cut
+  std::vector<Ref<SceneObject>> pieces;  // new scene objects
+};
+
+struct SlicerSettings {
+  slicer::OutlineOptions outline;
+  // World units: a part thinner than this could not become a physics shape.
+  float minPartThickness = 0.004f;
+};
+
+class SpriteSlicer : public EngineSystem {
+ public:
+  explicit SpriteSlicer(Engine& engine);
+  static SpriteSlicer& of(Engine& engine) { return engine.system<SpriteSlicer>(); }
+
+  // Cuts the object along the world-space segment from `from` to `to`.
+  std::vector<SliceResult> slice(SceneObject& target, glm::vec2 from, glm::vec2 to);
+  // Cuts the object along `cuts` random lines through it, then pushes every piece away from the
+  // object's centre with `force` (newtons, over the next physics step).
+  std::vector<SliceResult> explode(SceneObject& target, int cuts, float force);
+
+  // The convex parts a cut of this object would cut, in its local units (empty: nothing to cut).
+  std::vector<slicer::ConvexPart> partsOf(const SceneObject& target);
+  // The traced outline of a sprite, kept until its texture changes.
+  const slicer::SpriteOutline& outlineOf(const SpritePtr& sprite);
+
+  SlicerSettings settings;
+
+ private:
+  struct Source;
+  struct Shape;
+  // A piece's picture from one source: its texels in a texture of their own, and the texture
+  // coordinates (in the source) of that texture's corners.
+  struct PieceImage {
+    int source = 0;
+    TexturePtr texture;
+    std::vector<glm::vec2> corners;
+  };
+  Shape shapeOf(const SceneObject& target);
+  PieceImage pieceImage(const Source& src, int index, const std::vector<const slicer::ConvexPart*>& parts,
+                        std::vector<uint8_t>& visible) const;
+  std::vector<SliceResult> build(SceneObject& target, Shape& shape, float explodeForce);
+
+  struct CachedOutline {
+    std::weak_ptr<const Sprite> sprite;
+    uint64_t version = 0;
+    uint8_t alphaThreshold = 0;
+    float tolerance = 0;
+    int minPixels = 0;
+    slicer::SpriteOutline outline;
+  };
+  Engine& engine_;
+  std::unordered_map<const Sprite*, CachedOutline> outlines_;
+};
+
+}  // namespace bb
