@@ -126,7 +126,7 @@ void buildItemBar(Engine& e, SceneObject& hud, ItemBarController& bar, std::vect
   bar.scrollSelectionObject = &itemPanel;
   hideable.push_back(&itemPanel);
 
-  const float tabW = 176, gap = 12;
+  const float tabW = 164, gap = 10;
   float x = 16;
   for (std::size_t ci = 0; ci < cat.categories.size(); ++ci) {
     CatalogueCategory& c = cat.categories[ci];
@@ -178,7 +178,9 @@ void buildItemBar(Engine& e, SceneObject& hud, ItemBarController& bar, std::vect
 void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UIController& hudCtl, SceneObject& services) {
   SceneObject& hud = e.createObject("HUD", &root);
   hud.setLayer(kUiLayer);
-  hud.addComponent<UiCanvas>();
+  // Matched half by width, half by height, so the bar of tabs fits a 4:3 window as well as a
+  // wide phone held sideways.
+  hud.addComponent<UiCanvas>().matchWidthOrHeight = 0.5f;
   std::vector<Ref<SceneObject>> hideable;
 
   // Top left: coins and the live-character counter.
