@@ -1,0 +1,19 @@
+#include "game/body/explosion_body.h"
+
+#include "game/body/body_path.h"
+#include "game/body/object_body_base.h"
+
+#include <glm/geometric.hpp>
+
+namespace bb::game {
+
+void ExplosionBody::press(const Collision& c) {
+  if (c.contacts.empty() || !c.object) return;
+  if (!(glm::length(BodyPath::ComputeTotalImpulse(c)) > exThreshold)) return;
+  ObjectBodyBase* body = c.object->getComponent<ObjectBodyBase>();
+  if (!body) return;
+  const ContactPoint2D& p = c.contacts.front();
+  body->ExploisionToBodyA({p.point, p.normal});
+}
+
+}  // namespace bb::game

@@ -1,0 +1,65 @@
+#pragma once
+// Breakable objects with hit points. MaterialBase does nothing by itself but offer the line cut;
+// Brick loses hit points from hard impacts and shots and is cut when they run out, its pieces
+// becoming bricks again (or crumbs that vanish in a puff when small).
+#include "engine/core/component.h"
+#include "engine/physics/physics_types.h"
+#include "game/body/take_damage_behavior.h"
+
+#include <glm/vec3.hpp>
+
+namespace bb::game {
+
+class MaterialBase : public Component {
+  BB_COMPONENT(MaterialBase)
+ public:
+  int maxHeathPoint = 100;  // hit points a piece of a broken brick starts with
+  int healPoint = 100;      // current hit points
+  int implusDamage = 10;    // impacts and shots at or below this strength do nothing
+  float breakImplus = 400;  // carried along; no rule of the material family reads it
+
+  static void declare(Fields& f);
+
+  // Entry points, in this order for subclasses. All do nothing here except SliceObject.
+  // Shoot: [0] vec3 the bullet's heading x its force, [1] vec2 the closest point of the collider
+  // to the bullet, [2] vec3 the reverse of the bullet's heading.
+  virtual void Shoot(const DamageArgs& args);
+  // As ObjectBodyBase::ExploisionToBody; no material reacts to it.
+  virtual void Exploision(const DamageArgs& args);
+  virtual void OnCollisionEntered(const Collision& collision);
+  // Cuts the object along the line through pos along direction (the slicer's line cut, 50 units
+  // each way); every piece is taken out of its parent and given AddComponentToChild.
+  virtual void SliceObject(glm::vec3 pos, glm::vec3 direction);
+  virtual void AddComponentToChild(SceneObject& piece);
+  virtual void DestroyObject(const DamageArgs& args);
+  virtual void OnCollisionExited(const Collision& collision);
+  // Kept for callers of the material family; does nothing.
+  void Cut(const DamageArgs& args);
+
+  void onCollisionEnter(const Collision& c) override { OnCollisionEntered(c); }
+  void onCollisionExit(const Collision& c) override { OnCollisionExited(c); }
+};
+
+class Brick : public MaterialBase {
+  BB_COMPONENT(Brick)
+ public:
+  TemplateRef hitEffect;  // spawned where the brick is hit and where a crumb vanishes
+
+  static void declare(Fields& f);
+
+  // The impact's strength, truncated, comes off the hit points when it exceeds implusDamage; a
+  // puff of hitEffect marks the spot; at 0 or below the brick is cut through the point along
+  // the contact normal.
+  void OnCollisionEntered(const Collision& collision) override;
+  // The same for a bullet: its strength is the length of args[0].
+  void Shoot(const DamageArgs& args) override;
+  // Pieces under 0.2 units crumble into hitEffect; the others become bricks with this brick's
+  // hitEffect and maxHeathPoint as their hit points, and its whole mass.
+  void AddComponentToChild(SceneObject& piece) override;
+
+ private:
+  // Everything a hit does once its strength and place are known.
+  void takeHit(int strength, glm::vec2 point, glm::vec2 direction);
+};
+
+}  // namespace bb::game
