@@ -15,15 +15,26 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double since(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+// Thread CPU time: the machine may be busy with other work, and a step preempted half way would
+// otherwise count the other work too.
+double cpuNow() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+template <class F>
+double timed(F&& f) {
+  double t = cpuNow();
+  f();
+  return cpuNow() - t;
+}
 
 constexpr float kStep = 0.02f;
 constexpr int kSteps = 300;  // six seconds: the chains fall, hit and settle
@@ -171,6 +182,8 @@ struct EngineWorld {
   void frame() { engine->runFrame(kStep); }
 };
 
+double gPhases[5] = {0, 0, 0, 0, 0};  // the engine step's parts, summed (wall clock)
+
 struct Totals {
   double bare = 0, engineStep = 0, engineListened = 0, engineFrame = 0;
   int steps = 0;
@@ -189,18 +202,30 @@ void BM_PyramidAndChains(benchmark::State& state) {
     EngineWorld f(scene);
     double tb = 0, te = 0, tl = 0, tf = 0;
     for (int i = 0; i < kSteps; ++i) {
-      auto t = Clock::now();
-      b.step();
-      tb += since(t);
-      t = Clock::now();
-      e.step();
-      te += since(t);
-      t = Clock::now();
-      l.step();
-      tl += since(t);
-      t = Clock::now();
-      f.frame();
-      tf += since(t);
+      // Each step in a rotating order, so that none always runs with the caches another left.
+      for (int k = 0; k < 4; ++k) {
+        switch ((i + k) % 4) {
+          case 0:
+            tb += timed([&] { b.step(); });
+            break;
+          case 1: {
+            te += timed([&] { e.step(); });
+            const bb::PhysicsStepStats& st = e.world.lastStepStats();
+            gPhases[0] += st.syncSeconds;
+            gPhases[1] += st.solveSeconds;
+            gPhases[2] += st.writeSeconds;
+            gPhases[3] += st.snapshotSeconds;
+            gPhases[4] += st.deliverSeconds;
+            break;
+          }
+          case 2:
+            tl += timed([&] { l.step(); });
+            break;
+          default:
+            tf += timed([&] { f.frame(); });
+            break;
+        }
+      }
     }
     bare += tb;
     step += te;
@@ -281,12 +306,8 @@ void BM_ThousandContactBegins(benchmark::State& state) {
       counters.push_back(&o.addComponent<BeginCounter>());
     }
     // The boxes are 4 mm up: within Box2D's contact skin, so every contact begins in the first step.
-    auto t = Clock::now();
-    b.step();
-    bareStep += since(t);
-    t = Clock::now();
-    e.step();
-    engineStep += since(t);
+    bareStep += timed([&] { b.step(); });
+    engineStep += timed([&] { e.step(); });
     const bb::PhysicsStepStats& st = e.world.lastStepStats();
     deliver += st.deliverSeconds;
     snapshot += st.snapshotSeconds;
@@ -318,6 +339,9 @@ int main(int argc, char** argv) {
     std::printf("  bare Box2D step      %8.1f us\n", gPyramid.bare / gPyramid.steps * 1e6);
     std::printf("  engine physics step  %8.1f us   ratio %.3f (goal <= 1.10)\n", gPyramid.engineStep / gPyramid.steps * 1e6,
                 gPyramid.engineStep / gPyramid.bare);
+    std::printf("    of which: sync %.1f, Box2D step %.1f, write-back %.1f, snapshot %.1f, delivery %.1f us\n",
+                gPhases[0] / gPyramid.steps * 1e6, gPhases[1] / gPyramid.steps * 1e6, gPhases[2] / gPyramid.steps * 1e6,
+                gPhases[3] / gPyramid.steps * 1e6, gPhases[4] / gPyramid.steps * 1e6);
     std::printf("  engine whole frame   %8.1f us   ratio %.3f\n", gPyramid.engineFrame / gPyramid.steps * 1e6,
                 gPyramid.engineFrame / gPyramid.bare);
     std::printf("  engine step, every body listening to its contacts  %8.1f us   ratio %.3f\n",

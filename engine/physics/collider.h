@@ -98,7 +98,7 @@ class Collider : public Component {
   glm::vec2 builtScale_{1, 1};
   glm::vec2 builtLocalPos_{0, 0};
   float builtLocalRot_ = 0;
-  const SceneObject* builtParent_ = nullptr;  // the object's parent at build: a reparent re-resolves
+  const Transform* builtParent_ = nullptr;  // the object's parent at build: a reparent re-resolves
   // Mass contribution in the body frame.
   float massKg_ = 0;
   glm::vec2 massCenter_{0, 0};

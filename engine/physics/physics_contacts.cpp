@@ -39,25 +39,22 @@ bool hasListener(const SceneObject& o) {
   return false;
 }
 
-// Changes whenever a component is added or removed: an addition changes the last component;
-// a removal changes the count. The last one's class is part of it because a freed component's
-// address may well be reused by the next one.
-std::uintptr_t signatureOf(const SceneObject& o) {
-  const auto& list = o.components();
-  if (list.empty()) return 1;
-  const Component* last = list.back().get();
-  return (reinterpret_cast<std::uintptr_t>(last) * 31 + list.size()) ^ typeid(*last).hash_code();
-}
 }  // namespace
 
+// Whether a collider's pairs can be heard, cached against what can change it: an addition to
+// either object changes its component count; a removal that leaves the count unchanged needs an
+// addition too, and a collider that listens to nobody has only physics components around it, so
+// that removal was a physics component's, which bumps the world's listener epoch.
 bool PhysicsWorld::listens(Collider& c) {
   const SceneObject& o = c.object();
   const SceneObject* bo = c.record_ ? c.record_->object : &o;
-  std::uintptr_t sig = signatureOf(o) ^ (bo != &o ? signatureOf(*bo) * 0x9E3779B97F4A7C15ull : 0) ^
-                       reinterpret_cast<std::uintptr_t>(bo);
-  if (sig != c.listenSignature_ || sig == 0) {
+  std::uintptr_t sig = o.components().size() * 0x9E3779B1u + (bo != &o ? bo->components().size() * 0x85EBCA77u : 0) +
+                       reinterpret_cast<std::uintptr_t>(bo) + (s_->listenEpoch << 48);
+  if (sig != c.listenSignature_) {
     c.listenSignature_ = sig;
     c.listens_ = hasListener(o) || (bo != &o && hasListener(*bo));
+    auto data = reinterpret_cast<std::uintptr_t>(&c) | (c.listens_ ? detail::kListenedBit : 0);
+    for (b2Fixture* f : c.fixtures_) f->GetUserData().pointer = data;
   }
   return c.listens_;
 }
@@ -150,6 +147,10 @@ void PhysicsWorld::Callbacks::PreSolve(b2Contact*, const b2Manifold*) {
 
 void PhysicsWorld::Callbacks::PostSolve(b2Contact* c, const b2ContactImpulse* impulse) {
   detail::WorldState& s = *w_.s_;
+  if (!detail::listened(c->GetFixtureA()) && !detail::listened(c->GetFixtureB())) {
+    s.sawPostSolve = true;  // still marks the end of the contact updates (see PreSolve)
+    return;
+  }
   // The main solve stores exactly the impulses it reports in the manifold; the time-of-impact
   // sub-steps report theirs without storing them. A report that differs from the manifold (or
   // one after the sub-steps began) is a sub-step's.

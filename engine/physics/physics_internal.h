@@ -40,17 +40,21 @@ inline glm::vec2 rotate(glm::vec2 v, float degrees) {
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-// Box2D 2.4.1 offers its user data only through non-const accessors.
-inline Collider* colliderOf(const b2Fixture* f) {
-  return reinterpret_cast<Collider*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
-}
+// A fixture's user data is its Collider; the lowest bit (free: colliders are aligned) says
+// whether anyone listens to that collider's contacts, so the solver callbacks can tell without
+// touching the collider. Box2D 2.4.1 offers user data only through non-const accessors.
+constexpr std::uintptr_t kListenedBit = 1;
+inline std::uintptr_t fixtureData(const b2Fixture* f) { return const_cast<b2Fixture*>(f)->GetUserData().pointer; }
+inline Collider* colliderOf(const b2Fixture* f) { return reinterpret_cast<Collider*>(fixtureData(f) & ~kListenedBit); }
+inline bool listened(const b2Fixture* f) { return (fixtureData(f) & kListenedBit) != 0; }
 
 // One Box2D body and what it belongs to. b2Body::GetUserData().pointer points here.
 struct BodyRecord {
+  // What every step reads first, together in the record's first cache line.
   b2Body* body = nullptr;
-  Rigidbody2D* rigidbody = nullptr;  // null: the static body of colliders on an object without one
-  SceneObject* object = nullptr;     // whose transform the body drives or follows
-  SceneObject* parent = nullptr;     // object's parent when last looked at
+  Rigidbody2D* rigidbody = nullptr;   // null: the static body of colliders on an object without one
+  SceneObject* object = nullptr;      // whose transform the body drives or follows
+  const Transform* parent = nullptr;  // the object's parent when last looked at
   std::vector<Collider*> colliders;
   int depth = 0;  // number of ancestors: parents' poses are written before their children's
   // The transform as we last wrote or read it, to tell a move by code from our own writes.
@@ -174,6 +178,7 @@ struct WorldState {
   std::vector<BodyRecord*> moving;         // bodies moving by request in this step
   std::vector<Collider*> scratchColliders;  // colliders to rebuild this step
   uint64_t effectorPass = 0;
+  uint64_t listenEpoch = 0;  // bumped whenever a physics component goes (see PhysicsWorld::listens)
   bool delivering = false;
   bool deferFlush = false;
   uint64_t stepIndex = 0;

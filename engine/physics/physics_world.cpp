@@ -53,8 +53,25 @@ bool chainActive(const SceneObject& o) {
 
 bool staysActive(const Component& c) { return c.isActiveAndEnabled() && chainActive(c.object()); }
 
+// The per-step passes over the bodies are bound by memory: records, components and objects live
+// in separate allocations. Ask for the ones a few bodies ahead while working on this one.
+void prefetchRecord(const std::vector<BodyRecord*>& bodies, std::size_t far, std::size_t near) {
+  if (far < bodies.size()) __builtin_prefetch(bodies[far]);
+  if (near >= bodies.size()) return;
+  const BodyRecord* r = bodies[near];
+  if (r->rigidbody) __builtin_prefetch(&r->rigidbody->bodyType);
+  const char* o = reinterpret_cast<const char*>(r->object);
+  for (std::size_t at = 0; at < sizeof(SceneObject); at += 64) __builtin_prefetch(o + at);
+  __builtin_prefetch(r->body);
+  if (!r->colliders.empty()) {
+    const Collider* c = r->colliders.front();
+    __builtin_prefetch(&c->isTrigger);
+    __builtin_prefetch(reinterpret_cast<const char*>(&c->isTrigger) + 64);
+  }
+}
+
 glm::vec2 scale2(const Transform& t) {
-  glm::vec3 s = t.lossyScale();
+  glm::vec3 s = t.parent() ? t.lossyScale() : t.localScale();  // a root's needs no walk
   return {s.x, s.y};
 }
 
@@ -184,7 +201,7 @@ BodyRecord* PhysicsWorld::ensureBody(Rigidbody2D& rb) {
   BodyRecord* r = owned.get();
   r->rigidbody = &rb;
   r->object = &rb.object();
-  r->parent = rb.object().parent();
+  r->parent = rb.transform().parent();
   r->depth = depthOf(rb.object());
   Transform& t = rb.transform();
   glm::vec2 p = finiteOr(t.position2(), glm::vec2(0, 0));
@@ -240,6 +257,7 @@ void PhysicsWorld::bodyEnabled(Rigidbody2D& rb) {
 }
 
 void PhysicsWorld::bodyDisabled(Rigidbody2D& rb) {
+  physicsComponentGone();
   BodyRecord* r = rb.record_;
   if (!r) return;
   // Kept for when the body comes back (an object deactivated and activated again goes on).
@@ -409,7 +427,7 @@ BodyRecord* PhysicsWorld::staticRecordFor(SceneObject& o) {
   auto owned = std::make_unique<BodyRecord>();
   BodyRecord* r = owned.get();
   r->object = &o;
-  r->parent = o.parent();
+  r->parent = o.transform().parent();
   r->depth = depthOf(o);
   Transform& t = o.transform();
   b2BodyDef def;
@@ -434,12 +452,16 @@ void PhysicsWorld::colliderEnabled(Collider& c) {
   flushOutOfStep();
 }
 
+void PhysicsWorld::physicsComponentGone() { ++s_->listenEpoch; }
+
 void PhysicsWorld::colliderDisabled(Collider& c) {
+  physicsComponentGone();
   detachCollider(c, false);
   flushOutOfStep();
 }
 
 void PhysicsWorld::colliderDestroyed(Collider& c) {
+  physicsComponentGone();
   detachCollider(c, false);
   for (auto it = s_->ignored.begin(); it != s_->ignored.end();)
     it = (it->a == &c || it->b == &c) ? s_->ignored.erase(it) : std::next(it);
@@ -474,7 +496,7 @@ void PhysicsWorld::attachCollider(Collider& c) {
     relRot = ct.rotation() - bt.rotation();
   }
   c.builtScale_ = scale;
-  c.builtParent_ = co.parent();
+  c.builtParent_ = ct.parent();
   c.builtLocalPos_ = relPos;
   c.builtLocalRot_ = relRot;
   c.applied_ = {c.isTrigger, c.offset, c.friction, c.bounciness, c.density};
@@ -534,6 +556,7 @@ void PhysicsWorld::jointEnabled(Joint& j) {
 }
 
 void PhysicsWorld::jointDisabled(Joint& j) {
+  physicsComponentGone();
   destroyB2Joint(j);
   if (j.registered_) {
     j.registered_ = false;
@@ -614,7 +637,10 @@ void PhysicsWorld::effectorEnabled(AreaEffector2D& e) {
   if (std::find(s_->effectors.begin(), s_->effectors.end(), &e) == s_->effectors.end()) s_->effectors.push_back(&e);
 }
 
-void PhysicsWorld::effectorDisabled(AreaEffector2D& e) { std::erase(s_->effectors, &e); }
+void PhysicsWorld::effectorDisabled(AreaEffector2D& e) {
+  physicsComponentGone();
+  std::erase(s_->effectors, &e);
+}
 
 // ---------------------------------------------------------------- the step
 
@@ -631,11 +657,8 @@ void PhysicsWorld::runStep(float h) {
   bool solve = h > 0;
   auto t0 = Clock::now();
   s.deferFlush = true;
-  // Teleports before shapes and joints: a joint placed again (at a new scale) must see where
-  // its bodies have been moved to.
-  syncBodies();
-  syncTeleports();
-  syncShapes();
+  syncRecords();
+  syncJoints();
   if (solve) {
     applyEffectors();
     beginMoves(h);
@@ -681,64 +704,96 @@ void PhysicsWorld::runStep(float h) {
   }
 }
 
-void PhysicsWorld::syncBodies() {
+// One pass over the bodies, while each object is at hand: fields, teleports, and the checks of
+// the colliders each body carries. Rebuilds wait until after the pass (they change the lists).
+void PhysicsWorld::syncRecords() {
   detail::WorldState& s = *s_;
-  for (std::size_t i = 0; i < s.bodies.size(); ++i) {
+  bool reordered = false;
+  std::vector<Collider*>& rebuild = s.scratchColliders;
+  rebuild.clear();
+  const std::size_t n = s.bodies.size();
+  for (std::size_t i = 0; i < n && i < s.bodies.size(); ++i) {
+    prefetchRecord(s.bodies, i + 8, i + 4);
     BodyRecord* r = s.bodies[i];
-    if (r->rigidbody && !(r->rigidbody->wanted() == r->rigidbody->applied_)) applyBodyFields(*r->rigidbody, false);
+    if (r->rigidbody && r->rigidbody->fieldsChanged()) applyBodyFields(*r->rigidbody, false);
+
+    Transform& t = r->object->transform();
+    if (t.parent() != r->parent) {
+      // Reparented: parents' poses must still be written first, and the colliders of an object
+      // without a body may now belong to a body above it.
+      r->parent = t.parent();
+      r->depth = depthOf(*r->object);
+      reordered = true;
+      if (!r->rigidbody) rebuild.insert(rebuild.end(), r->colliders.begin(), r->colliders.end());
+    }
+    bool teleported = t.version() != r->writtenVersion;
+    if (!teleported && r->depth > 0) {
+      // An ancestor moved by code carries this body with it.
+      glm::vec2 d = t.position2() - r->writtenPos;
+      teleported = d.x * d.x + d.y * d.y > 1e-10f || std::fabs(t.rotation() - r->writtenRot) > 1e-4f;
+    }
+    if (teleported) {
+      glm::vec2 p = finiteOr(t.position2(), toGlm(r->body->GetPosition()));
+      float rot = finiteOr(t.rotation(), r->body->GetAngle() * kRadToDeg);
+      teleport(*r, p, rot);
+    }
+
+    for (Collider* c : r->colliders) {
+      const Collider::Applied& a = c->applied_;
+      SceneObject& co = c->object();
+      bool again = c->isTrigger != a.isTrigger || c->offset != a.offset || c->density != a.density || c->shapeChanged();
+      if (!again) {
+        const Transform& ct = co.transform();
+        again = scale2(ct) != c->builtScale_;
+        if (!again && &co != r->object) {
+          // A collider below its body's object follows its own placement relative to the body,
+          // and its own reparenting (it may now belong to another body, or to none).
+          again = ct.parent() != c->builtParent_;
+          if (!again) {
+            glm::vec2 rel = detail::rotate(ct.position2() - t.position2(), -t.rotation());
+            float rot = ct.rotation() - t.rotation();
+            glm::vec2 d = rel - c->builtLocalPos_;
+            again = d.x * d.x + d.y * d.y > 1e-8f || std::fabs(rot - c->builtLocalRot_) > 1e-3f;
+          }
+        }
+      }
+      if (again) {
+        rebuild.push_back(c);
+        continue;
+      }
+      if (c->friction != a.friction || c->bounciness != a.bounciness) {
+        float fr = std::max(0.0f, finiteOr(c->friction, 0.4f)), re = std::max(0.0f, finiteOr(c->bounciness, 0));
+        for (b2Fixture* f : c->fixtures_) {
+          f->SetFriction(fr);
+          f->SetRestitution(re);
+        }
+        // Touching contacts keep the mix of their creation unless told.
+        for (b2ContactEdge* e = r->body->GetContactList(); e; e = e->next) {
+          if (detail::colliderOf(e->contact->GetFixtureA()) == c || detail::colliderOf(e->contact->GetFixtureB()) == c) {
+            e->contact->ResetFriction();
+            e->contact->ResetRestitution();
+          }
+        }
+        c->applied_.friction = c->friction;
+        c->applied_.bounciness = c->bounciness;
+      }
+      if (co.layer() != c->layer_) refilter(*c);
+      listens(*c);  // refreshed here, where the object is at hand, for this step's snapshot
+    }
+  }
+  if (reordered)
+    std::stable_sort(s.bodies.begin(), s.bodies.end(), [](const BodyRecord* a, const BodyRecord* b) { return a->depth < b->depth; });
+  if (!rebuild.empty()) {
+    std::vector<Collider*> again;
+    for (Collider* c : rebuild)
+      if (std::find(again.begin(), again.end(), c) == again.end()) again.push_back(c);
+    for (Collider* c : again) rebuildCollider(*c);
   }
 }
 
-void PhysicsWorld::syncShapes() {
+// After the teleports: a joint placed again (at a new scale) must see where its bodies are.
+void PhysicsWorld::syncJoints() {
   detail::WorldState& s = *s_;
-  std::vector<Collider*>& rebuild = s.scratchColliders;
-  rebuild.clear();
-  for (Collider* c : s.colliders) {
-    const Collider::Applied& a = c->applied_;
-    BodyRecord* r = c->record_;
-    SceneObject& co = c->object();
-    bool again = c->isTrigger != a.isTrigger || c->offset != a.offset || c->density != a.density || c->shapeChanged();
-    if (!again) {
-      const Transform& ct = co.transform();
-      again = scale2(ct) != c->builtScale_;
-      if (!again && &co != r->object) {
-        // A collider below its body's object follows its own placement relative to the body,
-        // and its own reparenting (it may now belong to another body, or to none).
-        again = co.parent() != c->builtParent_;
-      }
-      if (!again && &co != r->object) {
-        const Transform& bt = r->object->transform();
-        glm::vec2 rel = detail::rotate(ct.position2() - bt.position2(), -bt.rotation());
-        float rot = ct.rotation() - bt.rotation();
-        glm::vec2 d = rel - c->builtLocalPos_;
-        again = d.x * d.x + d.y * d.y > 1e-8f || std::fabs(rot - c->builtLocalRot_) > 1e-3f;
-      }
-    }
-    if (again) {
-      rebuild.push_back(c);
-      continue;
-    }
-    if (c->friction != a.friction || c->bounciness != a.bounciness) {
-      float fr = std::max(0.0f, finiteOr(c->friction, 0.4f)), re = std::max(0.0f, finiteOr(c->bounciness, 0));
-      for (b2Fixture* f : c->fixtures_) {
-        f->SetFriction(fr);
-        f->SetRestitution(re);
-      }
-      // Touching contacts keep the mix of their creation unless told.
-      for (b2ContactEdge* e = r->body->GetContactList(); e; e = e->next) {
-        if (detail::colliderOf(e->contact->GetFixtureA()) == c || detail::colliderOf(e->contact->GetFixtureB()) == c) {
-          e->contact->ResetFriction();
-          e->contact->ResetRestitution();
-        }
-      }
-      c->applied_.friction = c->friction;
-      c->applied_.bounciness = c->bounciness;
-    }
-    if (co.layer() != c->layer_) refilter(*c);
-    listens(*c);  // refreshed here, where the object is at hand, for this step's snapshot
-  }
-  for (Collider* c : rebuild) rebuildCollider(*c);
-
   for (std::size_t i = 0; i < s.joints.size(); ++i) {
     Joint* j = s.joints[i];
     if (j->broken_) continue;
@@ -747,8 +802,10 @@ void PhysicsWorld::syncShapes() {
       continue;
     }
     const Joint::Applied& a = j->applied_;
-    Rigidbody2D* other = j->usesConnectedBody() ? j->connectedBody.get() : nullptr;
-    bool set = j->usesConnectedBody() && j->connectedBody.address() != nullptr;
+    // While the Box2D joint exists its connected body does too (its removal takes the joint out
+    // first), so the handle's address is enough here: no need to ask whether it is alive.
+    Rigidbody2D* other = j->usesConnectedBody() ? j->connectedBody.address() : nullptr;
+    bool set = other != nullptr;
     bool changed = other != a.connected || set != a.connectedSet || j->anchor != a.anchor ||
                    j->connectedAnchor != a.connectedAnchor || j->autoConfigureConnectedAnchor != a.autoConfigure ||
                    j->enableCollision != a.enableCollision || scale2(j->transform()) != a.ownScale ||
@@ -762,43 +819,6 @@ void PhysicsWorld::syncShapes() {
     }
     j->applyLive(j->frame_);
   }
-}
-
-void PhysicsWorld::syncTeleports() {
-  detail::WorldState& s = *s_;
-  bool reordered = false;
-  std::vector<Collider*>& moved = s.scratchColliders;
-  moved.clear();
-  for (BodyRecord* r : s.bodies) {
-    SceneObject* parent = r->object->parent();
-    if (parent != r->parent) {
-      // Reparented: parents' poses must still be written first, and the colliders of an object
-      // without a body may now belong to a body above it.
-      r->parent = parent;
-      r->depth = depthOf(*r->object);
-      reordered = true;
-      if (!r->rigidbody) moved.insert(moved.end(), r->colliders.begin(), r->colliders.end());
-    }
-    Transform& t = r->object->transform();
-    bool teleported = t.version() != r->writtenVersion;
-    glm::vec2 p;
-    float rot;
-    if (!teleported && r->depth > 0) {
-      // An ancestor moved by code carries this body with it.
-      p = t.position2();
-      rot = t.rotation();
-      glm::vec2 d = p - r->writtenPos;
-      teleported = d.x * d.x + d.y * d.y > 1e-10f || std::fabs(rot - r->writtenRot) > 1e-4f;
-    }
-    if (!teleported) continue;
-    p = finiteOr(t.position2(), toGlm(r->body->GetPosition()));
-    rot = finiteOr(t.rotation(), r->body->GetAngle() * kRadToDeg);
-    teleport(*r, p, rot);
-  }
-  if (reordered)
-    std::stable_sort(s.bodies.begin(), s.bodies.end(), [](const BodyRecord* a, const BodyRecord* b) { return a->depth < b->depth; });
-  std::vector<Collider*> again(moved.begin(), moved.end());
-  for (Collider* c : again) rebuildCollider(*c);
 }
 
 void PhysicsWorld::applyEffectors() {
@@ -918,7 +938,10 @@ void PhysicsWorld::endMoves() {
 void PhysicsWorld::writeBack() {
   const int fx = static_cast<int>(RigidbodyConstraints::FreezePositionX);
   const int fy = static_cast<int>(RigidbodyConstraints::FreezePositionY);
-  for (BodyRecord* r : s_->bodies) {
+  const auto& bodies = s_->bodies;
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    prefetchRecord(bodies, i + 8, i + 4);
+    BodyRecord* r = bodies[i];
     r->force.SetZero();
     r->torque = 0;
     if (!r->rigidbody) continue;

@@ -3,10 +3,10 @@
 // created with the first body or collider.
 //
 // Each fixed step (fixedStep, after every component's fixedUpdate):
-//   1. changed component fields are pushed to Box2D; colliders and joints whose scale (or a
-//      child collider's placement) changed are rebuilt; waiting joints are created;
-//   2. transforms moved by code teleport their bodies; area effectors push;
-//      movePosition/moveRotation requests become this step's motion;
+//   1. changed component fields are pushed to Box2D; transforms moved by code (or carried by a
+//      moved or reparented ancestor) teleport their bodies; then colliders and joints whose
+//      scale, size or placement changed are rebuilt, and waiting joints are created;
+//   2. area effectors push; movePosition/moveRotation requests become this step's motion;
 //   3. the world steps (automatic mode; or the requested manual steps);
 //   4. poses go back into the transforms of awake bodies (parents before children), frozen
 //      axes are held, joints over their break force or torque are taken out;
@@ -18,12 +18,16 @@
 // are per collider: a collider of several convex pieces enters once and exits once. Removing a
 // collider or body (disable, deactivate, destroy) ends its contacts at once: both sides get
 // their exits immediately (or at the end of the current delivery when it happens inside one).
+// Rebuilding a collider (a resize, a flip) does not part a pair that still touches after it.
 // Stays are delivered each step for touching pairs with an awake body; trigger stays each step
-// for every overlapping pair.
+// for every overlapping pair. Pairs where no component on either side could hear them (only
+// physics components on both objects) are not copied out or delivered at all.
 //
 // Manual stepping: simulate(seconds) called outside a frame steps at once (the whole sequence
 // above, with that step length); called inside a frame it is queued and performed at the next
 // fixed step. In automatic mode a requested step is performed in addition to the regular one.
+// While the manual world waits, each fixed step still applies fields and teleports (queries see
+// objects where they are) but nothing moves.
 #include "engine/core/engine.h"
 #include "engine/physics/physics_types.h"
 
@@ -178,9 +182,8 @@ class PhysicsWorld : public EngineSystem {
 
   // ---- the step ----
   void runStep(float h);
-  void syncBodies();
-  void syncShapes();
-  void syncTeleports();
+  void syncRecords();
+  void syncJoints();
   void applyEffectors();
   void beginMoves(float h);
   void endMoves();
@@ -191,7 +194,9 @@ class PhysicsWorld : public EngineSystem {
   glm::vec2 appendPoints(b2Contact* c, bool flip);
   void sendCollision(const detail::PairEvent& e, int kind);
   void sendTrigger(const detail::PairEvent& e, int kind);
-  static bool listens(Collider& c);
+  bool listens(Collider& c);
+  // A physics component left: cached listener answers are looked at again.
+  void physicsComponentGone();
   void deliver();
   // Delivers exits produced outside a step (a collider or body removed) unless a delivery or
   // the step's own preparation is running, which will deliver them.

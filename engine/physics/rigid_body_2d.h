@@ -107,6 +107,7 @@ class Rigidbody2D : public Component {
 
   void onEnable() override;
   void onDisable() override;
+  void onDestroy() override;
 
  private:
   friend class PhysicsWorld;
@@ -119,6 +120,13 @@ class Rigidbody2D : public Component {
     friend bool operator==(const Applied&, const Applied&) = default;
   };
   Applied wanted() const;
+  // Cheaper than building wanted() each step for every body.
+  bool fieldsChanged() const {
+    const Applied& a = applied_;
+    return bodyType != a.bodyType || useAutoMass != a.useAutoMass || mass != a.mass || gravityScale != a.gravityScale ||
+           linearDrag != a.linearDrag || angularDrag != a.angularDrag || constraints != a.constraints ||
+           simulated != a.simulated || continuousCollision != a.continuousCollision || canSleep != a.canSleep;
+  }
 
   PhysicsWorld* world_ = nullptr;
   detail::BodyRecord* record_ = nullptr;
