@@ -15,8 +15,8 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -233,7 +233,8 @@ void BM_PyramidAndChains(benchmark::State& state) {
     frame += tf;
     // The same world, stepped alike: the bodies should end where the bare world's do.
     float worst = 0;
-    for (b2Body *x = b.world->GetBodyList(), *y = e.world.b2().GetBodyList(); x && y; x = x->GetNext(), y = y->GetNext())
+    for (b2Body *x = b.world->GetBodyList(), *y = e.world.b2().GetBodyList(); x && y;
+         x = x->GetNext(), y = y->GetNext())
       worst = std::max(worst, (x->GetPosition() - y->GetPosition()).Length());
     state.counters["max_divergence_m"] = worst;
     steps += kSteps;
@@ -265,7 +266,8 @@ void BM_ThousandContactBegins(benchmark::State& state) {
   for (auto _ : state) {
     Scene s;
     for (int i = 0; i < kBoxes; ++i)
-      s.boxes.push_back({-37 + 1.5f * static_cast<float>(i % 50), 0.504f + 2.0f * static_cast<float>(i / 50)});
+      s.boxes.push_back(
+          {-37 + 1.5f * static_cast<float>(i % 50), 0.504f + 2.0f * static_cast<float>(i / 50)});
     // Rows of 50 on the ground and on shelves above it, so that every box lands at once.
     BareWorld b(Scene{});
     EngineWorld e(Scene{});
@@ -337,11 +339,13 @@ int main(int argc, char** argv) {
   if (gPyramid.steps > 0) {
     std::printf("\npyramid of 820 boxes + 20 chains of 10 hinged links, %d steps each:\n", gPyramid.steps);
     std::printf("  bare Box2D step      %8.1f us\n", gPyramid.bare / gPyramid.steps * 1e6);
-    std::printf("  engine physics step  %8.1f us   ratio %.3f (goal <= 1.10)\n", gPyramid.engineStep / gPyramid.steps * 1e6,
-                gPyramid.engineStep / gPyramid.bare);
-    std::printf("    of which: sync %.1f, Box2D step %.1f, write-back %.1f, snapshot %.1f, delivery %.1f us\n",
-                gPhases[0] / gPyramid.steps * 1e6, gPhases[1] / gPyramid.steps * 1e6, gPhases[2] / gPyramid.steps * 1e6,
-                gPhases[3] / gPyramid.steps * 1e6, gPhases[4] / gPyramid.steps * 1e6);
+    std::printf("  engine physics step  %8.1f us   ratio %.3f (goal <= 1.10)\n",
+                gPyramid.engineStep / gPyramid.steps * 1e6, gPyramid.engineStep / gPyramid.bare);
+    std::printf(
+        "    of which: sync %.1f, Box2D step %.1f, write-back %.1f, snapshot %.1f, delivery %.1f us\n",
+        gPhases[0] / gPyramid.steps * 1e6, gPhases[1] / gPyramid.steps * 1e6,
+        gPhases[2] / gPyramid.steps * 1e6, gPhases[3] / gPyramid.steps * 1e6,
+        gPhases[4] / gPyramid.steps * 1e6);
     std::printf("  engine whole frame   %8.1f us   ratio %.3f\n", gPyramid.engineFrame / gPyramid.steps * 1e6,
                 gPyramid.engineFrame / gPyramid.bare);
     std::printf("  engine step, every body listening to its contacts  %8.1f us   ratio %.3f\n",

@@ -15,11 +15,11 @@ class AreaEffector2D : public Component {
   BB_COMPONENT(AreaEffector2D)
 
  public:
-  float forceAngle = 0;       // degrees; in the object's frame unless useGlobalAngle
-  float forceMagnitude = 0;   // N
+  float forceAngle = 0;      // degrees; in the object's frame unless useGlobalAngle
+  float forceMagnitude = 0;  // N
   bool useGlobalAngle = false;
-  float drag = 0;             // extra linear damping (1/s) of bodies inside
-  float angularDrag = 0;      // extra angular damping (1/s) of bodies inside
+  float drag = 0;                      // extra linear damping (1/s) of bodies inside
+  float angularDrag = 0;               // extra angular damping (1/s) of bodies inside
   uint32_t colliderMask = kAllLayers;  // layers of colliders it acts on
 
   static void declare(Fields& f);

@@ -32,7 +32,8 @@ bool makeConvexPolygon(b2PolygonShape& shape, const b2Vec2* points, std::size_t 
   }
   if (ps.size() < 3) return false;
   // Monotone-chain hull, dropping collinear points.
-  std::sort(ps.begin(), ps.end(), [](const b2Vec2& a, const b2Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  std::sort(ps.begin(), ps.end(),
+            [](const b2Vec2& a, const b2Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   std::vector<b2Vec2> hull(ps.size() * 2);
   std::size_t k = 0;
   auto cross = [](const b2Vec2& o, const b2Vec2& a, const b2Vec2& b) { return b2Cross(a - o, b - o); };
@@ -61,8 +62,8 @@ bool makeConvexPolygon(b2PolygonShape& shape, const b2Vec2* points, std::size_t 
   return true;
 }
 
-ShapeBuilder::ShapeBuilder(b2Body* body, const Collider& c, glm::vec2 relPos, float relRotDeg, glm::vec2 scale,
-                           std::vector<b2Fixture*>& out)
+ShapeBuilder::ShapeBuilder(b2Body* body, const Collider& c, glm::vec2 relPos, float relRotDeg,
+                           glm::vec2 scale, std::vector<b2Fixture*>& out)
     : body_(body), out_(out), relPos_(relPos), scale_(scale) {
   float r = relRotDeg * kDegToRad;
   cos_ = std::cos(r);
@@ -288,7 +289,8 @@ glm::vec2 Collider::closestPoint(glm::vec2 p) const {
     for (int32 child = 0; child < s->GetChildCount(); ++child) {
       b2DistanceInput in;
       in.proxyA.Set(s, child);
-      if (s->GetType() == b2Shape::e_polygon) in.proxyA.m_radius = std::max(0.0f, s->m_radius - b2_polygonRadius);
+      if (s->GetType() == b2Shape::e_polygon)
+        in.proxyA.m_radius = std::max(0.0f, s->m_radius - b2_polygonRadius);
       in.proxyB.Set(&q, 1, 0.0f);
       in.transformA = f->GetBody()->GetTransform();
       in.transformB.SetIdentity();
@@ -340,8 +342,8 @@ void BoxCollider2D::declare(Fields& f) {
 
 void BoxCollider2D::buildShapes(ShapeBuilder& b) const {
   glm::vec2 h(std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f);
-  glm::vec2 pts[4] = {offset + glm::vec2(-h.x, -h.y), offset + glm::vec2(h.x, -h.y), offset + glm::vec2(h.x, h.y),
-                      offset + glm::vec2(-h.x, h.y)};
+  glm::vec2 pts[4] = {offset + glm::vec2(-h.x, -h.y), offset + glm::vec2(h.x, -h.y),
+                      offset + glm::vec2(h.x, h.y), offset + glm::vec2(-h.x, h.y)};
   b.polygon(pts, 4, b.scaledRadius(std::max(0.0f, edgeRadius)));
 }
 
@@ -350,7 +352,9 @@ void CircleCollider2D::declare(Fields& f) {
   f.field("radius", &CircleCollider2D::radius);
 }
 
-void CircleCollider2D::buildShapes(ShapeBuilder& b) const { b.circle(offset, b.scaledRadius(std::fabs(radius))); }
+void CircleCollider2D::buildShapes(ShapeBuilder& b) const {
+  b.circle(offset, b.scaledRadius(std::fabs(radius)));
+}
 
 void CapsuleCollider2D::declare(Fields& f) {
   Collider::declare(f);
@@ -404,7 +408,9 @@ void EdgeCollider2D::buildShapes(ShapeBuilder& b) const {
 
 void ChainCollider2D::declare(Fields& f) {
   Collider::declare(f);
-  f.field("points", &ChainCollider2D::points).field("loop", &ChainCollider2D::loop).field("oneSided", &ChainCollider2D::oneSided);
+  f.field("points", &ChainCollider2D::points)
+      .field("loop", &ChainCollider2D::loop)
+      .field("oneSided", &ChainCollider2D::oneSided);
 }
 
 void ChainCollider2D::buildShapes(ShapeBuilder& b) const {

@@ -30,11 +30,11 @@ class ShapeBuilder;
 class Collider : public Component {
  public:
   // ---- fields ----
-  bool isTrigger = false;   // reports overlaps (onTrigger...) instead of colliding
-  glm::vec2 offset{0, 0};   // shape centre in the object's local space
+  bool isTrigger = false;  // reports overlaps (onTrigger...) instead of colliding
+  glm::vec2 offset{0, 0};  // shape centre in the object's local space
   float friction = 0.4f;
-  float bounciness = 0;     // restitution 0..1
-  float density = 1;        // kg/m², for bodies with automatic mass
+  float bounciness = 0;  // restitution 0..1
+  float density = 1;     // kg/m², for bodies with automatic mass
 
   static void declare(Fields& f);
 
@@ -85,7 +85,7 @@ class Collider : public Component {
   detail::BodyRecord* record_ = nullptr;
   std::vector<b2Fixture*> fixtures_;
   Applied applied_;
-  int layer_ = 0;            // the object's layer when last filtered
+  int layer_ = 0;              // the object's layer when last filtered
   bool multiContact_ = false;  // more than one fixture or child edge: pairs need counting
   bool attached_ = false;      // registered with a body record (even if it built no shape)
   // Whether any component of this collider's object or its body's object can hear contact

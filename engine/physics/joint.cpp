@@ -191,8 +191,7 @@ void DistanceLengths::apply(b2Joint* joint, float length, float minLength, float
   this->maxLength = maxLength;
 }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 void SpringJoint2D::declare(Fields& f) {
   Joint::declare(f);
@@ -210,7 +209,9 @@ b2Joint* SpringJoint2D::create(const JointFrame& f) {
   bool spring = nonNegative(frequency) > 0;
   d.minLength = spring ? 0.0f : len;
   d.maxLength = spring ? kLongest : len;
-  if (spring) b2LinearStiffness(d.stiffness, d.damping, nonNegative(frequency), nonNegative(dampingRatio), f.other, f.own);
+  if (spring)
+    b2LinearStiffness(d.stiffness, d.damping, nonNegative(frequency), nonNegative(dampingRatio), f.other,
+                      f.own);
   lengths_ = {d.length, d.minLength, d.maxLength};
   return f.own->GetWorld()->CreateJoint(&d);
 }
@@ -396,7 +397,8 @@ b2Joint* TargetJoint2D::create(const JointFrame& f) {
   // Box2D grabs the body where the target is at creation: start there, then move the target.
   d.target = grab;
   d.maxForce = nonNegative(maxForce);
-  b2LinearStiffness(d.stiffness, d.damping, nonNegative(frequency, 5), nonNegative(dampingRatio, 1), f.other, f.own);
+  b2LinearStiffness(d.stiffness, d.damping, nonNegative(frequency, 5), nonNegative(dampingRatio, 1), f.other,
+                    f.own);
   auto* j = static_cast<b2MouseJoint*>(f.own->GetWorld()->CreateJoint(&d));
   j->SetTarget(toB2(finiteOr(target, toGlm(grab))));
   return j;

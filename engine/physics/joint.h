@@ -43,7 +43,7 @@ namespace detail {
 // What a joint needs to fill its Box2D definition.
 struct JointFrame {
   b2Body* own = nullptr;
-  b2Body* other = nullptr;     // the connected body or the world's ground body
+  b2Body* other = nullptr;  // the connected body or the world's ground body
   bool toWorld = false;
   glm::vec2 anchorLocal{0, 0};           // on the own body, scaled, body frame
   glm::vec2 connectedAnchorLocal{0, 0};  // on the other body, scaled, body frame (world if toWorld)
@@ -130,13 +130,13 @@ class HingeJoint2D : public Joint {
   bool useLimits = false;
   float lowerAngle = 0, upperAngle = 0;  // degrees
   bool useMotor = false;
-  float motorSpeed = 0;        // degrees per second
+  float motorSpeed = 0;          // degrees per second
   float maxMotorTorque = 10000;  // N·m
 
   static void declare(Fields& f);
 
-  float jointAngle() const;  // degrees
-  float jointSpeed() const;  // degrees per second
+  float jointAngle() const;   // degrees
+  float jointSpeed() const;   // degrees per second
   float motorTorque() const;  // N·m the motor applied in the last step
 
  protected:
@@ -151,8 +151,8 @@ class SpringJoint2D : public Joint {
  public:
   float distance = 1;
   bool autoConfigureDistance = true;  // distance = the anchors' distance at creation
-  float frequency = 1;     // Hz
-  float dampingRatio = 0;  // 0 none, 1 critical
+  float frequency = 1;                // Hz
+  float dampingRatio = 0;             // 0 none, 1 critical
 
   static void declare(Fields& f);
 
@@ -191,12 +191,12 @@ class WheelJoint2D : public Joint {
   BB_COMPONENT(WheelJoint2D)
 
  public:
-  float suspensionFrequency = 2;   // Hz; 0 makes the axle rigid
+  float suspensionFrequency = 2;  // Hz; 0 makes the axle rigid
   float suspensionDampingRatio = 0.7f;
-  float suspensionAngle = 90;      // degrees, in the own body's frame (90: along its up axis)
+  float suspensionAngle = 90;  // degrees, in the own body's frame (90: along its up axis)
   bool useMotor = false;
-  float motorSpeed = 0;            // degrees per second
-  float maxMotorTorque = 10000;    // N·m
+  float motorSpeed = 0;          // degrees per second
+  float maxMotorTorque = 10000;  // N·m
 
   static void declare(Fields& f);
 
@@ -235,9 +235,9 @@ class RelativeJoint2D : public Joint {
   BB_COMPONENT(RelativeJoint2D)
 
  public:
-  float maxForce = 1000;   // N
-  float maxTorque = 1000;  // N·m
-  float correctionScale = 0.3f;  // 0..1, how much of the error is corrected per step
+  float maxForce = 1000;            // N
+  float maxTorque = 1000;           // N·m
+  float correctionScale = 0.3f;     // 0..1, how much of the error is corrected per step
   bool autoConfigureOffset = true;  // offsets = the relative pose at creation
   glm::vec2 linearOffset{0, 0};     // own position in the connected body's frame
   float angularOffset = 0;          // degrees
@@ -257,8 +257,8 @@ class TargetJoint2D : public Joint {
  public:
   glm::vec2 target{0, 0};
   bool autoConfigureTarget = true;  // target = the anchor's world position at creation
-  float maxForce = 10000;  // N
-  float frequency = 5;     // Hz
+  float maxForce = 10000;           // N
+  float frequency = 5;              // Hz
   float dampingRatio = 1;
 
   static void declare(Fields& f);

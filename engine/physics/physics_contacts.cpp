@@ -23,10 +23,11 @@ enum Kind { kEnter = 0, kStay = 1, kExit = 2 };
 // derived from one of them may well listen.
 bool isPhysicsClass(const Component& c) {
   static const std::type_info* const kTypes[] = {
-      &typeid(Rigidbody2D),      &typeid(BoxCollider2D),   &typeid(CircleCollider2D), &typeid(CapsuleCollider2D),
-      &typeid(PolygonCollider2D), &typeid(EdgeCollider2D), &typeid(ChainCollider2D),  &typeid(HingeJoint2D),
-      &typeid(SpringJoint2D),    &typeid(DistanceJoint2D), &typeid(WheelJoint2D),     &typeid(FixedJoint2D),
-      &typeid(RelativeJoint2D),  &typeid(TargetJoint2D),   &typeid(AreaEffector2D)};
+      &typeid(Rigidbody2D),       &typeid(BoxCollider2D),     &typeid(CircleCollider2D),
+      &typeid(CapsuleCollider2D), &typeid(PolygonCollider2D), &typeid(EdgeCollider2D),
+      &typeid(ChainCollider2D),   &typeid(HingeJoint2D),      &typeid(SpringJoint2D),
+      &typeid(DistanceJoint2D),   &typeid(WheelJoint2D),      &typeid(FixedJoint2D),
+      &typeid(RelativeJoint2D),   &typeid(TargetJoint2D),     &typeid(AreaEffector2D)};
   const std::type_info& t = typeid(c);
   for (const std::type_info* k : kTypes)
     if (*k == t) return true;
@@ -48,7 +49,8 @@ bool hasListener(const SceneObject& o) {
 bool PhysicsWorld::listens(Collider& c) {
   const SceneObject& o = c.object();
   const SceneObject* bo = c.record_ ? c.record_->object : &o;
-  std::uintptr_t sig = o.components().size() * 0x9E3779B1u + (bo != &o ? bo->components().size() * 0x85EBCA77u : 0) +
+  std::uintptr_t sig = o.components().size() * 0x9E3779B1u +
+                       (bo != &o ? bo->components().size() * 0x85EBCA77u : 0) +
                        reinterpret_cast<std::uintptr_t>(bo) + (s_->listenEpoch << 48);
   if (sig != c.listenSignature_) {
     c.listenSignature_ = sig;
@@ -103,7 +105,8 @@ void PhysicsWorld::Callbacks::BeginContact(b2Contact* c) {
   c->GetWorldManifold(&wm);
   b2Body* ba = fa->GetBody();
   b2Body* bb = fb->GetBody();
-  b2Vec2 p = c->GetManifold()->pointCount > 0 ? wm.points[0] : 0.5f * (ba->GetWorldCenter() + bb->GetWorldCenter());
+  b2Vec2 p =
+      c->GetManifold()->pointCount > 0 ? wm.points[0] : 0.5f * (ba->GetWorldCenter() + bb->GetWorldCenter());
   b2Vec2 rel = bb->GetLinearVelocityFromWorldPoint(p) - ba->GetLinearVelocityFromWorldPoint(p);
   s.begins.push_back({c, toGlm(rel), multi});
 }
@@ -122,8 +125,10 @@ void PhysicsWorld::Callbacks::EndContact(b2Contact* c) {
       if (it->trigger != trigger || it->other != other) continue;
       if (--it->count > 0) return;
       s.triggers.erase(it);
-      if (s.rebuilding == a || s.rebuilding == b) s.suspended.push_back({w_.eventOf(trigger, other, {0, 0}), true});
-      else s.triggerExits.push_back(w_.eventOf(trigger, other, {0, 0}));
+      if (s.rebuilding == a || s.rebuilding == b)
+        s.suspended.push_back({w_.eventOf(trigger, other, {0, 0}), true});
+      else
+        s.triggerExits.push_back(w_.eventOf(trigger, other, {0, 0}));
       return;
     }
     return;
@@ -135,8 +140,10 @@ void PhysicsWorld::Callbacks::EndContact(b2Contact* c) {
     s.multiCounts.erase(it);
   }
   b2Vec2 rel = fb->GetBody()->GetLinearVelocity() - fa->GetBody()->GetLinearVelocity();
-  if (s.rebuilding == a || s.rebuilding == b) s.suspended.push_back({w_.eventOf(a, b, toGlm(rel)), false});
-  else s.exits.push_back(w_.eventOf(a, b, toGlm(rel)));
+  if (s.rebuilding == a || s.rebuilding == b)
+    s.suspended.push_back({w_.eventOf(a, b, toGlm(rel)), false});
+  else
+    s.exits.push_back(w_.eventOf(a, b, toGlm(rel)));
 }
 
 void PhysicsWorld::Callbacks::PreSolve(b2Contact*, const b2Manifold*) {
@@ -339,11 +346,15 @@ void PhysicsWorld::sendCollision(const PairEvent& e, int kind) {
   if (!e.a || !e.b) return;
   Collision& col = s_->scratch;
   auto send = [&](SceneObject* o) {
-    if (kind == kEnter) o->sendCollisionEnter(col);
-    else if (kind == kStay) o->sendCollisionStay(col);
-    else o->sendCollisionExit(col);
+    if (kind == kEnter)
+      o->sendCollisionEnter(col);
+    else if (kind == kStay)
+      o->sendCollisionStay(col);
+    else
+      o->sendCollisionExit(col);
   };
-  auto fill = [&](Collider* self, Collider* other, Rigidbody2D* selfBody, Rigidbody2D* otherBody, float sign) {
+  auto fill = [&](Collider* self, Collider* other, Rigidbody2D* selfBody, Rigidbody2D* otherBody,
+                  float sign) {
     col.collider = other;
     col.otherCollider = self;
     col.rigidbody = otherBody;
@@ -368,9 +379,12 @@ void PhysicsWorld::sendCollision(const PairEvent& e, int kind) {
 void PhysicsWorld::sendTrigger(const PairEvent& e, int kind) {
   if (!e.a || !e.b) return;
   auto send = [&](SceneObject* o, Collider& other) {
-    if (kind == kEnter) o->sendTriggerEnter(other);
-    else if (kind == kStay) o->sendTriggerStay(other);
-    else o->sendTriggerExit(other);
+    if (kind == kEnter)
+      o->sendTriggerEnter(other);
+    else if (kind == kStay)
+      o->sendTriggerStay(other);
+    else
+      o->sendTriggerExit(other);
   };
   send(&e.a->object(), *e.b);
   if (e.bodyObjectA && e.bodyObjectA != &e.a->object()) send(e.bodyObjectA, *e.b);
@@ -397,8 +411,9 @@ void PhysicsWorld::deliver() {
       j->object().sendJointBreak(*j);
       engine_.destroy(*j);
     }
-    if (ce == s.enters.size() && cs == s.stays.size() && cx == s.exits.size() && te == s.triggerEnters.size() &&
-        ts == s.triggerStays.size() && tx == s.triggerExits.size() && jb == s.broken.size())
+    if (ce == s.enters.size() && cs == s.stays.size() && cx == s.exits.size() &&
+        te == s.triggerEnters.size() && ts == s.triggerStays.size() && tx == s.triggerExits.size() &&
+        jb == s.broken.size())
       break;
   }
   s.enters.clear();

@@ -44,8 +44,12 @@ inline glm::vec2 rotate(glm::vec2 v, float degrees) {
 // whether anyone listens to that collider's contacts, so the solver callbacks can tell without
 // touching the collider. Box2D 2.4.1 offers user data only through non-const accessors.
 constexpr std::uintptr_t kListenedBit = 1;
-inline std::uintptr_t fixtureData(const b2Fixture* f) { return const_cast<b2Fixture*>(f)->GetUserData().pointer; }
-inline Collider* colliderOf(const b2Fixture* f) { return reinterpret_cast<Collider*>(fixtureData(f) & ~kListenedBit); }
+inline std::uintptr_t fixtureData(const b2Fixture* f) {
+  return const_cast<b2Fixture*>(f)->GetUserData().pointer;
+}
+inline Collider* colliderOf(const b2Fixture* f) {
+  return reinterpret_cast<Collider*>(fixtureData(f) & ~kListenedBit);
+}
 inline bool listened(const b2Fixture* f) { return (fixtureData(f) & kListenedBit) != 0; }
 
 // One Box2D body and what it belongs to. b2Body::GetUserData().pointer points here.
@@ -99,7 +103,8 @@ struct PairKey {
 struct PairKeyHash {
   std::size_t operator()(const PairKey& k) const {
     auto x = reinterpret_cast<std::uintptr_t>(k.a), y = reinterpret_cast<std::uintptr_t>(k.b);
-    return std::hash<std::uintptr_t>()(x * 0x9E3779B97F4A7C15ull ^ (y + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2)));
+    return std::hash<std::uintptr_t>()(x * 0x9E3779B97F4A7C15ull ^
+                                       (y + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2)));
   }
 };
 
@@ -116,7 +121,7 @@ struct PairEvent {
   Rigidbody2D* bodyB = nullptr;
   SceneObject* bodyObjectA = nullptr;  // the object of a's body (a's own object for static ones)
   SceneObject* bodyObjectB = nullptr;
-  glm::vec2 relVel{0, 0};  // velocity of b relative to a
+  glm::vec2 relVel{0, 0};         // velocity of b relative to a
   uint32_t first = 0, count = 0;  // into WorldState::points
 };
 struct BeginRecord {
@@ -175,7 +180,7 @@ struct WorldState {
   std::vector<std::pair<uint32_t, b2Contact*>> multiStays;  // (group, contact) scratch
   uint32_t multiGroups = 0;
   std::vector<Joint*> broken;
-  std::vector<BodyRecord*> moving;         // bodies moving by request in this step
+  std::vector<BodyRecord*> moving;          // bodies moving by request in this step
   std::vector<Collider*> scratchColliders;  // colliders to rebuild this step
   uint64_t effectorPass = 0;
   uint64_t listenEpoch = 0;  // bumped whenever a physics component goes (see PhysicsWorld::listens)

@@ -42,7 +42,8 @@ class QueryAll final : public b2QueryCallback {
 };
 
 template <class F>
-std::vector<Collider*> queryAll(const b2World& w, b2AABB box, uint32_t mask, bool triggers, F test, bool first = false) {
+std::vector<Collider*> queryAll(const b2World& w, b2AABB box, uint32_t mask, bool triggers, F test,
+                                bool first = false) {
   QueryAll<F> q(mask, triggers, std::move(test));
   q.stopAtFirst = first;
   w.QueryAABB(&q, box);
@@ -64,11 +65,13 @@ b2AABB boxAround(b2Vec2 lo, b2Vec2 hi) {
 // Keeps the nearest hit of each collider and orders them nearest first (ties keep Box2D's
 // order, which is stable for a given world).
 void nearestPerCollider(std::vector<RaycastHit>& hits) {
-  std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) { return a.fraction < b.fraction; });
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const RaycastHit& a, const RaycastHit& b) { return a.fraction < b.fraction; });
   std::vector<RaycastHit> out;
   out.reserve(hits.size());
   for (const RaycastHit& h : hits)
-    if (std::none_of(out.begin(), out.end(), [&](const RaycastHit& o) { return o.collider == h.collider; })) out.push_back(h);
+    if (std::none_of(out.begin(), out.end(), [&](const RaycastHit& o) { return o.collider == h.collider; }))
+      out.push_back(h);
   hits = std::move(out);
 }
 
@@ -102,8 +105,8 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(glm::vec2 origin, glm::vec2 dir
                                                  uint32_t layerMask) const {
   std::vector<RaycastHit> hits;
   float dl = std::sqrt(direction.x * direction.x + direction.y * direction.y);
-  if (!(dl > 0) || !std::isfinite(dl) || !std::isfinite(origin.x) || !std::isfinite(origin.y) || std::isnan(distance) ||
-      distance < 0)
+  if (!(dl > 0) || !std::isfinite(dl) || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
+      std::isnan(distance) || distance < 0)
     return hits;
   glm::vec2 d = direction / dl;
   float len = std::min(distance, kMaxQueryDistance);
@@ -125,14 +128,15 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(glm::vec2 origin, glm::vec2 dir
 std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec2 origin, glm::vec2 direction, float distance,
                                                 uint32_t layerMask) const {
   float dl = std::sqrt(direction.x * direction.x + direction.y * direction.y);
-  if (!(dl > 0) || !std::isfinite(dl) || !std::isfinite(origin.x) || !std::isfinite(origin.y) || std::isnan(distance) ||
-      distance < 0)
+  if (!(dl > 0) || !std::isfinite(dl) || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
+      std::isnan(distance) || distance < 0)
     return std::nullopt;
   glm::vec2 d = direction / dl;
   if (queriesStartInColliders_) {
     b2Vec2 o = toB2(origin);
-    auto inside = queryAll(*world_, boxAround(o, o), layerMask, queriesHitTriggers_,
-                           [o](b2Fixture* f) { return f->TestPoint(o); }, true);
+    auto inside = queryAll(
+        *world_, boxAround(o, o), layerMask, queriesHitTriggers_,
+        [o](b2Fixture* f) { return f->TestPoint(o); }, true);
     if (!inside.empty()) return RaycastHit{inside[0], inside[0]->attachedRigidbody(), origin, -d, 0.0f, 0.0f};
   }
   float len = std::min(distance, kMaxQueryDistance);
@@ -148,8 +152,8 @@ std::optional<RaycastHit> PhysicsWorld::linecast(glm::vec2 from, glm::vec2 to, u
   return raycast(from, d, std::sqrt(d.x * d.x + d.y * d.y), layerMask);
 }
 
-std::vector<RaycastHit> PhysicsWorld::circleCastAll(glm::vec2 origin, float radius, glm::vec2 direction, float distance,
-                                                    uint32_t layerMask) const {
+std::vector<RaycastHit> PhysicsWorld::circleCastAll(glm::vec2 origin, float radius, glm::vec2 direction,
+                                                    float distance, uint32_t layerMask) const {
   if (std::isnan(radius)) return {};
   if (!(radius > 0)) return raycastAll(origin, direction, distance, layerMask);  // a circle of no size
   std::vector<RaycastHit> hits;
@@ -201,14 +205,17 @@ std::vector<RaycastHit> PhysicsWorld::circleCastAll(glm::vec2 origin, float radi
 Collider* PhysicsWorld::overlapPoint(glm::vec2 p, uint32_t layerMask) const {
   if (!finite(p)) return nullptr;
   b2Vec2 q = toB2(p);
-  auto found = queryAll(*world_, boxAround(q, q), layerMask, queriesHitTriggers_, [q](b2Fixture* f) { return f->TestPoint(q); }, true);
+  auto found = queryAll(
+      *world_, boxAround(q, q), layerMask, queriesHitTriggers_, [q](b2Fixture* f) { return f->TestPoint(q); },
+      true);
   return found.empty() ? nullptr : found.front();
 }
 
 std::vector<Collider*> PhysicsWorld::overlapPointAll(glm::vec2 p, uint32_t layerMask) const {
   if (!finite(p)) return {};
   b2Vec2 q = toB2(p);
-  return queryAll(*world_, boxAround(q, q), layerMask, queriesHitTriggers_, [q](b2Fixture* f) { return f->TestPoint(q); });
+  return queryAll(*world_, boxAround(q, q), layerMask, queriesHitTriggers_,
+                  [q](b2Fixture* f) { return f->TestPoint(q); });
 }
 
 namespace {
@@ -221,7 +228,8 @@ bool overlapsShape(b2Fixture* f, const b2Shape& shape, const b2Transform& xf) {
 }
 }  // namespace
 
-std::vector<Collider*> PhysicsWorld::overlapCircleAll(glm::vec2 center, float radius, uint32_t layerMask) const {
+std::vector<Collider*> PhysicsWorld::overlapCircleAll(glm::vec2 center, float radius,
+                                                      uint32_t layerMask) const {
   if (!finite(center)) return {};
   if (!(radius > 0) || !std::isfinite(radius)) return overlapPointAll(center, layerMask);
   b2CircleShape circle;
@@ -250,7 +258,8 @@ std::vector<Collider*> PhysicsWorld::overlapBoxAll(glm::vec2 center, glm::vec2 s
   b2Transform xf(toB2(center), b2Rot(angleDegrees * detail::kDegToRad));
   b2AABB aabb;
   box.ComputeAABB(&aabb, xf, 0);
-  return queryAll(*world_, aabb, layerMask, queriesHitTriggers_, [&](b2Fixture* f) { return overlapsShape(f, box, xf); });
+  return queryAll(*world_, aabb, layerMask, queriesHitTriggers_,
+                  [&](b2Fixture* f) { return overlapsShape(f, box, xf); });
 }
 
 std::vector<Collider*> PhysicsWorld::overlapAreaAll(glm::vec2 a, glm::vec2 b, uint32_t layerMask) const {
@@ -265,7 +274,9 @@ class LineCollector final : public b2Draw {
   explicit LineCollector(std::vector<DebugPolyline>& out) : out_(out) {}
   void DrawPolygon(const b2Vec2* v, int32 n, const b2Color& c) override { poly(v, n, c); }
   void DrawSolidPolygon(const b2Vec2* v, int32 n, const b2Color& c) override { poly(v, n, c); }
-  void DrawCircle(const b2Vec2& center, float radius, const b2Color& c) override { circle(center, radius, c, nullptr); }
+  void DrawCircle(const b2Vec2& center, float radius, const b2Color& c) override {
+    circle(center, radius, c, nullptr);
+  }
   void DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis, const b2Color& c) override {
     circle(center, radius, c, &axis);
   }

@@ -39,7 +39,8 @@ constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstr
   return static_cast<RigidbodyConstraints>(static_cast<int>(a) & static_cast<int>(b));
 }
 constexpr bool hasConstraint(RigidbodyConstraints set, RigidbodyConstraints flag) {
-  return (static_cast<int>(set) & static_cast<int>(flag)) == static_cast<int>(flag) && static_cast<int>(flag) != 0;
+  return (static_cast<int>(set) & static_cast<int>(flag)) == static_cast<int>(flag) &&
+         static_cast<int>(flag) != 0;
 }
 
 // ---- layers ----
@@ -77,10 +78,10 @@ struct RaycastHit {
 
 // One point of a contact, as the receiver sees it.
 struct ContactPoint2D {
-  glm::vec2 point{0, 0};   // world point, midway between the two surfaces
-  glm::vec2 normal{0, 0};  // unit normal pointing from the other collider toward the receiver's
-  float normalImpulse = 0;   // N·s the step's solver applied along the normal (>= 0)
-  float tangentImpulse = 0;  // N·s of friction along the tangent
+  glm::vec2 point{0, 0};              // world point, midway between the two surfaces
+  glm::vec2 normal{0, 0};             // unit normal pointing from the other collider toward the receiver's
+  float normalImpulse = 0;            // N·s the step's solver applied along the normal (>= 0)
+  float tangentImpulse = 0;           // N·s of friction along the tangent
   Collider* collider = nullptr;       // the other collider
   Collider* otherCollider = nullptr;  // the receiver's own collider
 };
@@ -90,12 +91,12 @@ struct ContactPoint2D {
 // receiver's own. One Collision stands for one pair of colliders, whatever number of convex
 // pieces touch. The reference is valid only during the call: copy what you keep.
 struct Collision {
-  Collider* collider = nullptr;            // the other collider
-  Collider* otherCollider = nullptr;       // ours
-  Rigidbody2D* rigidbody = nullptr;        // the other collider's body (null: it has none)
-  Rigidbody2D* otherRigidbody = nullptr;   // our body
-  SceneObject* object = nullptr;           // the other collider's object
-  std::vector<ContactPoint2D> contacts;    // empty on exit
+  Collider* collider = nullptr;           // the other collider
+  Collider* otherCollider = nullptr;      // ours
+  Rigidbody2D* rigidbody = nullptr;       // the other collider's body (null: it has none)
+  Rigidbody2D* otherRigidbody = nullptr;  // our body
+  SceneObject* object = nullptr;          // the other collider's object
+  std::vector<ContactPoint2D> contacts;   // empty on exit
   // Velocity of the other body relative to ours (other minus ours) at the first contact point.
   // On enter it is the velocity before the step's solver resolved the impact.
   glm::vec2 relativeVelocity{0, 0};

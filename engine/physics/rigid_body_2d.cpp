@@ -106,7 +106,9 @@ void Rigidbody2D::setAngularDrag(float d) {
 
 // ---- motion ----
 
-glm::vec2 Rigidbody2D::velocity() const { return record_ ? toGlm(record_->body->GetLinearVelocity()) : pendingVelocity_; }
+glm::vec2 Rigidbody2D::velocity() const {
+  return record_ ? toGlm(record_->body->GetLinearVelocity()) : pendingVelocity_;
+}
 
 void Rigidbody2D::setVelocity(glm::vec2 v) {
   v = detail::finiteOr(v, glm::vec2(0, 0));
@@ -123,7 +125,9 @@ float Rigidbody2D::angularVelocity() const {
 
 void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
   // Box2D would still turn a fixed-rotation body given an angular velocity directly.
-  float w = isFrozen(RigidbodyConstraints::FreezeRotation) ? 0.0f : detail::finiteOr(degreesPerSecond, 0) * kDegToRad;
+  float w = isFrozen(RigidbodyConstraints::FreezeRotation)
+                ? 0.0f
+                : detail::finiteOr(degreesPerSecond, 0) * kDegToRad;
   if (!record_) {
     pendingAngularVelocity_ = w;
     return;
@@ -185,20 +189,28 @@ void Rigidbody2D::moveRotation(float degrees) {
   if (world_) world_->queueMove(*this);
 }
 
-glm::vec2 Rigidbody2D::position() const { return record_ ? toGlm(record_->body->GetPosition()) : transform().position2(); }
+glm::vec2 Rigidbody2D::position() const {
+  return record_ ? toGlm(record_->body->GetPosition()) : transform().position2();
+}
 
-float Rigidbody2D::rotation() const { return record_ ? record_->body->GetAngle() * kRadToDeg : transform().rotation(); }
+float Rigidbody2D::rotation() const {
+  return record_ ? record_->body->GetAngle() * kRadToDeg : transform().rotation();
+}
 
 void Rigidbody2D::setPosition(glm::vec2 p) {
   if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
-  if (world_ && record_) world_->teleport(*record_, p, rotation());
-  else transform().setPosition(p);
+  if (world_ && record_)
+    world_->teleport(*record_, p, rotation());
+  else
+    transform().setPosition(p);
 }
 
 void Rigidbody2D::setRotation(float degrees) {
   if (!std::isfinite(degrees)) return;
-  if (world_ && record_) world_->teleport(*record_, position(), degrees);
-  else transform().setRotation(degrees);
+  if (world_ && record_)
+    world_->teleport(*record_, position(), degrees);
+  else
+    transform().setRotation(degrees);
 }
 
 bool Rigidbody2D::isSleeping() const { return record_ ? !record_->body->IsAwake() : false; }

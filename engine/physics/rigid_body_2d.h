@@ -38,7 +38,7 @@ class Rigidbody2D : public Component {
   bool useAutoMass = false;
   float mass = 1;  // kg; with useAutoMass it reads back the computed mass after each build
   float gravityScale = 1;
-  float linearDrag = 0;      // velocity damping per second
+  float linearDrag = 0;  // velocity damping per second
   float angularDrag = 0.05f;
   RigidbodyConstraints constraints = RigidbodyConstraints::None;
   bool simulated = true;             // false: out of the simulation (no contacts, no motion, no queries)
@@ -123,9 +123,10 @@ class Rigidbody2D : public Component {
   // Cheaper than building wanted() each step for every body.
   bool fieldsChanged() const {
     const Applied& a = applied_;
-    return bodyType != a.bodyType || useAutoMass != a.useAutoMass || mass != a.mass || gravityScale != a.gravityScale ||
-           linearDrag != a.linearDrag || angularDrag != a.angularDrag || constraints != a.constraints ||
-           simulated != a.simulated || continuousCollision != a.continuousCollision || canSleep != a.canSleep;
+    return bodyType != a.bodyType || useAutoMass != a.useAutoMass || mass != a.mass ||
+           gravityScale != a.gravityScale || linearDrag != a.linearDrag || angularDrag != a.angularDrag ||
+           constraints != a.constraints || simulated != a.simulated ||
+           continuousCollision != a.continuousCollision || canSleep != a.canSleep;
   }
 
   PhysicsWorld* world_ = nullptr;

@@ -166,17 +166,18 @@ TEST_P(Constraints, FrozenMotionsNeverHappen) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Combinations, Constraints,
-    ::testing::Values(FreezeCase{"None", RigidbodyConstraints::None},
-                      FreezeCase{"X", RigidbodyConstraints::FreezePositionX},
-                      FreezeCase{"Y", RigidbodyConstraints::FreezePositionY},
-                      FreezeCase{"Rotation", RigidbodyConstraints::FreezeRotation},
-                      FreezeCase{"XY", RigidbodyConstraints::FreezePosition},
-                      FreezeCase{"XRotation", RigidbodyConstraints::FreezePositionX | RigidbodyConstraints::FreezeRotation},
-                      FreezeCase{"YRotation", RigidbodyConstraints::FreezePositionY | RigidbodyConstraints::FreezeRotation},
-                      FreezeCase{"All", RigidbodyConstraints::FreezeAll}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Combinations, Constraints,
+                         ::testing::Values(FreezeCase{"None", RigidbodyConstraints::None},
+                                           FreezeCase{"X", RigidbodyConstraints::FreezePositionX},
+                                           FreezeCase{"Y", RigidbodyConstraints::FreezePositionY},
+                                           FreezeCase{"Rotation", RigidbodyConstraints::FreezeRotation},
+                                           FreezeCase{"XY", RigidbodyConstraints::FreezePosition},
+                                           FreezeCase{"XRotation", RigidbodyConstraints::FreezePositionX |
+                                                                       RigidbodyConstraints::FreezeRotation},
+                                           FreezeCase{"YRotation", RigidbodyConstraints::FreezePositionY |
+                                                                       RigidbodyConstraints::FreezeRotation},
+                                           FreezeCase{"All", RigidbodyConstraints::FreezeAll}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, FrozenRotationIgnoresDirectSpin) {
   SceneObject& b = box("b", {0, 0});
@@ -219,14 +220,13 @@ TEST_P(MoveRequests, ArriveInOneStep) {
   EXPECT_NEAR(rb->velocity().y, before.y, 1e-4f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Bodies, MoveRequests,
-    ::testing::Values(MoveCase{"KinematicShort", BodyType::Kinematic, {0.5f, 5.2f}, 10},
-                      MoveCase{"KinematicFar", BodyType::Kinematic, {7, -3}, 170},
-                      MoveCase{"DynamicShort", BodyType::Dynamic, {0.3f, 5.5f}, -20},
-                      MoveCase{"DynamicFar", BodyType::Dynamic, {-6, 9}, 300},
-                      MoveCase{"Static", BodyType::Static, {2, 2}, 45}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Bodies, MoveRequests,
+                         ::testing::Values(MoveCase{"KinematicShort", BodyType::Kinematic, {0.5f, 5.2f}, 10},
+                                           MoveCase{"KinematicFar", BodyType::Kinematic, {7, -3}, 170},
+                                           MoveCase{"DynamicShort", BodyType::Dynamic, {0.3f, 5.5f}, -20},
+                                           MoveCase{"DynamicFar", BodyType::Dynamic, {-6, 9}, 300},
+                                           MoveCase{"Static", BodyType::Static, {2, 2}, 45}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, MovingKinematicBodyPushesWhatIsInTheWay) {
   world.setGravity({0, 0});

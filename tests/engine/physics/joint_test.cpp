@@ -11,7 +11,9 @@ namespace {
 using test::MomentLog;
 using test::PhysicsTest;
 
-float dist(glm::vec2 a, glm::vec2 b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y)); }
+float dist(glm::vec2 a, glm::vec2 b) {
+  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+}
 
 TEST_F(PhysicsTest, HingeToTheWorldSwingsAboutItsAnchor) {
   SceneObject& bob = box("bob", {2, 0}, {0.5f, 0.5f});
@@ -357,9 +359,10 @@ TEST_F(PhysicsTest, CopiesOfATreeKeepTheirJointsInside) {
 
 TEST(PhysicsClasses, AreRegisteredWithTheirFields) {
   registerPhysicsClasses();
-  for (const char* name : {"Rigidbody2D", "BoxCollider2D", "CircleCollider2D", "CapsuleCollider2D", "PolygonCollider2D",
-                           "EdgeCollider2D", "ChainCollider2D", "HingeJoint2D", "SpringJoint2D", "DistanceJoint2D",
-                           "WheelJoint2D", "FixedJoint2D", "RelativeJoint2D", "TargetJoint2D", "AreaEffector2D"}) {
+  for (const char* name :
+       {"Rigidbody2D", "BoxCollider2D", "CircleCollider2D", "CapsuleCollider2D", "PolygonCollider2D",
+        "EdgeCollider2D", "ChainCollider2D", "HingeJoint2D", "SpringJoint2D", "DistanceJoint2D",
+        "WheelJoint2D", "FixedJoint2D", "RelativeJoint2D", "TargetJoint2D", "AreaEffector2D"}) {
     const ClassInfo* info = ClassRegistry::global().find(name);
     ASSERT_NE(info, nullptr) << name;
     EXPECT_TRUE(info->create) << name;
@@ -369,6 +372,26 @@ TEST(PhysicsClasses, AreRegisteredWithTheirFields) {
   EXPECT_NE(box->fields.find("isTrigger"), nullptr);  // inherited from Collider
   EXPECT_NE(ClassRegistry::global().find("HingeJoint2D")->fields.find("connectedBody"), nullptr);
   EXPECT_NE(ClassRegistry::global().find("Rigidbody2D")->fields.find("constraints"), nullptr);
+}
+
+TEST(PhysicsClasses, FieldsLoadFromTemplateValues) {
+  registerPhysicsClasses();
+  const ClassInfo* info = ClassRegistry::global().find("Rigidbody2D");
+  auto comp = info->create();
+  LoadContext ctx;
+  json values = json::parse(R"({"bodyType": 1, "mass": 3.5, "constraints": 5, "gravityScale": 0})");
+  for (auto& [key, value] : values.items()) info->fields.find(key)->load(*comp, value, ctx);
+  auto& rb = static_cast<Rigidbody2D&>(*comp);
+  EXPECT_EQ(rb.bodyType, BodyType::Kinematic);
+  EXPECT_EQ(rb.mass, 3.5f);
+  EXPECT_TRUE(rb.isFrozen(RigidbodyConstraints::FreezePositionX));
+  EXPECT_TRUE(rb.isFrozen(RigidbodyConstraints::FreezeRotation));
+  EXPECT_FALSE(rb.isFrozen(RigidbodyConstraints::FreezePositionY));
+  const ClassInfo* poly = ClassRegistry::global().find("PolygonCollider2D");
+  auto p = poly->create();
+  poly->fields.find("points")->load(*p, json::parse("[[0,0],[2,0],[0,2]]"), ctx);
+  EXPECT_EQ(static_cast<PolygonCollider2D&>(*p).points.size(), 3u);
+  EXPECT_THROW(info->fields.find("mass")->load(*comp, json("heavy"), ctx), FieldError);
 }
 
 }  // namespace

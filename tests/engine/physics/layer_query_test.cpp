@@ -165,7 +165,7 @@ TEST_F(QueryScene, MasksTriggersAndStartingInside) {
   EXPECT_EQ(&inside->collider->object(), far);
 
   EXPECT_FALSE(world.raycast({0, 0}, {0, 0}, 100));  // no direction
-  EXPECT_FALSE(world.raycast({0, 0}, {1, 0}, 1));     // too short
+  EXPECT_FALSE(world.raycast({0, 0}, {1, 0}, 1));    // too short
   EXPECT_TRUE(world.raycastAll({0, 0}, {1, 0}, std::numeric_limits<float>::quiet_NaN()).empty());
   auto line = world.linecast({0, 5}, {4, 0.2f});
   ASSERT_TRUE(line);
