@@ -1,0 +1,419 @@
+#include "game/body/body_texture_handle.h"
+
+#include "engine/physics/joint.h"
+#include "engine/render/particle_emitter.h"
+#include "engine/render/sprite_renderer.h"
+#include "game/app/game_references.h"
+#include "game/environment/natural_controller.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bb::game {
+
+namespace painting {
+
+Color32 toPixel(const Color& c) {
+  auto channel = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  return {channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+}
+
+std::vector<Color32> toPixels(const std::vector<Color>& palette) {
+  std::vector<Color32> out;
+  out.reserve(palette.size());
+  for (const Color& c : palette) out.push_back(toPixel(c));
+  return out;
+}
+
+glm::ivec2 pixelOf(const SpriteRenderer& renderer, glm::vec2 world) {
+  if (!renderer.sprite) return {0, 0};
+  const Sprite& s = *renderer.sprite;
+  glm::vec2 l = renderer.transform().inverseTransformPoint(world);
+  // A flipped renderer mirrors its sprite about the pivot, so the pixel under the point mirrors too.
+  if (renderer.flipX) l.x = -l.x;
+  if (renderer.flipY) l.y = -l.y;
+  // Counted from the sprite's bottom-left corner: with a centred pivot this is the local point
+  // plus the half size; segments have their pivot on a joint, which this keeps in place.
+  const glm::vec2 fromCorner = (l - s.localMin()) * s.pixelsPerUnit;
+  return {static_cast<int>(std::trunc(fromCorner.x)), static_cast<int>(std::trunc(fromCorner.y))};
+}
+
+bool adoptSprite(SpriteRenderer& renderer, SpritePtr& own) {
+  if (!renderer.sprite) return false;
+  if (own && renderer.sprite == own) return true;
+  own = renderer.sprite->withOwnTexture();
+  renderer.sprite = own;
+  return true;
+}
+
+void markDisc(std::vector<Color32>& mask, int maskWidth, float width, float height, int cx, int cy, int diameter,
+              Color32 mark) {
+  const int r = diameter / 2;
+  const long long r2 = static_cast<long long>(r) * r;
+  for (int y = cy - r; y <= cy + r - 1; ++y) {
+    if (y < 0 || static_cast<float>(y) >= height) continue;
+    for (int x = cx - r; x <= cx + r - 1; ++x) {
+      if (x < 0 || static_cast<float>(x) >= width) continue;
+      const long long dx = x - cx, dy = y - cy;
+      if (dx * dx + dy * dy > r2) continue;
+      const std::size_t i = static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * maskWidth;
+      if (i >= mask.size() || mask[i].a == 0) continue;
+      mask[i] = mark;
+    }
+  }
+}
+
+}  // namespace painting
+
+namespace {
+
+// Wound colours for a segment whose scene gave fewer than two: dark rim, raw flesh.
+constexpr Color32 kDefaultCut[2] = {{150, 18, 24, 255}, {92, 8, 14, 255}};
+
+// Where the water is: the environment's water power, once it can answer.
+template <class Natural>
+bool waterPowerHas(Natural* natural, Transform& t) {
+  if constexpr (requires { natural->isInsideWater(t); }) {
+    return natural && natural->isInsideWater(t);
+  } else {
+    (void)natural;
+    (void)t;
+    return false;
+  }
+}
+
+}  // namespace
+
+void BodyTextureHandle::declare(Fields& f) {
+  f.field("diameter", &BodyTextureHandle::diameter)
+      .field("targetColor", &BodyTextureHandle::targetColor)
+      .field("cutColors", &BodyTextureHandle::cutColors)
+      .field("axitSpeed", &BodyTextureHandle::axitSpeed)
+      .field("axitColor", &BodyTextureHandle::axitColor)
+      .field("fireColors", &BodyTextureHandle::fireColors)
+      .field("fireSouce", &BodyTextureHandle::fireSouce);
+}
+
+Texture* BodyTextureHandle::spriteTexture() const {
+  return _spriteRenderer && _spriteRenderer->sprite ? _spriteRenderer->sprite->texture.get() : nullptr;
+}
+
+glm::ivec2 BodyTextureHandle::pixelOf(glm::vec2 world) const {
+  return _spriteRenderer ? painting::pixelOf(*_spriteRenderer, world) : glm::ivec2(0, 0);
+}
+
+// ---------------------------------------------------------------- first frame
+
+void BodyTextureHandle::onStart() { prepare(); }
+
+bool BodyTextureHandle::prepare() {
+  if (ready_) return true;
+  auto* renderer = getComponent<SpriteRenderer>();
+  if (!renderer || !renderer->sprite) return false;
+  _spriteRenderer = renderer;
+  maskedTexture = renderer->sprite->texture;
+  ppu = renderer->sprite->pixelsPerUnit;
+  own_.reset();
+  painting::adoptSprite(*renderer, own_);
+  // The mask starts as the picture itself: its pure white pixels count as painted from the start.
+  maskColors = own_->texture->pixels();
+  maskWidth_ = own_->texture->width();
+  ready_ = true;
+  GetMaskedSprite();
+  _image = own_;
+  _width = _image->size().x * _image->pixelsPerUnit;
+  _height = _image->size().y * _image->pixelsPerUnit;
+  return true;
+}
+
+Texture* BodyTextureHandle::canvas() {
+  if (!prepare() || !_spriteRenderer) return nullptr;
+  if (!painting::adoptSprite(*_spriteRenderer, own_)) return nullptr;
+  return own_->texture.get();
+}
+
+void BodyTextureHandle::show(const std::vector<Color32>& pixels) {
+  Texture* tex = canvas();
+  if (!tex || pixels.size() != tex->pixels().size()) return;
+  tex->setPixels(pixels);
+  tex->apply();
+}
+
+// ---------------------------------------------------------------- paint and wounds
+
+void BodyTextureHandle::GetMaskedSprite() {
+  Texture* tex = canvas();
+  if (!tex) return;
+  const Color32 target = painting::toPixel(targetColor);
+  const int w = tex->width();
+  const std::vector<Color32>& s = tex->pixels();
+  const std::size_t n = std::min(maskColors.size(), s.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    if (maskColors[i] != Color32::white()) continue;
+    // A painted pixel that a wound has opened stays open.
+    const Color32 want = s[i].a != 0 ? target : Color32::transparent();
+    if (s[i] != want) tex->setPixel(static_cast<int>(i % w), static_cast<int>(i / w), want);
+  }
+  tex->apply();
+}
+
+void BodyTextureHandle::ChangePixels(int centreX, int centreY, int _diameter) {
+  painting::markDisc(maskColors, maskWidth_, _width, _height, centreX, centreY, _diameter, Color32::white());
+  GetMaskedSprite();
+}
+
+void BodyTextureHandle::FillColorInPosition(glm::vec2 _affactPos, Color _targetColor, int _targetDiameter) {
+  targetColor = _targetColor;
+  if (!canvas()) return;
+  const glm::ivec2 p = pixelOf(_affactPos);
+  ChangePixels(p.x, p.y, _targetDiameter);
+}
+
+void BodyTextureHandle::TakeBlood(glm::vec2 _affactPos, Color /*_targetColor*/, int _targetDiameter) {
+  diameter = _targetDiameter;
+  if (!canvas()) return;
+  const glm::ivec2 p = pixelOf(_affactPos);
+  CutToBody(p.x, p.y);
+}
+
+void BodyTextureHandle::CutToBody(int centreX, int centreY) {
+  Texture* tex = canvas();
+  if (!tex) return;
+  const Color32 inner = cutColors.size() >= 2 ? painting::toPixel(cutColors[0]) : kDefaultCut[0];
+  const Color32 outer = cutColors.size() >= 2 ? painting::toPixel(cutColors[1]) : kDefaultCut[1];
+  const int w = tex->width();
+  const std::size_t length = tex->pixels().size();
+  // Rows and columns from centre - lo to centre + hi; only opaque pixels change, so the stamp
+  // clips to the outline and a hole, once open, stays open.
+  auto square = [&](int lo, int hi, Color32 c) {
+    for (int y = centreY - lo; y <= centreY + hi; ++y)
+      for (int x = centreX - lo; x <= centreX + hi; ++x) {
+        if (x < 0 || y < 0 || static_cast<float>(x) >= _width || static_cast<float>(y) >= _height) continue;
+        const std::size_t i = static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * maskWidth_;
+        if (i >= length || tex->pixels()[i].a == 0) continue;
+        tex->setPixel(static_cast<int>(i % w), static_cast<int>(i / w), c);
+      }
+  };
+  square(3, 2, outer);
+  square(2, 1, inner);
+  square(1, 0, Color32::transparent());
+  tex->apply();
+}
+
+void BodyTextureHandle::AppyTexture(SpritePtr targetSprite) {
+  if (!targetSprite) return;
+  prepare();  // the first frame's sizes come from the segment's own sprite, not the clothing
+  auto* renderer = _spriteRenderer ? _spriteRenderer.get() : getComponent<SpriteRenderer>();
+  if (!renderer) return;
+  _spriteRenderer = renderer;
+  renderer->sprite = targetSprite;
+  own_.reset();
+  painting::adoptSprite(*renderer, own_);
+  maskedTexture = targetSprite->texture;
+  maskColors = own_->texture->pixels();
+  maskWidth_ = own_->texture->width();
+  if (_image) {
+    _width = _image->size().x * _image->pixelsPerUnit;
+    _height = _image->size().y * _image->pixelsPerUnit;
+  }
+}
+
+void BodyTextureHandle::ChangeSprite(SpritePtr updatedSprite) {
+  if (_spriteRenderer) _spriteRenderer->sprite = std::move(updatedSprite);
+}
+
+// ---------------------------------------------------------------- effects on the segment
+
+bool BodyTextureHandle::routineRuns(RoutineHandle h) const { return h && engine().isRoutineRunning(h); }
+
+HingeJoint2D* BodyTextureHandle::hinge() const { return getComponent<HingeJoint2D>(); }
+
+bool BodyTextureHandle::insideWater() const {
+  if (waterTest) return waterTest(object());
+  return waterPowerHas(NaturalController::Instance.get(), transform());
+}
+
+SceneObject* BodyTextureHandle::spawnEffect(const TemplateRef& effect) {
+  if (effect.empty()) return nullptr;
+  // Centred on the picture rather than on the pivot, which sits on a joint at the limb's end.
+  glm::vec2 centre{0, 0};
+  if (_spriteRenderer && _spriteRenderer->sprite) {
+    centre = (_spriteRenderer->localMin() + _spriteRenderer->localMax()) * 0.5f;
+    if (_spriteRenderer->flipX) centre.x = -centre.x;
+    if (_spriteRenderer->flipY) centre.y = -centre.y;
+  }
+  return engine().instantiate(effect, transform().transformPoint(centre), transform().rotation(), &object());
+}
+
+void BodyTextureHandle::stopEmitting(SceneObject* effect) {
+  if (!effect) return;
+  for (ParticleEmitter* e : effect->getComponentsInChildren<ParticleEmitter>(true)) e->stop();
+}
+
+void BodyTextureHandle::destroyEffect(Ref<SceneObject>& effect) {
+  if (SceneObject* o = effect.get()) engine().destroy(*o);
+  effect.reset();
+}
+
+void BodyTextureHandle::detachSegment() {
+  if (HingeJoint2D* h = hinge()) engine().destroy(*h);
+}
+
+void BodyTextureHandle::destroySegment() { engine().destroy(object()); }
+
+namespace {
+const GameReferences* references(Engine& e) {
+  if (!GameReferences::Exists() && !e.findObjectOfType<GameReferences>()) return nullptr;
+  return GameReferences::Instance();
+}
+TemplateRef effectOf(Engine& e, TemplateRef GameReferences::*which) {
+  const GameReferences* refs = references(e);
+  return refs ? refs->*which : TemplateRef{};
+}
+}  // namespace
+
+// ---- fire
+
+void BodyTextureHandle::HotBody() {
+  if (isFiring || routineRuns(hotProcess)) return;
+  if (insideWater()) {
+    FireExit();
+    return;
+  }
+  if (!isActiveAndEnabled()) return;  // an inactive segment cannot run the fire
+  isFiring = true;
+  hotProcess = startRoutine(FireToBody());
+}
+
+void BodyTextureHandle::FireExit() {
+  if (routineRuns(hotProcess)) stopRoutine(hotProcess);
+  hotProcess = {};
+  destroyEffect(currentFireObject);
+  isFiring = false;
+}
+
+Routine BodyTextureHandle::FireToBody() {
+  if (iceBodyProcessing) {
+    IceExit();
+    co_await WaitSeconds{1};
+  }
+  if (routineRuns(axitProcessing)) {
+    stopRoutine(axitProcessing);
+    axitProcessing = {};
+    destroyEffect(currentAxitObject);
+  }
+  Texture* tex = canvas();
+  std::vector<Color32> original = tex ? tex->pixels() : std::vector<Color32>{};
+  if (!currentFireObject) currentFireObject = spawnEffect(effectOf(engine(), &GameReferences::fireParticlePrefap));
+  Random& random = engine().random();
+  for (int n = 0; n <= 9; ++n) {
+    // Flames flicker: each pass starts again from the picture the fire found, so only half the
+    // pixels show fire at any time. Transparent pixels take part too: the palette's alpha decides
+    // how the outline burns.
+    if ((tex = canvas())) {
+      if (original.size() != tex->pixels().size()) original = tex->pixels();  // dressed meanwhile
+      const std::vector<Color32> palette = painting::toPixels(fireColors);
+      scratch_.resize(original.size());
+      for (std::size_t i = 0; i < original.size(); ++i) {
+        const bool burn = random.range(0, 100) < 50;
+        scratch_[i] = burn && !palette.empty() ? palette[random.range(0, static_cast<int>(palette.size()))]
+                                               : original[i];
+      }
+      show(scratch_);
+    }
+    co_await WaitSeconds{5};
+  }
+  detachSegment();
+  stopEmitting(currentFireObject.get());
+  co_await WaitSeconds{static_cast<float>(random.range(1, 5))};
+  destroySegment();
+}
+
+// ---- acid
+
+void BodyTextureHandle::TakeAxit() {
+  if (isAxiting || routineRuns(axitProcessing) || routineRuns(hotProcess)) return;
+  if (!isActiveAndEnabled()) return;
+  axitProcessing = startRoutine(AxitToBody());
+  isAxiting = true;
+}
+
+Routine BodyTextureHandle::AxitToBody() {
+  Texture* tex = canvas();
+  std::vector<Color32> eaten = tex ? tex->pixels() : std::vector<Color32>{};
+  if (!currentFireObject) currentAxitObject = spawnEffect(effectOf(engine(), &GameReferences::axitBodyParticlePrefap));
+  Random& random = engine().random();
+  for (int n = 0; n < 15; ++n) {
+    // Acid accumulates: each pass eats into the previous one.
+    if ((tex = canvas())) {
+      if (eaten.size() != tex->pixels().size()) eaten = tex->pixels();
+      const std::vector<Color32> palette = painting::toPixels(axitColor);
+      if (!palette.empty())
+        for (Color32& c : eaten)
+          if (random.range(0, 100) < 50) c = palette[random.range(0, static_cast<int>(palette.size()))];
+      show(eaten);
+    }
+    if (n == 5) detachSegment();  // the sixth pass, 25 s in
+    co_await WaitSeconds{5};
+  }
+  axitProcessing = {};
+  stopEmitting(currentAxitObject.get());
+  co_await WaitSeconds{static_cast<float>(random.range(1, 5))};
+  destroySegment();
+}
+
+// ---- ice
+
+void BodyTextureHandle::StartIce() {
+  if (iceBodyProcessing) return;
+  if (isFiring) FireExit();
+  iceBodyProcessing = true;
+  destroyEffect(currentIceParticle);
+  currentIceParticle = spawnEffect(effectOf(engine(), &GameReferences::iceBodyParticlePrefap));
+  if (HingeJoint2D* h = hinge()) {
+    lastLimit = {h->lowerAngle, h->upperAngle, h->useLimits};
+    // Held where it is: both limits at the current angle (switched on if the hinge had none).
+    const float angle = h->jointAngle();
+    h->lowerAngle = angle;
+    h->upperAngle = angle;
+    h->useLimits = true;
+  }
+  Texture* tex = canvas();
+  if (!tex) return;
+  beforeIce = tex->pixels();
+  afterIce = beforeIce;
+  for (Color32& c : afterIce) {
+    if (c.a == 0) continue;
+    // Pale cyan whose red channel keeps the pixel's brightness.
+    c = {static_cast<uint8_t>((c.r + c.g + c.b) / 3), 255, 255, 255};
+  }
+  show(afterIce);
+}
+
+void BodyTextureHandle::IceExit() {
+  if (!iceBodyProcessing) return;
+  if (HingeJoint2D* h = hinge()) {
+    h->lowerAngle = lastLimit.lower;
+    h->upperAngle = lastLimit.upper;
+    h->useLimits = lastLimit.enabled;
+  }
+  if (Texture* tex = canvas()) {
+    scratch_ = tex->pixels();
+    const std::size_t n = std::min({scratch_.size(), afterIce.size(), beforeIce.size()});
+    for (std::size_t i = 0; i < n; ++i)
+      if (scratch_[i] == afterIce[i]) scratch_[i] = beforeIce[i];
+    show(scratch_);
+  }
+  iceBodyProcessing = false;
+  destroyEffect(currentIceParticle);
+}
+
+// ---- water
+
+void BodyTextureHandle::fixedUpdate() {
+  if (!isFiring && !iceBodyProcessing) return;
+  if (isFiring && insideWater()) FireExit();
+  if (iceBodyProcessing && insideWater()) IceExit();
+}
+
+}  // namespace bb::game
