@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+
+#include <unistd.h>
 #include <map>
 
 namespace bb::test {
@@ -264,7 +266,7 @@ TEST_F(RendererDraws, MeshLinesDrawEachSegment) {
 TEST_F(RendererDraws, ScreenshotIsAPngOfTheFrame) {
   sprite("red", solidSprite(kRed));
   frame();
-  auto path = std::filesystem::temp_directory_path() / "bonebox-render-test.png";
+  auto path = std::filesystem::temp_directory_path() / ("bonebox-render-test-" + std::to_string(::getpid()) + ".png");
   std::string error;
   ASSERT_TRUE(engine.system<Renderer>().savePng(path.string(), &error)) << error;
   std::ifstream in(path, std::ios::binary);

@@ -6,11 +6,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace bb::test {
 namespace {
 
 struct SpriteLibrary : ::testing::Test {
-  std::filesystem::path root = std::filesystem::temp_directory_path() / "bonebox-sprite-lib";
+  // One folder per process: ctest runs each test as its own process, several at once.
+  std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("bonebox-sprite-lib-" + std::to_string(::getpid()));
   Engine engine;
   Sprites& lib = engine.system<Sprites>();
 
