@@ -1,38 +1,89 @@
 #include "game/body/bitmap_mask.h"
 
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
 #include "engine/render/sprite_renderer.h"
-
-#include <algorithm>
-#include <cmath>
+#include "game/body/body_texture_handle.h"
 
 namespace bb::game {
 
-void BitmapMask::fillColorInPosition(glm::vec2 worldPos, Color c) {
-  targetColor = c;
-  SpriteRenderer* sr = getComponent<SpriteRenderer>();
-  if (!sr || !sr->sprite || !sr->sprite->texture) return;
-  if (!ownTexture_) {
-    sr->sprite = sr->sprite->withOwnTexture();
-    ownTexture_ = true;
-  }
-  const Sprite& s = *sr->sprite;
-  glm::vec2 local = transform().inverseTransformPoint(worldPos);
-  if (sr->flipX) local.x = -local.x;
-  if (sr->flipY) local.y = -local.y;
-  const glm::vec2 px = (local - s.localMin()) * s.pixelsPerUnit;
-  const float r = std::max(1, diameter) * 0.5f;
-  auto to8 = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
-  Texture& tex = *s.texture;
-  const int x0 = static_cast<int>(std::floor(px.x - r)), x1 = static_cast<int>(std::ceil(px.x + r));
-  const int y0 = static_cast<int>(std::floor(px.y - r)), y1 = static_cast<int>(std::ceil(px.y + r));
-  for (int y = std::max(0, y0); y < std::min(s.rect.h, y1); ++y)
-    for (int x = std::max(0, x0); x < std::min(s.rect.w, x1); ++x) {
-      if (std::hypot(x + 0.5f - px.x, y + 0.5f - px.y) > r) continue;
-      const Color32 old = tex.getPixel(s.rect.x + x, s.rect.y + y);
-      if (old.a == 0) continue;  // paint stays on the art
-      tex.setPixel(s.rect.x + x, s.rect.y + y, {to8(c.r), to8(c.g), to8(c.b), old.a});
-    }
+void BitmapMask::onStart() { prepare(); }
+
+bool BitmapMask::prepare() {
+  if (ready_) return true;
+  auto* renderer = getComponent<SpriteRenderer>();
+  if (!renderer || !renderer->sprite) return false;
+  _spriteRenderer = renderer;
+  spriteTexture = renderer->sprite->texture;
+  maskedTexture = spriteTexture;
+  ppu = renderer->sprite->pixelsPerUnit;
+  own_.reset();
+  painting::adoptSprite(*renderer, own_);
+  original_ = own_->texture->pixels();
+  maskColors = original_;  // the picture's own pure white pixels count as painted
+  maskWidth_ = own_->texture->width();
+  _width = static_cast<float>(own_->rect.w);
+  _height = static_cast<float>(own_->rect.h);
+  ready_ = true;
+  GetMaskedSprite();
+  return true;
+}
+
+glm::ivec2 BitmapMask::pixelOf(glm::vec2 world) const {
+  return _spriteRenderer ? painting::pixelOf(*_spriteRenderer, world) : glm::ivec2(0, 0);
+}
+
+void BitmapMask::GetMaskedSprite() {
+  if (!prepare() || !_spriteRenderer) return;
+  if (!painting::adoptSprite(*_spriteRenderer, own_)) return;
+  Texture& tex = *own_->texture;
+  const Color32 target = painting::toPixel(targetColor);
+  tempColors = original_;
+  const std::size_t n = std::min(maskColors.size(), tempColors.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (maskColors[i] == Color32::white()) tempColors[i] = target;
+  if (tempColors.size() != tex.pixels().size()) return;  // someone put a sprite of another size on
+  tex.setPixels(tempColors);
   tex.apply();
+  _image = own_;
+}
+
+void BitmapMask::ChangePixels(int centreX, int centreY, int _diameter, Color color) {
+  if (!prepare()) return;
+  painting::markDisc(maskColors, maskWidth_, _width, _height, centreX, centreY, _diameter, painting::toPixel(color));
+  GetMaskedSprite();
+}
+
+void BitmapMask::fillColorInPosition(glm::vec2 affactPos, Color c) {
+  targetColor = c;
+  if (!prepare()) return;
+  const glm::ivec2 p = pixelOf(affactPos);
+  ChangePixels(p.x, p.y, diameter, Color::white());
+}
+
+void BitmapMask::update() {
+  Input* input = engine().findSystem<Input>();
+  Camera* camera = Camera::main(engine());
+  if (!input || !camera || !prepare()) return;
+  bool primary = false, secondary = false;
+  for (const Touch& t : input->touches()) {
+    if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) continue;
+    primary = primary || t.fingerId == 0;
+    secondary = secondary || t.fingerId == 1;
+  }
+  if (!primary && !secondary) return;
+  const glm::vec2 world = camera->screenToWorldPoint(input->pointerPosition());
+  const glm::ivec2 p = pixelOf(world);
+  if (primary) ChangePixels(p.x, p.y, diameter, Color::black());
+  if (secondary) {
+    const glm::vec2 scaled = world * ppu;
+    const glm::vec2 half = _spriteRenderer && _spriteRenderer->sprite
+                               ? _spriteRenderer->sprite->size() * 0.5f * _spriteRenderer->sprite->pixelsPerUnit
+                               : glm::vec2(0);
+    log::info("({:.2f}, {:.2f}) + ({:.2f}, {:.2f})=>({}, {})", scaled.x, scaled.y, half.x, half.y, p.x, p.y);
+    ChangePixels(p.x, p.y, diameter, Color::white());
+  }
 }
 
 }  // namespace bb::game

@@ -3,6 +3,8 @@
 #include "engine/core/component.h"
 #include "game/body/bitmap_mask.h"
 #include "game/body/body_path.h"
+#include "game/body/body_texture.h"
+#include "game/body/body_texture_handle.h"
 #include "game/body/change_color_by_collision.h"
 #include "game/body/collision_sound_active.h"
 #include "game/body/explosion_body.h"
@@ -35,6 +37,9 @@ void registerBodyClasses() {
       .add<StableWood>()
       .add<Axe>()
       .add<ChainSaw>();
+
+  // Wound and surface painting.
+  ClassRegistry::global().add<BodyTextureHandle>().add<BodyTexture>();
 }
 
 }  // namespace bb::game

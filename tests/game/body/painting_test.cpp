@@ -10,6 +10,11 @@
 #include "engine/render/sprite_renderer.h"
 #include "game/app/game_references.h"
 #include "game/app/sandbox_scene.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/render/camera.h"
+#include "game/body/bitmap_mask.h"
+#include "game/body/body_texture.h"
 #include "game/body/body_texture_handle.h"
 
 #include <gtest/gtest.h>
@@ -537,6 +542,101 @@ TEST_F(Painting, APainterWithoutASpriteDoesNothing) {
   p.IceExit();
   EXPECT_FALSE(p.ready());
   EXPECT_EQ(p.spriteTexture(), nullptr);
+}
+
+
+// ---------------------------------------------------------------- the simpler painters
+
+TEST_F(Painting, BitmapMaskPaintsFromTheFirstPictureSoMarksNeverPileUp) {
+  SpritePtr art = limbSprite();
+  SceneObject& o = engine.createObject("Tester");
+  o.addComponent<SpriteRenderer>().sprite = art;
+  auto& mask = o.addComponent<BitmapMask>();
+  mask.diameter = 5;
+  // Used before its first frame, as a contact marker on a fresh object is.
+  mask.fillColorInPosition(o.transform().transformPoint(art->localMin() + glm::vec2(9.5f, 16.5f) / 64.0f), Color::red());
+  ASSERT_TRUE(mask.ready());
+  const Texture& shown = *o.getComponent<SpriteRenderer>()->sprite->texture;
+  ASSERT_NE(&shown, art->texture.get());
+  const PixelSet disc = {{9, 14}, {8, 15}, {9, 15}, {10, 15}, {7, 16}, {8, 16},
+                         {9, 16}, {10, 16}, {8, 17}, {9, 17}, {10, 17}};
+  EXPECT_EQ(changed(art->texture->pixels(), shown.pixels(), 16), disc);
+  EXPECT_EQ(shown.getPixel(9, 16), (Color32{255, 0, 0, 255}));
+  // A second colour shows on every mark; erasing (black) gives back the first picture exactly.
+  mask.fillColorInPosition(o.transform().transformPoint(art->localMin() + glm::vec2(12.5f, 28.5f) / 64.0f),
+                           Color::blue());
+  EXPECT_EQ(shown.getPixel(9, 16), (Color32{0, 0, 255, 255}));
+  mask.ChangePixels(9, 16, 5, Color::black());
+  mask.ChangePixels(12, 28, 5, Color::black());
+  EXPECT_EQ(shown.pixels(), art->texture->pixels());
+  // Transparent pixels are never marked.
+  mask.ChangePixels(1, 5, 5, Color::white());
+  EXPECT_EQ(shown.pixels(), art->texture->pixels());
+}
+
+TEST_F(Painting, BitmapMaskErasesUnderThePrimaryPointerAndPaintsUnderTheSecondary) {
+  Input& input = engine.system<Input>();
+  input.setScreenSize(200, 200);
+  SceneObject& camObj = engine.createObject("Camera");
+  camObj.transform().setPosition(glm::vec3(0, 0, Camera::kDefaultZ));
+  Camera& cam = camObj.addComponent<Camera>();
+  cam.orthographicSize = 1;
+  SpritePtr art = limbSprite();
+  SceneObject& o = engine.createObject("Tester");
+  o.addComponent<SpriteRenderer>().sprite = art;
+  auto& mask = o.addComponent<BitmapMask>();
+  mask.diameter = 4;
+  mask.targetColor = Color::green();
+  frame();
+  const Texture& shown = *o.getComponent<SpriteRenderer>()->sprite->texture;
+  const glm::vec2 over = cam.worldToScreenPoint(o.transform().transformPoint(art->localMin() + glm::vec2(10.5f, 16.5f) / 64.0f));
+  const glm::ivec2 px = mask.pixelOf(cam.screenToWorldPoint(over));
+  log::Capture log;
+  input.injectTouch(0, TouchPhase::Began, over);
+  input.injectTouch(1, TouchPhase::Began, over);
+  frame();
+  EXPECT_EQ(shown.getPixel(px.x, px.y), (Color32{0, 255, 0, 255}));
+  EXPECT_TRUE(log.contains("=>(" + std::to_string(px.x) + ", " + std::to_string(px.y) + ")"));
+  input.injectTouch(1, TouchPhase::Ended, over);
+  frame();
+  frame();
+  EXPECT_EQ(shown.getPixel(px.x, px.y), art->texture->getPixel(px.x, px.y));  // the first finger erases
+}
+
+TEST_F(Painting, BodyTextureScorchesMarksThatBuildUpAndNeverMove) {
+  SpritePtr art = limbSprite();
+  SceneObject& o = engine.createObject("Dormant");
+  o.addComponent<SpriteRenderer>().sprite = art;
+  auto& bt = o.addComponent<BodyTexture>();
+  bt.fireColors = {colorOf(kFire), colorOf(kAcid)};
+  frame();
+  bt.CutToBody();  // the look stays
+  const Texture* shown = bt.spriteTexture();
+  ASSERT_NE(shown, art->texture.get());
+  EXPECT_EQ(shown->pixels(), art->texture->pixels());
+  bt.startRoutine(bt.FireToBody(art->texture));
+  auto marked = [&](const Pixels& px) {
+    int n = 0;
+    for (Color32 c : px) n += c == kFire || c == kAcid;
+    return n;
+  };
+  Pixels last = bt.spriteTexture()->pixels();
+  EXPECT_GT(marked(last), 20);
+  EXPECT_LT(marked(last), 90);  // about one in ten of 512
+  for (int pass = 0; pass < 12; ++pass) {
+    frame();
+    frame();
+    const Pixels now = bt.spriteTexture()->pixels();
+    for (std::size_t i = 0; i < now.size(); ++i)
+      if (last[i] == kFire || last[i] == kAcid) {
+        ASSERT_EQ(now[i], last[i]) << "a burn mark moved";
+      }
+    EXPECT_GE(marked(now), marked(last));
+    last = now;
+  }
+  seconds(25);
+  EXPECT_GT(marked(bt.spriteTexture()->pixels()), 500);
+  EXPECT_EQ(art->texture->pixels(), limbSprite()->texture->pixels());  // the shared art is untouched
 }
 
 }  // namespace
