@@ -26,6 +26,15 @@ void PolygonPieceRenderer::draw(DrawList& list) {
   if (n < 3 || n > 4096) return;
   const bool textured = sprite && sprite->texture && uvs.size() == n;
   const Pose2D pose = Pose2D::of(transform());
+  const SDL_Color c = toSdlColor(color);
+  if (textured && n == 4) {
+    // A four-point piece is drawn exactly as a sprite's quad is, so a piece showing a whole
+    // rectangle of texels lands on the very pixels the sprite gave them.
+    const glm::vec2 w[4] = {pose.apply(points[0]), pose.apply(points[1]), pose.apply(points[2]), pose.apply(points[3])};
+    const glm::vec2 uv[4] = {uvs[0], uvs[1], uvs[2], uvs[3]};
+    list.quad(sprite->texture.get(), w, uv, c);
+    return;
+  }
   std::vector<glm::vec2> world(n);
   for (std::size_t i = 0; i < n; ++i) world[i] = pose.apply(points[i]);
   // A fan from the first point covers a convex polygon exactly.
@@ -36,7 +45,6 @@ void PolygonPieceRenderer::draw(DrawList& list) {
     idx.push_back(static_cast<int>(i));
     idx.push_back(static_cast<int>(i + 1));
   }
-  const SDL_Color c = toSdlColor(color);
   list.triangles(textured ? sprite->texture.get() : nullptr, world.data(), textured ? uvs.data() : nullptr, &c, true,
                  static_cast<int>(n), idx.data(), static_cast<int>(idx.size()));
 }
