@@ -359,12 +359,15 @@ std::vector<SliceResult> SpriteSlicer::build(SceneObject& target, Shape& shape, 
   result.slicedObject = &target;
   const glm::vec2 absScale(std::abs(lossy.x), std::abs(lossy.y));
   for (const auto& group : groups) {
+    // Every part of the piece shows its texels; only parts the physics can take become colliders.
     std::vector<const ConvexPart*> parts;
+    std::vector<uint8_t> solid;
     for (int i : group) {
       const ConvexPart& p = shape.parts[static_cast<std::size_t>(i)];
       std::vector<glm::vec2> scaled;
       for (glm::vec2 v : p.points) scaled.push_back(v * absScale);
-      if (slicer::thickness(scaled) >= settings.minPartThickness) parts.push_back(&p);
+      parts.push_back(&p);
+      solid.push_back(slicer::thickness(scaled) >= settings.minPartThickness);
     }
     std::vector<PieceImage> images;
     std::vector<uint8_t> visible(parts.size(), 0);
@@ -376,11 +379,23 @@ std::vector<SliceResult> SpriteSlicer::build(SceneObject& target, Shape& shape, 
     float area = 0;
     glm::vec2 sum(0);
     for (std::size_t k = 0; k < parts.size(); ++k) {
-      if (!visible[k]) continue;
+      if (!visible[k] || !solid[k]) continue;
       kept.push_back(parts[k]);
       const float a = slicer::area(*parts[k]);
       area += a;
       sum += slicer::centroid(parts[k]->points) * a;
+    }
+    ConvexPart speck;
+    if (kept.empty() && !images.empty()) {
+      // A sliver between two nearly parallel cuts, too thin for a shape, that still crosses a
+      // texel's centre: it becomes a speck the size of its texels, so no texel goes missing.
+      const Source& src = shape.sources[static_cast<std::size_t>(images[0].source)];
+      std::vector<glm::vec2> box;
+      for (glm::vec2 corner : images[0].corners) box.push_back(src.localOf(corner));
+      speck = slicer::makePart(box, images[0].corners, images[0].source);
+      kept.push_back(&speck);
+      area = slicer::area(speck);
+      sum = slicer::centroid(speck.points) * area;
     }
     if (kept.empty() || images.empty() || !(area > 0)) continue;
     const glm::vec2 localCenter = sum / area;
