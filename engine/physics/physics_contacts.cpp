@@ -170,7 +170,7 @@ void PhysicsWorld::Callbacks::PostSolve(b2Contact* c, const b2ContactImpulse* im
             m->points[i].tangentImpulse != impulse->tangentImpulses[i];
   }
   if (toi) {
-    s.toiImpulses.push_back({c, *impulse});
+    s.toiImpulses.push_back({c, static_cast<uint32_t>(s.toiImpulses.size()), *impulse});
   } else {
     s.sawPostSolve = true;
     s.solved.push_back(c);
@@ -214,10 +214,11 @@ glm::vec2 PhysicsWorld::appendPoints(b2Contact* c, bool flip) {
   c->GetWorldManifold(&wm);
   const b2ContactImpulse* toi = nullptr;
   if (!s.toiImpulses.empty()) {
-    // Sorted by contact in snapshotContacts, stably: the last of a run is the last sub-step's.
+    // Sorted by contact, then report order, in snapshotContacts: the last of a run is the last
+    // sub-step's.
     auto it = std::upper_bound(s.toiImpulses.begin(), s.toiImpulses.end(), c,
-                               [](b2Contact* x, const auto& e) { return x < e.first; });
-    if (it != s.toiImpulses.begin() && std::prev(it)->first == c) toi = &std::prev(it)->second;
+                               [](b2Contact* x, const auto& e) { return x < e.contact; });
+    if (it != s.toiImpulses.begin() && std::prev(it)->contact == c) toi = &std::prev(it)->impulse;
   }
   b2Vec2 normal = flip ? -wm.normal : wm.normal;
   for (int i = 0; i < n; ++i) {
@@ -238,9 +239,11 @@ glm::vec2 PhysicsWorld::appendPoints(b2Contact* c, bool flip) {
 
 void PhysicsWorld::snapshotContacts(bool stepped) {
   detail::WorldState& s = *s_;
+  // Plain sorts on keys that carry the order: a stable sort would allocate at every step.
   if (!s.toiImpulses.empty())
-    std::stable_sort(s.toiImpulses.begin(), s.toiImpulses.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::sort(s.toiImpulses.begin(), s.toiImpulses.end(), [](const auto& x, const auto& y) {
+      return x.contact < y.contact || (x.contact == y.contact && x.seq < y.seq);
+    });
   if (stepped && !s.suspended.empty()) {
     // Pairs parted by a rebuild before this step: touching again, they go on unannounced.
     for (detail::SuspendedPair& sp : s.suspended) {
@@ -304,7 +307,7 @@ void PhysicsWorld::snapshotContacts(bool stepped) {
       } else if (mp.group == UINT32_MAX) {
         continue;  // the pair entered this step through another of its contacts
       }
-      s.multiStays.push_back({mp.group, c});
+      s.multiStays.push_back({(uint64_t(mp.group) << 32) | s.multiStays.size(), c});
       continue;
     }
     PairEvent e = eventOf(a, b, {0, 0});
@@ -315,8 +318,8 @@ void PhysicsWorld::snapshotContacts(bool stepped) {
   }
   if (!s.multiStays.empty()) {
     // One stay per pair with the points of all its touching contacts, in first-seen order.
-    std::stable_sort(s.multiStays.begin(), s.multiStays.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::sort(s.multiStays.begin(), s.multiStays.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
     for (std::size_t i = 0; i < s.multiStays.size();) {
       std::size_t j = i;
       b2Contact* c0 = s.multiStays[i].second;
@@ -324,7 +327,7 @@ void PhysicsWorld::snapshotContacts(bool stepped) {
       Collider* b = colliderOf(c0->GetFixtureB());
       PairEvent e = eventOf(a, b, {0, 0});
       e.first = static_cast<uint32_t>(s.points.size());
-      for (; j < s.multiStays.size() && s.multiStays[j].first == s.multiStays[i].first; ++j) {
+      for (; j < s.multiStays.size() && (s.multiStays[j].first >> 32) == (s.multiStays[i].first >> 32); ++j) {
         b2Contact* c = s.multiStays[j].second;
         glm::vec2 rel = appendPoints(c, colliderOf(c->GetFixtureA()) != a);
         if (j == i) e.relVel = rel;

@@ -171,13 +171,18 @@ struct WorldState {
   Collider* rebuilding = nullptr;
   std::vector<SuspendedPair> suspended;
   std::vector<b2Contact*> solved;
-  std::vector<std::pair<b2Contact*, b2ContactImpulse>> toiImpulses;
+  struct ToiImpulse {
+    b2Contact* contact;
+    uint32_t seq;  // report order: the last of a contact's reports is the one kept
+    b2ContactImpulse impulse;
+  };
+  std::vector<ToiImpulse> toiImpulses;
   std::vector<b2Contact*> beginSorted;
 
   // Snapshotted for delivery.
   std::vector<PairEvent> enters, stays, exits, triggerEnters, triggerStays, triggerExits;
   std::vector<RawPoint> points;
-  std::vector<std::pair<uint32_t, b2Contact*>> multiStays;  // (group, contact) scratch
+  std::vector<std::pair<uint64_t, b2Contact*>> multiStays;  // (group << 32 | order, contact) scratch
   uint32_t multiGroups = 0;
   std::vector<Joint*> broken;
   std::vector<BodyRecord*> moving;          // bodies moving by request in this step

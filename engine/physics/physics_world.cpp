@@ -874,9 +874,8 @@ void PhysicsWorld::applyEffectors() {
 void PhysicsWorld::beginMoves(float h) {
   detail::WorldState& s = *s_;
   s.moving.clear();
-  std::vector<Rigidbody2D*> moves;
-  moves.swap(s.moves);
-  for (Rigidbody2D* rb : moves) {
+  // Nothing here runs game code, so the list cannot grow while it is walked.
+  for (Rigidbody2D* rb : s.moves) {
     rb->moveQueued_ = false;
     BodyRecord* r = rb->record_;
     std::optional<glm::vec2> mp = std::exchange(rb->movePosition_, std::nullopt);
@@ -934,6 +933,7 @@ void PhysicsWorld::beginMoves(float h) {
     r->moveAngle = ta;
     s.moving.push_back(r);
   }
+  s.moves.clear();
 }
 
 void PhysicsWorld::endMoves() {

@@ -1,7 +1,9 @@
 #pragma once
 // A rigid body: the component that puts its object (and the colliders on it and below it) into
 // the physics world. The body drives the object's transform after every step; moving the
-// transform by code teleports the body at the next step.
+// transform by code teleports the body at the next step. Deactivating the object (or disabling
+// the component) takes the body out of the world, keeping its velocity for when it comes back;
+// the colliders of a disabled body stay in the world as static shapes.
 //
 // Fields may be written directly (templates do, so does game code): the world notices changed
 // values at the start of the next step. The setters apply at once, for code that reads the body
@@ -9,6 +11,12 @@
 //
 // Angles and angular velocities are in DEGREES (per second), counter-clockwise positive, like
 // Transform::rotation. Torques are newton-metres (Force) or newton-metre-seconds (Impulse).
+//
+// Constraints: a frozen rotation is Box2D's fixed rotation (exact: the body never turns, and
+// setAngularVelocity is ignored). Box2D has no per-axis lock, so a frozen x or y is a joint
+// against the world's ground (a spring-less wheel joint for one axis, a pin for both) that
+// pushes back on whatever hits the body, plus a correction after each step that puts the frozen
+// coordinate back exactly. The frozen line follows teleports and explicit moves.
 #include "engine/core/component.h"
 #include "engine/physics/physics_types.h"
 
