@@ -307,6 +307,7 @@ void buildSandboxScene(Engine& e) {
   services.addComponent<AppKeys>();
   services.addComponent<SettingsNotice>();
   services.addComponent<GameReferences>().newMark.path = "templates/ui/new_badge.json";
+  services.getComponent<GameReferences>()->metalhitPrefap.path = "templates/effects/metal_hit.json";
 
   // The camera.
   SceneObject& camObj = e.createObject("Main Camera", &root);

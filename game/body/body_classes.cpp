@@ -11,6 +11,7 @@
 #include "game/body/material_base.h"
 #include "game/body/object_body_base.h"
 #include "game/body/wall_damage_behavior.h"
+#include "game/ragdoll/ragdoll_classes.h"
 #include "game/weapons/melee_attack.h"
 
 namespace bb::game {
@@ -37,6 +38,9 @@ void registerBodyClasses() {
       .add<StableWood>()
       .add<Axe>()
       .add<ChainSaw>();
+
+  // Characters, body-part states, blood and clothing.
+  registerRagdollClasses();
 
   // Wound and surface painting.
   ClassRegistry::global().add<BodyTextureHandle>().add<BodyTexture>();

@@ -1,27 +1,151 @@
 #pragma once
-// A ragdoll's body segment. Only what breakable objects and damaging walls need is here so far:
-// the contact measure every impact rule shares, and the hook through which a wall hands a blow
-// to the segment. Health, states, wounds and effects come with the body-part work.
+// A ragdoll segment (head, arm, torso or leg piece): the damage target of the whole game. Every
+// weapon, explosive, machine, power and creature that hurts a character finds the BodyPath on the
+// collider it hit and talks to it, or to its current health state (body_path_state.h).
+//
+// A segment owns its health state, the visible damage (through the pixel painter on its object,
+// when it has one), its blood (a pooled burst at each wound, a dripping emitter from the first
+// one on), the breaking of its hinge and its own destruction, and the rule that losing a vital
+// segment (requireForAlive) kills the character. Grabbing a segment makes the character go limp
+// until it is let go; tapping one kicks the whole character upwards.
+#include "engine/core/color.h"
 #include "engine/physics/physics_types.h"
+#include "engine/render/sprite.h"
+#include "game/body/body_material.h"
 #include "game/body/take_damage_behavior.h"
+#include "game/interaction/interaction_interfaces.h"
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace bb {
+class Collider;
+class HingeJoint2D;
+class Rigidbody2D;
+}  // namespace bb
 
 namespace bb::game {
 
-class BodyPath : public Component {
+class BloodEffectPooling;
+class BodyPathState;
+class RagdollController;
+
+// What a segment asks of the pixel painter on its object. The painter turns world points into
+// pixels of the segment's sprite; every call is optional, a segment without a painter just shows
+// no marks.
+class IBodyTexturePainter {
+ public:
+  virtual ~IBodyTexturePainter() = default;
+  virtual void TakeBlood(glm::vec2 position, Color color, int diameter) = 0;        // a stamped wound
+  virtual void FillColorInPosition(glm::vec2 position, Color color, int diameter) = 0;  // a paint disc
+  virtual void HotBody() = 0;   // start burning
+  virtual void StartIce() = 0;  // freeze
+  virtual void TakeAxit() = 0;  // start acid
+  virtual void AppyTexture(SpritePtr sprite) = 0;  // a new picture (clothing)
+};
+
+class BodyPath : public Component, public IGrabableObject, public ISingleClickAction {
   BB_COMPONENT(BodyPath)
  public:
+  // ---- fields ----
+  int remainDamage = 0;  // the part of the last blow that went below zero health
+  Ref<RagdollController> m_controller;      // the nearest character above, found on the first frame
+  std::vector<Ref<BodyPath>> connectedBodys;  // neighbours hurt when this segment is destroyed
+  body_material body_Material = body_material::human;
+  // The health state; a full one is entered every time the component is enabled.
+  std::shared_ptr<BodyPathState> currentState;
+  Ref<Component> textureHandle;  // the painter on this object (an IBodyTexturePainter), found when enabled
+  int healState_1 = 0;  // health on entering the hurt state
+  int healState_2 = 0;  // health on entering the cut and the pieced states
+  int heal_state3 = 0;
+  Color bloodColor = Color::red();
+  Ref<SceneObject> localDripingParticle;  // inactive until the first wound
+  Ref<BloodEffectPooling> bloodPool;
+  bool hurt = false;  // bleeding; once true it stays true
+  int hurtPerTime = 1;
+  std::vector<Ref<Collider>> igroneCollision;  // colliders of the same character it does not collide with
+  std::string hitClip;
+  bool requireForAlive = false;
+
+  // How long an effect spawned by AddHitEffect stays before it is removed.
+  static constexpr float kHitEffectSeconds = 2;
+  static constexpr int kNeighbourDamage = 100;
+
+  static void declare(Fields& f);
+
   // How hard a contact was: the sum over its points of normal x normal impulse plus tangent x
   // tangent impulse, the tangent of normal (nx, ny) being (ny, -nx). A contact without points
   // gives (0, 0). Every impact threshold compares against the length of this vector.
   static glm::vec2 ComputeTotalImpulse(const Collision& collision);
 
-  // A blow from a source, passed on to the segment's current state (the state does the damage).
-  // Nothing happens yet: the states are not built.
+  // A blow from a source, passed on to the current state (a damaging wall's contact, say).
   virtual void TakeDamageFromSource(TakeDamageBehavior& source, const DamageArgs& args);
 
-  static void declare(Fields&) {}
+  // ---- states ----
+  // Leaves the current state and enters `targerState`. A state replaced while one of its own
+  // operations runs stays alive until the next frame.
+  void ChangeState(std::shared_ptr<BodyPathState> targerState);
+
+  // ---- marks and blood ----
+  // A stamped wound at the world point (the painter's stamp has a fixed size; the diameter is
+  // recorded).
+  void AddBloodToBody(glm::vec3 position, int diameter);
+  // A pooled burst at pos, its axis along direction; then the dripping moves there.
+  void spawnBlood(glm::vec3 pos, glm::vec3 direction);
+  // The dripping emitter moves to the latest wound; the first call starts the bleeding.
+  void addLocalDripping(glm::vec2 pos, glm::vec3 direction);
+  // Spawns an effect (metal sparks) at the point; it is removed after kHitEffectSeconds.
+  void AddHitEffect(glm::vec3 positions, const TemplateRef& prefaps);
+  // A paint disc of `diameter` pixels.
+  void TakePaint(glm::vec2 position, int diameter, Color c);
+
+  // ---- effects ----
+  // Burning and freezing kill a living character when the segment is vital.
+  void AffectHot();
+  void AffectIce();
+  // Acid eats the segment (through the painter) and takes its balance away; it does not kill.
+  void AxitAttack();
+  // The segment no longer holds itself upright.
+  void DisableBalance();
+
+  // ---- breaking ----
+  // Detaches the segment from the one it hangs from: that one takes 100 at the nearest point of
+  // its collider, the hinge goes, and a vital segment kills the character (even a dead one).
+  void DestroyHingeJoint();
+  // Every neighbour still there takes 100, then the segment is destroyed. Runs once.
+  void DestroyBodyPath();
+  // Straight to the pieced state.
+  void SlicePath();
+  void SlicePath(glm::vec2 pos, glm::vec2 direction);
+
+  // ---- the player's hand ----
+  void BeginGrab(glm::vec2 pos) override;  // the character goes limp while held
+  void EndGrab(glm::vec2 pos) override;    // and recovers when let go, if alive
+  // A kick upwards (a little to either side) of 50 x the whole character's mass, for one step.
+  void OnClick(glm::vec2 pos) override;
+
+  // The painter on this object, if it is still there.
+  IBodyTexturePainter* painter() const;
+  // The character this segment belongs to (looked up now when the first frame has not come).
+  RagdollController* controller();
+  // Destroyed or about to be.
+  bool isBeingDestroyed() const { return destroying_; }
+
+  void onEnable() override;
+  void onStart() override;
+  void update() override;
+
+ private:
+  std::vector<std::shared_ptr<BodyPathState>> retired_;  // states replaced during a call
+  bool destroying_ = false;
 };
+
+// A rotation in degrees that turns +x along the direction (0 for a direction of length 1e-5 or
+// less).
+float angleOf(glm::vec2 direction);
 
 }  // namespace bb::game

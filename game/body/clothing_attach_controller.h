@@ -1,0 +1,44 @@
+#pragma once
+// A clothing item (shirt, pants, helmet). When one of its colliders touches an unhurt segment of
+// a character that is not dressed yet, it dresses that character's unhurt segments with its
+// clothing set for that character and leaves the scene; touching a hurt segment or a dressed
+// character does nothing.
+#include "engine/core/engine.h"
+#include "game/body/cloth_sprite_data.h"
+
+#include <vector>
+
+namespace bb::game {
+
+class RagdollController;
+
+class ClothingAttachController : public Component {
+  BB_COMPONENT(ClothingAttachController)
+ public:
+  std::vector<ClothSpriteData> spriteDatas;  // one set per character, by its CharacterIndex
+  bool uesed = false;                        // it has dressed someone
+  bool flipUpperLeg = false;                 // mirror the right upper leg's dressed sprite
+  TemplateRef headAttach;                    // a head piece hung from the head; optional
+
+  static void declare(Fields& f);
+
+  // Dresses the character (once, and only one not dressed yet), then removes the item.
+  void Apply(RagdollController* targetController);
+};
+
+// On a collider of a clothing item: hands the characters it touches to the item.
+class ClotherTriggerPath : public Component {
+  BB_COMPONENT(ClotherTriggerPath)
+ public:
+  Ref<ClothingAttachController> controller;
+
+  static void declare(Fields& f) { f.field("controller", &ClotherTriggerPath::controller); }
+
+  void onCollisionEnter(const Collision& c) override;
+  void onTriggerEnter(Collider& other) override;
+
+ private:
+  void touched(SceneObject* other);
+};
+
+}  // namespace bb::game

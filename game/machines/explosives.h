@@ -1,0 +1,15 @@
+#pragma once
+// The base of everything that blows up. Body parts take a blast from a kind of explosive (a class
+// derived directly from this one) scaled by the falloff factor the blast passes; the blasts, the
+// timers and the kinds themselves come with the explosives.
+#include "game/body/take_damage_behavior.h"
+
+namespace bb::game {
+
+class Explosives : public TakeDamageBehavior {
+  BB_COMPONENT(Explosives)
+ public:
+  static void declare(Fields& f) { TakeDamageBehavior::declare(f); }
+};
+
+}  // namespace bb::game

@@ -1,0 +1,39 @@
+#pragma once
+// The coin counter's collector: hits on bodies earn coins through SpawnCoin. Until the flying
+// coin icons come, every coin is added to the balance at once and the counter shows the new
+// balance.
+#include "engine/core/engine.h"
+
+#include <glm/vec3.hpp>
+
+namespace bb {
+class UiText;
+}
+
+namespace bb::game {
+
+class CoinCollection : public Component {
+  BB_COMPONENT(CoinCollection)
+ public:
+  static inline Ref<CoinCollection> Instance;
+  Ref<UiText> textMeshPro;
+  bool animatedCoin = false;
+  int maxCoinperSecond = 5;
+  int currentCoinWorking = 0;
+
+  static void declare(Fields& f);
+
+  // Earns totalCoinAmout coins for a hit at the world position pos.
+  void SpawnCoin(glm::vec3 pos, int totalCoinAmout);
+
+  void onCreate() override { Instance = this; }
+  void onDestroy() override {
+    if (Instance.get() == this) Instance.reset();
+  }
+};
+
+// A coin for a hit at pos: through the scene's collector when there is one, otherwise straight
+// into the balance.
+void earnCoin(Engine& engine, glm::vec3 pos, int amount = 1);
+
+}  // namespace bb::game
