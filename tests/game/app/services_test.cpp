@@ -162,6 +162,7 @@ TEST(ToastTest, ANewMessageRestartsTheFadeAtFullOpacity) {
 }  // namespace bb::game
 
 #include "game/app/app_keys.h"
+#include "game/interaction/item_bar_controller.h"
 #include "tests/game/sandbox_fixture.h"
 
 namespace bb::game {
@@ -190,6 +191,35 @@ TEST_F(StartupTest, EscapeQuits) {
   input().injectKey(SDLK_ESCAPE, true);
   frames(1);
   EXPECT_TRUE(engine.quitRequested());
+}
+
+}  // namespace
+}  // namespace bb::game
+
+namespace bb::game {
+namespace {
+
+TEST_F(StartupTest, ResetReloadsTheMapEmptyAndRestartsTheClock) {
+  loadSandbox(0);
+  ItemBarController* bar = ItemBarController::Instance();
+  (void)bar;
+  tapWorld({0, 3.5f});  // the default character
+  frames(60);
+  EXPECT_EQ(UIController::Instance->liveCharacters(), 1);
+  EXPECT_GT(UIController::Instance->levelPlayedTime, 0.9f);
+  UIController::Instance->ResetScene();
+  frames(15);
+  ASSERT_TRUE(UIController::Instance);
+  EXPECT_EQ(UIController::Instance->liveCharacters(), 0);
+  EXPECT_LT(UIController::Instance->levelPlayedTime, 0.5f);
+  int players = 0, men = 0;
+  for (SceneObject* r : engine.roots()) {
+    players += r->name() == "SoundPlayer";
+    men += r->name() == "Man";
+  }
+  EXPECT_EQ(players, 1);  // the run's sound player survived; the scene's copy removed itself
+  EXPECT_EQ(men, 0);
+  EXPECT_NE(ItemBarController::Instance(), nullptr);
 }
 
 }  // namespace

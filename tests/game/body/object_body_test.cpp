@@ -118,6 +118,27 @@ INSTANTIATE_TEST_SUITE_P(
                  Outcome::Shattered}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A box landing flat touches at its two bottom corners; a line along the normal through a corner
+// runs down the box's side and parts nothing, so the cut moves in to the middle.
+TEST_F(BodyFixture, AnImpactAtTheCornersStillBreaksTheObjectThroughTheMiddle) {
+  auto& body = breakable<BrittleBody>();
+  Collision landing;
+  landing.contacts.push_back({{-0.5f, -0.5f}, {0, 1}, 300, 0, nullptr, nullptr});
+  landing.contacts.push_back({{0.5f, -0.5f}, {0, 1}, 300, 0, nullptr, nullptr});
+  body.OnCollisionEntered(landing);
+  ASSERT_TRUE(body.object().isDestroying());
+  auto made = pieces();
+  ASSERT_EQ(made.size(), 2u);
+  for (SceneObject* p : made) EXPECT_NEAR(std::abs(p->transform().position().x), 0.25f, 0.01f);
+  // One corner alone (a tilted landing): the cut goes through the body's centre.
+  auto& tilted = breakable<BrittleBody>(64, 64, {3, 0});
+  tilted.transform().setRotation(30);
+  const glm::vec2 corner = tilted.transform().transformPoint({-0.5f, -0.5f});
+  tilted.OnCollisionEntered(hit(corner, {0, 1}, 500));
+  EXPECT_TRUE(tilted.object().isDestroying());
+  EXPECT_EQ(pieces().size(), 4u);
+}
+
 TEST_F(BodyFixture, MalformedArgumentsAreIgnoredWithAWarning) {
   auto& body = breakable<BrittleBody>();
   log::Capture log;

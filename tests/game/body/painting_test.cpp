@@ -360,12 +360,13 @@ TEST_F(Painting, FireFlickersFromThePictureItFoundAndItsEffectFadesOnDetach) {
     seconds(5);
   }
   for (const Pixels& pass : passes) {
-    // About half of all 512 pixels (transparent ones too) show the palette, the rest the picture.
+    // About half of the 384 opaque pixels show the palette, the rest the picture; the
+    // transparent margin stays clear.
     const int fire = count(pass, kFire);
-    EXPECT_GT(fire, 180);
-    EXPECT_LT(fire, 332);
+    EXPECT_GT(fire, 130);
+    EXPECT_LT(fire, 254);
     for (std::size_t i = 0; i < pass.size(); ++i)
-      if (pass[i] != kFire) {
+      if (pass[i] != kFire || found[i].a == 0) {
         ASSERT_EQ(pass[i], found[i]);
       }
   }
@@ -383,7 +384,8 @@ TEST_F(Painting, AcidAccumulatesAndOnlyEatsOnce) {
   ASSERT_TRUE(p.isAxiting);
   ASSERT_TRUE(p.currentAxitObject);
   int last = count(pixels(p), kAcid);
-  EXPECT_GT(last, 180);
+  EXPECT_GT(last, 130);  // about half of the 384 opaque pixels
+  EXPECT_EQ(count(pixels(p), kClear), 128);  // the margin is left alone
   for (int n = 0; n < 4; ++n) {
     seconds(5);
     const int now = count(pixels(p), kAcid);

@@ -97,19 +97,19 @@ TEST_F(ItemBarTest, OccupiedSpotsAndTheCharacterLimitAreRefusedWithAToast) {
   EXPECT_TRUE(bar->scrollSelectionObject->activeSelf());  // the panels stay open
 
   choose("Man");
-  const float xs[] = {-6, -3, 3, 6, -7.5f};
+  const float xs[] = {-6, -4.5f, -3, 3, 4.5f};
   for (float x : xs) {
     tapWorld({x, 3.5f});
     frames(2);
   }
   EXPECT_EQ(UIController::Instance->liveCharacters(), 5);
   EXPECT_EQ(UIController::Instance->characterCountText->text, "Character :5/5");
-  tapWorld({0, 3.5f});
+  tapWorld({6, 3.5f});
   EXPECT_EQ(count("Man"), 5);
   EXPECT_EQ(toastText(), "Limit human!");
   // A non-character still spawns at the limit.
   choose("Knife");
-  tapWorld({0, 3.5f});
+  tapWorld({6, 3.5f});
   EXPECT_EQ(count("Knife"), 1);
 }
 

@@ -1,0 +1,249 @@
+// The breakable catalogue items in the real sandbox: their templates, and the thresholds played
+// out with real drops and real throws by hand.
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body_2d.h"
+#include "engine/render/camera.h"
+#include "engine/render/particle_emitter.h"
+#include "engine/render/polygon_piece_renderer.h"
+#include "game/body/body_path.h"
+#include "game/body/body_pieces.h"
+#include "game/body/material_base.h"
+#include "game/body/object_body_base.h"
+#include "game/body/wall_damage_behavior.h"
+#include "game/body/collision_sound_active.h"
+#include "game/interaction/item_bar_controller.h"
+#include "game/weapons/melee_attack.h"
+#include "tests/game/sandbox_fixture.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <functional>
+
+namespace bb::game {
+namespace {
+
+std::string itemPath(const std::string& name) { return "templates/items/" + name + ".json"; }
+
+struct ItemCase {
+  const char* name;
+  std::function<void(SceneObject&)> check;
+};
+
+class ItemTemplates : public testing::SandboxFixture, public ::testing::WithParamInterface<ItemCase> {};
+
+TEST_P(ItemTemplates, SpawnWithTheirBreakingRulesAndSounds) {
+  loadSandbox(0);
+  SceneObject* o = engine.instantiate(TemplateRef{itemPath(GetParam().name)}, {0, 3}, 0);
+  ASSERT_NE(o, nullptr) << "the template loads";
+  GetParam().check(*o);
+}
+
+void expectClip(Engine& e, const std::string& clip) {
+  EXPECT_NE(e.system<AudioSystem>().clip(clip), nullptr) << clip << " is in the sound library";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, ItemTemplates,
+    ::testing::Values(
+        ItemCase{"wood_crate",
+                 [](SceneObject& o) {
+                   auto* w = o.getComponent<WoodBody>();
+                   ASSERT_NE(w, nullptr);
+                   EXPECT_FLOAT_EQ(w->breakImplus, 40);
+                   EXPECT_EQ(w->breakSound, "wood_break");
+                   expectClip(o.engine(), w->breakSound);
+                 }},
+        ItemCase{"wood_plank",
+                 [](SceneObject& o) {
+                   auto* w = o.getComponent<WoodBody>();
+                   ASSERT_NE(w, nullptr);
+                   EXPECT_FLOAT_EQ(w->breakImplus, 20);
+                   expectClip(o.engine(), w->breakSound);
+                 }},
+        ItemCase{"glass_pane",
+                 [](SceneObject& o) {
+                   auto* b = o.getComponent<ObjectBodyBase>();
+                   ASSERT_NE(b, nullptr);
+                   EXPECT_EQ(b->classInfo().name, "BrittleBody");
+                   expectClip(o.engine(), b->breakSound);
+                 }},
+        ItemCase{"vase",
+                 [](SceneObject& o) {
+                   auto* b = o.getComponent<ObjectBodyBase>();
+                   ASSERT_NE(b, nullptr);
+                   EXPECT_FLOAT_EQ(b->breakImplus, 8);
+                   expectClip(o.engine(), b->breakSound);
+                 }},
+        ItemCase{"brick",
+                 [](SceneObject& o) {
+                   auto* b = o.getComponent<Brick>();
+                   ASSERT_NE(b, nullptr);
+                   EXPECT_EQ(b->healPoint, 40);
+                   EXPECT_EQ(b->hitEffect.path, "templates/effects/brick_crumbs.json");
+                   const SceneObject* fx = o.engine().prototype(b->hitEffect);
+                   ASSERT_NE(fx, nullptr) << "the crumb effect loads";
+                   EXPECT_NE(fx->getComponent<ParticleEmitter>(), nullptr);
+                   auto* sound = fx->getComponent<AudioSource>();
+                   ASSERT_NE(sound, nullptr);
+                   expectClip(o.engine(), sound->clip);
+                 }},
+        ItemCase{"brick_wall",
+                 [](SceneObject& o) {
+                   auto* b = o.getComponent<Brick>();
+                   ASSERT_NE(b, nullptr);
+                   EXPECT_EQ(b->implusDamage, 170);
+                 }},
+        ItemCase{"spiked_wall",
+                 [](SceneObject& o) {
+                   ASSERT_NE(o.getComponent<WallDamageBehavior>(), nullptr);
+                   auto* s = o.getComponent<CollisionSoundActive>();
+                   ASSERT_NE(s, nullptr);
+                   expectClip(o.engine(), s->collisionSound);
+                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Notes the hardest contact its object took.
+class ImpactMeter : public Component {
+  BB_COMPONENT(ImpactMeter)
+ public:
+  static constexpr int kPriority = -10;  // sees the contact before the break takes the object away
+  float* hardest = nullptr;  // outlives the object, which may break
+  void onCollisionEnter(const Collision& c) override {
+    *hardest = std::max(*hardest, glm::length(BodyPath::ComputeTotalImpulse(c)));
+  }
+};
+
+struct Thresholds : testing::SandboxFixture {
+  std::vector<std::pair<std::string, float>> measured;
+
+  // Where an item appears for a tap at the top of the default view: one unit below it.
+  float spawnHeight() {
+    Camera* cam = Camera::main(engine);
+    return cam->transform().position().y + cam->orthographicSize - 1;
+  }
+  int piecesOf(const std::string& name) {
+    int n = 0;
+    for (auto* r : engine.findObjectsOfType<PolygonPieceRenderer>()) n += r->object().name() == name;
+    return n;
+  }
+
+  // Drops the item from spawn height turned by `angle`; true when it arrives whole.
+  bool dropSurvives(const std::string& item, float angle) {
+    float hardest = 0;
+    SceneObject* o = engine.instantiate(TemplateRef{itemPath(item)}, {0, spawnHeight()}, angle);
+    const std::string name = o->name();
+    o->addComponent<ImpactMeter>().hardest = &hardest;
+    Ref<SceneObject> ref(o);
+    frames(120);
+    measured.emplace_back(item + " drop at " + std::to_string(static_cast<int>(angle)), hardest);
+    const bool whole = static_cast<bool>(ref) && piecesOf(name) == 0;
+    if (ref) engine.destroy(*ref);
+    frames(1);
+    return whole;
+  }
+
+  // Grabs the item by its centre, lifts it, flings it right at `speed` (m/s of the finger) and
+  // lets go: it flies into the room's right wall. True when it broke.
+  bool throwBreaks(const std::string& item, float speed) {
+    float hardest = 0;
+    SceneObject* o = engine.instantiate(TemplateRef{itemPath(item)}, {1, 0.7f}, 0);
+    const std::string name = o->name();
+    Ref<SceneObject> ref(o);
+    frames(40);  // settles on the floor
+    glm::vec2 finger = o->transform().position2();
+    down(screenOf(finger));
+    frames(18);                             // past the hand's quarter-second hold
+    finger.y += 2;
+    for (int i = 0; i < 25; ++i) move(screenOf(finger));  // lifted clear of the floor
+    o->addComponent<ImpactMeter>().hardest = &hardest;
+    while (finger.x < 6.5f) {
+      finger.x += speed / 60.0f;
+      move(screenOf(finger));
+    }
+    up(screenOf(finger));
+    frames(60);
+    measured.emplace_back(item + " thrown at " + std::to_string(static_cast<int>(speed)), hardest);
+    const bool broke = !ref && piecesOf(name) > 0;
+    std::printf("DBG ref=%d pieces=%d woods=%zu renderers=%zu\n", static_cast<bool>(ref), piecesOf(name), engine.findObjectsOfType<WoodBody>().size(), engine.findObjectsOfType<PolygonPieceRenderer>().size());
+    if (ref) engine.destroy(*ref);
+    frames(1);
+    return broke;
+  }
+
+  ~Thresholds() override {
+    for (auto& [what, impulse] : measured) RecordProperty(what, std::to_string(impulse));
+  }
+};
+
+TEST_F(Thresholds, APlankSurvivesADropFromSpawnHeightButBreaksWhenThrownAtAWall) {
+  loadSandbox(0);
+  ItemBarController::Instance()->SetCurrentSelectedItem(ItemBarController::Instance()->slectedItem);  // hands free
+  for (float angle : {0.0f, 30.0f, 90.0f}) EXPECT_TRUE(dropSurvives("wood_plank", angle)) << angle;
+  EXPECT_TRUE(throwBreaks("wood_plank", 15));
+  for (auto& [what, impulse] : measured) std::printf("  %s: %.1f\n", what.c_str(), impulse);
+}
+
+TEST_F(Thresholds, ACrateSurvivesADropFromSpawnHeightButBreaksWhenThrownAtAWall) {
+  loadSandbox(0);
+  ItemBarController::Instance()->SetCurrentSelectedItem(ItemBarController::Instance()->slectedItem);
+  for (float angle : {0.0f, 45.0f}) EXPECT_TRUE(dropSurvives("wood_crate", angle)) << angle;
+  EXPECT_TRUE(throwBreaks("wood_crate", 15));
+  for (auto& [what, impulse] : measured) std::printf("  %s: %.1f\n", what.c_str(), impulse);
+}
+
+TEST_F(Thresholds, AVaseBreaksWhenDroppedFromSpawnHeight) {
+  loadSandbox(0);
+  EXPECT_FALSE(dropSurvives("vase", 0));
+}
+
+TEST_F(Thresholds, APieceOfABrokenPlankBreaksAgain) {
+  loadSandbox(0);
+  SceneObject* plank = engine.instantiate(TemplateRef{itemPath("wood_plank")}, {0, 2}, 0);
+  plank->getComponent<WoodBody>()->AttackToBody({glm::vec2(0.3f, 2), glm::vec2(0, 1), 21});
+  frames(1);
+  std::vector<WoodBody*> woods = engine.findObjectsOfType<WoodBody>();
+  ASSERT_EQ(woods.size(), 2u) << "the plank's two pieces are wood";
+  WoodBody* piece = woods[0];
+  EXPECT_FLOAT_EQ(piece->breakImplus, 20);
+  EXPECT_NE(piece->getComponent<StableWood>(), nullptr);
+  const glm::vec2 at = piece->transform().position2();
+  // Struck end-on, as the whole plank was by the wall.
+  Collision blow;
+  blow.contacts.push_back({at, {1, 0}, 20.5f, 0, nullptr, nullptr});
+  piece->OnCollisionEntered(blow);
+  frames(1);
+  EXPECT_EQ(engine.findObjectsOfType<WoodBody>().size(), 3u) << "one piece came in two again";
+}
+
+TEST_F(Thresholds, ABrickAtFiveHitPointsHitWithTwelveEndsAtMinusSevenAndIsCutThenCrumbles) {
+  loadSandbox(0);
+  SceneObject* o = engine.instantiate(TemplateRef{itemPath("brick")}, {0, 2}, 0);
+  Brick* brick = o->getComponent<Brick>();
+  brick->healPoint = 5;
+  Collision hit;
+  hit.contacts.push_back({{0.05f, 1.875f}, {0, 1}, 12, 0, nullptr, nullptr});
+  brick->OnCollisionEntered(hit);
+  EXPECT_EQ(brick->healPoint, -7);
+  EXPECT_TRUE(o->isDestroying());
+  auto bricks = engine.findObjectsOfType<Brick>();
+  ASSERT_EQ(bricks.size(), 2u);
+  // Break the pieces down (across, then along) until they are crumbs under 0.2 units.
+  for (int round = 0; round < 4 && !bricks.empty(); ++round) {
+    for (Brick* b : bricks) {
+      Collision c;
+      c.contacts.push_back({b->transform().position2(), round % 2 ? glm::vec2(0, 1) : glm::vec2(1, 0), 60, 0, nullptr, nullptr});
+      b->OnCollisionEntered(c);
+    }
+    frames(1);
+    bricks = engine.findObjectsOfType<Brick>();
+  }
+  for (Brick* b : bricks) std::printf("DBG left %s hp=%d size=%.3f at %.2f %.2f\n", b->object().name().c_str(), b->healPoint, PieceSize(b->object()), b->transform().position().x, b->transform().position().y);
+  EXPECT_TRUE(bricks.empty()) << "a brick crumbles away entirely";
+  EXPECT_GT(engine.system<AudioSystem>().playCountOf("brick_crumble"), 2);
+}
+
+}  // namespace
+}  // namespace bb::game
