@@ -8,6 +8,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "game/body/blood_effect_pooling.h"
 #include "game/body/body_path_state.h"
+#include "game/body/body_texture_handle.h"
 #include "game/ragdoll/balance.h"
 #include "game/ragdoll/ragdoll_controller.h"
 
@@ -57,12 +58,7 @@ void BodyPath::onEnable() {
   ChangeState(std::make_shared<BodyFullPathState>());
   if (auto* mask = getComponent<SpriteMask>())
     if (auto* r = getComponent<SpriteRenderer>()) mask->sprite = r->sprite;
-  textureHandle.reset();
-  for (auto& c : object().components())
-    if (dynamic_cast<IBodyTexturePainter*>(c.get()) && c.get() != this) {
-      textureHandle = c.get();
-      break;
-    }
+  textureHandle = getComponent<BodyTextureHandle>();
 }
 
 void BodyPath::onStart() { m_controller = getComponentInParent<RagdollController>(true); }
@@ -77,8 +73,6 @@ RagdollController* BodyPath::controller() {
   return m_controller.get();
 }
 
-IBodyTexturePainter* BodyPath::painter() const { return dynamic_cast<IBodyTexturePainter*>(textureHandle.get()); }
-
 void BodyPath::ChangeState(std::shared_ptr<BodyPathState> targerState) {
   if (!targerState) return;
   if (currentState) {
@@ -92,7 +86,7 @@ void BodyPath::ChangeState(std::shared_ptr<BodyPathState> targerState) {
 // ---------------------------------------------------------------- marks and blood
 
 void BodyPath::AddBloodToBody(glm::vec3 position, int diameter) {
-  if (IBodyTexturePainter* p = painter()) p->TakeBlood(glm::vec2(position), bloodColor, diameter);
+  if (BodyTextureHandle* p = textureHandle.get()) p->TakeBlood(glm::vec2(position), bloodColor, diameter);
 }
 
 void BodyPath::spawnBlood(glm::vec3 pos, glm::vec3 direction) {
@@ -120,25 +114,25 @@ void BodyPath::AddHitEffect(glm::vec3 positions, const TemplateRef& prefaps) {
 }
 
 void BodyPath::TakePaint(glm::vec2 position, int diameter, Color c) {
-  if (IBodyTexturePainter* p = painter()) p->FillColorInPosition(position, c, diameter);
+  if (BodyTextureHandle* p = textureHandle.get()) p->FillColorInPosition(position, c, diameter);
 }
 
 // ---------------------------------------------------------------- effects
 
 void BodyPath::AffectHot() {
-  if (IBodyTexturePainter* p = painter()) p->HotBody();
+  if (BodyTextureHandle* p = textureHandle.get()) p->HotBody();
   if (requireForAlive)
     if (RagdollController* c = controller(); c && c->isalive) c->Dead();
 }
 
 void BodyPath::AffectIce() {
-  if (IBodyTexturePainter* p = painter()) p->StartIce();
+  if (BodyTextureHandle* p = textureHandle.get()) p->StartIce();
   if (requireForAlive)
     if (RagdollController* c = controller(); c && c->isalive) c->Dead();
 }
 
 void BodyPath::AxitAttack() {
-  if (IBodyTexturePainter* p = painter()) p->TakeAxit();
+  if (BodyTextureHandle* p = textureHandle.get()) p->TakeAxit();
   DisableBalance();
 }
 

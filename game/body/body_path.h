@@ -10,7 +10,6 @@
 // until it is let go; tapping one kicks the whole character upwards.
 #include "engine/core/color.h"
 #include "engine/physics/physics_types.h"
-#include "engine/render/sprite.h"
 #include "game/body/body_material.h"
 #include "game/body/take_damage_behavior.h"
 #include "game/interaction/interaction_interfaces.h"
@@ -32,21 +31,8 @@ namespace bb::game {
 
 class BloodEffectPooling;
 class BodyPathState;
+class BodyTextureHandle;
 class RagdollController;
-
-// What a segment asks of the pixel painter on its object. The painter turns world points into
-// pixels of the segment's sprite; every call is optional, a segment without a painter just shows
-// no marks.
-class IBodyTexturePainter {
- public:
-  virtual ~IBodyTexturePainter() = default;
-  virtual void TakeBlood(glm::vec2 position, Color color, int diameter) = 0;        // a stamped wound
-  virtual void FillColorInPosition(glm::vec2 position, Color color, int diameter) = 0;  // a paint disc
-  virtual void HotBody() = 0;   // start burning
-  virtual void StartIce() = 0;  // freeze
-  virtual void TakeAxit() = 0;  // start acid
-  virtual void AppyTexture(SpritePtr sprite) = 0;  // a new picture (clothing)
-};
 
 class BodyPath : public Component, public IGrabableObject, public ISingleClickAction {
   BB_COMPONENT(BodyPath)
@@ -58,7 +44,7 @@ class BodyPath : public Component, public IGrabableObject, public ISingleClickAc
   body_material body_Material = body_material::human;
   // The health state; a full one is entered every time the component is enabled.
   std::shared_ptr<BodyPathState> currentState;
-  Ref<Component> textureHandle;  // the painter on this object (an IBodyTexturePainter), found when enabled
+  Ref<BodyTextureHandle> textureHandle;  // the pixel painter on this object, found when enabled; may be missing
   int healState_1 = 0;  // health on entering the hurt state
   int healState_2 = 0;  // health on entering the cut and the pieced states
   int heal_state3 = 0;
@@ -128,8 +114,6 @@ class BodyPath : public Component, public IGrabableObject, public ISingleClickAc
   // A kick upwards (a little to either side) of 50 x the whole character's mass, for one step.
   void OnClick(glm::vec2 pos) override;
 
-  // The painter on this object, if it is still there.
-  IBodyTexturePainter* painter() const;
   // The character this segment belongs to (looked up now when the first frame has not come).
   RagdollController* controller();
   // Destroyed or about to be.

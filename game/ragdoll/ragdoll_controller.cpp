@@ -8,6 +8,7 @@
 #include "game/app/ui_controller.h"
 #include "game/body/body_path.h"
 #include "game/body/body_path_state.h"
+#include "game/body/body_texture_handle.h"
 #include "game/body/cloth_sprite_data.h"
 #include "game/body/clothing_attach_controller.h"
 #include "game/ragdoll/balance.h"
@@ -106,7 +107,7 @@ bool dress(BodyPath* part, const SpritePtr& cloth) {
   // The clothing art holds only the clothes: the segment shows its own picture (wounds and all)
   // with the clothes drawn over it.
   SpritePtr dressed = r->sprite ? dressedSprite(*r->sprite, *cloth) : cloth;
-  if (IBodyTexturePainter* p = part->painter()) p->AppyTexture(dressed);
+  if (BodyTextureHandle* p = part->textureHandle.get()) p->AppyTexture(dressed);
   else r->sprite = dressed;
   return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Characters spawned from their real templates in a headless world without gravity, with the HUD's
-// live list, the coin balance in a temporary settings file, and a painter that records what the
-// segments ask it to draw.
+// live list and the coin balance in a temporary settings file.
 #include "engine/physics/joint.h"
 #include "game/app/game_references.h"
 #include "game/app/player_prefs.h"
@@ -9,6 +8,7 @@
 #include "game/body/blood_effect_pooling.h"
 #include "game/body/body_path.h"
 #include "game/body/body_path_state.h"
+#include "game/body/body_texture_handle.h"
 #include "game/ragdoll/balance.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "tests/game/body/body_test_support.h"
@@ -19,35 +19,6 @@
 #include <vector>
 
 namespace bb::game::testing {
-
-// Stands in for the segment's pixel painter and notes every call.
-class RecordingPainter : public Component, public IBodyTexturePainter {
-  BB_COMPONENT(RecordingPainter)
- public:
-  struct Call {
-    std::string what;
-    glm::vec2 position{0, 0};
-    int diameter = 0;
-  };
-  std::vector<Call> calls;
-  std::vector<SpritePtr> applied;
-
-  void TakeBlood(glm::vec2 p, Color, int d) override { calls.push_back({"wound", p, d}); }
-  void FillColorInPosition(glm::vec2 p, Color, int d) override { calls.push_back({"paint", p, d}); }
-  void HotBody() override { calls.push_back({"hot"}); }
-  void StartIce() override { calls.push_back({"ice"}); }
-  void TakeAxit() override { calls.push_back({"acid"}); }
-  void AppyTexture(SpritePtr s) override {
-    applied.push_back(s);
-    calls.push_back({"cloth"});
-  }
-  std::vector<int> woundDiameters() const {
-    std::vector<int> out;
-    for (auto& c : calls)
-      if (c.what == "wound") out.push_back(c.diameter);
-    return out;
-  }
-};
 
 class CharacterFixture : public BodyFixture {
  public:
@@ -91,10 +62,23 @@ class CharacterFixture : public BodyFixture {
   static bool in(BodyPath& p) {
     return p.currentState && typeid(*p.currentState) == typeid(S);
   }
-  RecordingPainter& paint(BodyPath& p) {
-    auto& r = p.object().addComponent<RecordingPainter>();
-    p.textureHandle = &r;
-    return r;
+  // The segment's painter, its record of the last wound diameter cleared, so that the next stamp
+  // shows in woundDiameter() (-1: no stamp since).
+  static BodyTextureHandle& painter(BodyPath& p) {
+    if (!p.textureHandle) throw std::runtime_error("no painter on " + p.name());
+    p.textureHandle->diameter = -1;
+    return *p.textureHandle;
+  }
+  static int woundDiameter(BodyPath& p) { return p.textureHandle ? p.textureHandle->diameter : -1; }
+  // The opaque pixels of the segment's picture that show a wound colour.
+  static int woundPixels(BodyPath& p) {
+    auto* r = p.getComponent<SpriteRenderer>();
+    if (!r || !r->sprite || !p.textureHandle || p.textureHandle->cutColors.size() < 2) return 0;
+    const Texture& t = *r->sprite->texture;
+    Color32 inner = painting::toPixel(p.textureHandle->cutColors[0]), outer = painting::toPixel(p.textureHandle->cutColors[1]);
+    int n = 0;
+    for (Color32 c : t.pixels()) n += c == inner || c == outer;
+    return n;
   }
   // A damage source of class T on an object of its own.
   template <class T>

@@ -30,7 +30,6 @@ class TestPower : public TakeDamageBehavior {
 namespace {
 
 using testing::CharacterFixture;
-using testing::RecordingPainter;
 
 // ---------------------------------------------------------------- dispatch by class
 
@@ -150,12 +149,13 @@ TEST_F(StateTest, AnUnwoundedSegmentDoesNotBleed) {
 
 TEST_F(StateTest, FleshHitByMeleeLosesHealthBleedsAndEarnsACoin) {
   BodyPath& a = arm();
-  RecordingPainter& painter = paint(a);
-  glm::vec2 p = a.transform().position2() + glm::vec2(0.05f, -0.1f);
+  painter(a);
+  ASSERT_EQ(woundPixels(a), 0);
+  glm::vec2 p = a.transform().position2() + glm::vec2(0, -0.1f);
   state(a).TakeDamageToBodyPath(&source<Axe>(25), blow(a, p, {0, 1}));
   EXPECT_EQ(state(a).curentHealth(), 75);
-  EXPECT_EQ(painter.woundDiameters(), std::vector<int>{8});
-  EXPECT_NEAR(painter.calls[0].position.x, p.x, 1e-5);
+  EXPECT_EQ(woundDiameter(a), 8);
+  EXPECT_GT(woundPixels(a), 0) << "a cut is stamped into the arm's own picture";
   EXPECT_EQ(burstsShowing(*man), 1);
   EXPECT_TRUE(a.hurt);
   EXPECT_TRUE(a.localDripingParticle->activeSelf());
@@ -167,10 +167,10 @@ TEST_F(StateTest, RubbleTakesNoMeleeHealthButStillSounds) {
   RagdollController& golem = spawn("golem", {4, 0});
   BodyPath& a = part(golem, "RightUpperArm");
   ASSERT_EQ(a.body_Material, body_material::rubble);
-  RecordingPainter& painter = paint(a);
+  painter(a);
   state(a).TakeDamageToBodyPath(&source<Sword>(60), blow(a, a.transform().position2()));
   EXPECT_EQ(state(a).curentHealth(), 100);
-  EXPECT_TRUE(painter.calls.empty());
+  EXPECT_EQ(woundDiameter(a), -1) << "no wound";
   EXPECT_FALSE(a.hurt);
   EXPECT_EQ(coins(), 0);
   EXPECT_EQ(played("brick_crumble"), 1);
@@ -186,10 +186,10 @@ TEST_F(StateTest, SteelHitByMeleeShowsSparksAndASmallWoundButNoBlood) {
   RagdollController& robot = spawn("robot", {4, 0});
   BodyPath& a = part(robot, "UpperTorso");
   ASSERT_EQ(a.body_Material, body_material::steal);
-  RecordingPainter& painter = paint(a);
+  painter(a);
   state(a).TakeDamageToBodyPath(&source<MeleeAttack>(20), blow(a, a.transform().position2()));
   EXPECT_EQ(state(a).curentHealth(), 80);
-  EXPECT_EQ(painter.woundDiameters(), std::vector<int>{4});
+  EXPECT_EQ(woundDiameter(a), 4);
   EXPECT_EQ(objectsNamed("Metal Hit"), 1) << "sparks where the blow landed";
   EXPECT_EQ(burstsShowing(robot), 0);
   EXPECT_FALSE(a.hurt) << "steel does not start bleeding";
@@ -204,14 +204,14 @@ TEST_F(StateTest, ALaserCutsAtTheJointAndTakesNoHealth) {
     RagdollController& c = spawn("man", {gun ? 8.0f : -8.0f, 0});
     BodyPath& a = part(c, "RightUpperLeg");
     BodyPath& hips = part(c, "LowerTorso");
-    RecordingPainter& painter = paint(a);
+    painter(a);
     TakeDamageBehavior& laser = gun ? static_cast<TakeDamageBehavior&>(source<LaserGun>(500))
                                     : static_cast<TakeDamageBehavior&>(source<LazerController>(500));
     glm::vec2 p = a.transform().position2();
     state(a).TakeDamageToBodyPath(&laser, {p, glm::vec2(0, 1)});
     EXPECT_EQ(state(a).curentHealth(), 100) << gun;
     EXPECT_TRUE(in<BodyFullPathState>(a)) << gun;
-    EXPECT_EQ(painter.woundDiameters(), std::vector<int>{8});
+    EXPECT_EQ(woundDiameter(a), 8);
     EXPECT_TRUE(in<BodyPathHurtState>(hips)) << "the hips took 100";
     frames(1);
     EXPECT_EQ(a.getComponent<HingeJoint2D>(), nullptr);
@@ -223,11 +223,11 @@ TEST_F(StateTest, ALaserCutsAtTheJointAndTakesNoHealth) {
 
 TEST_F(StateTest, BulletsWoundSmallAndSprayBackTowardsTheShooter) {
   BodyPath& a = arm();
-  RecordingPainter& painter = paint(a);
+  painter(a);
   glm::vec3 p(a.transform().position2(), 0);
   state(a).TakeDamageToBodyPath(&source<TestDart>(12), {p, glm::vec3(1, 0, 0)});
   EXPECT_EQ(state(a).curentHealth(), 88);
-  EXPECT_EQ(painter.woundDiameters(), std::vector<int>{2});
+  EXPECT_EQ(woundDiameter(a), 2);
   // The dripping follows the wound and points back along the flight.
   EXPECT_NEAR(std::fabs(a.localDripingParticle->transform().rotation()), 180, 1e-3);
   EXPECT_EQ(coins(), 1);
@@ -245,10 +245,10 @@ class Blasts : public StateTest, public ::testing::WithParamInterface<BlastCase>
 TEST_P(Blasts, ScaleDamageAndWoundByTheFalloff) {
   const BlastCase& b = GetParam();
   BodyPath& a = part(*man, "MiddleTorso");
-  RecordingPainter& painter = paint(a);
+  painter(a);
   state(a).TakeDamageToBodyPath(&source<TestBlast>(b.damage), {b.f, a.transform().position2()});
   EXPECT_EQ(100 - state(a).curentHealth(), b.healthTaken);
-  EXPECT_EQ(painter.woundDiameters(), std::vector<int>{b.diameter});
+  EXPECT_EQ(woundDiameter(a), b.diameter);
   EXPECT_EQ(burstsShowing(*man), 1);
 }
 
@@ -259,10 +259,10 @@ INSTANTIATE_TEST_SUITE_P(Falloff, Blasts,
 
 TEST_F(StateTest, ANeighboursLossHurtsBy100AtAPointWithAWoundAndDripping) {
   BodyPath& a = arm();
-  RecordingPainter& painter = paint(a);
+  painter(a);
   state(a).TakeDamageToBodyPath(nullptr, {100, glm::vec2(0.1f, 0.9f), glm::vec3(0, -1, 0)});
   EXPECT_TRUE(in<BodyPathHurtState>(a));
-  EXPECT_EQ(painter.woundDiameters(), std::vector<int>{10});
+  EXPECT_EQ(woundDiameter(a), 10);
   EXPECT_TRUE(a.hurt);
   EXPECT_NEAR(a.localDripingParticle->transform().position().y, 0.9f, 1e-4);
   EXPECT_EQ(burstsShowing(*man), 0) << "no burst for a neighbour's loss";
@@ -287,12 +287,12 @@ TEST_F(StateTest, AMalformedBlowIsIgnored) {
 
 TEST_F(StateTest, AnArrowAtExactlyZeroWaitsForTheNextBleedingTick) {
   BodyPath& a = arm();
-  RecordingPainter& painter = paint(a);
+  painter(a);
   state(a).setCurentHealth(20);
   state(a).HitArrow(glm::vec3(a.transform().position2(), 0), {0, 0, -1}, 20);
   EXPECT_EQ(state(a).curentHealth(), 0);
   EXPECT_TRUE(in<BodyFullPathState>(a));
-  EXPECT_EQ(painter.woundDiameters(), std::vector<int>{1});
+  EXPECT_EQ(woundDiameter(a), 1);
   EXPECT_TRUE(a.hurt);
   frames(62);
   EXPECT_TRUE(in<BodyPathHurtState>(a));
@@ -300,11 +300,11 @@ TEST_F(StateTest, AnArrowAtExactlyZeroWaitsForTheNextBleedingTick) {
 
 TEST_F(StateTest, ABiteWoundsEarnsAndKillsAtOnce) {
   BodyPath& a = arm();
-  RecordingPainter& painter = paint(a);
+  painter(a);
   state(a).setCurentHealth(6);
   state(a).AnimalAttack(6, a.transform().position2(), {0, 1});
   EXPECT_TRUE(in<BodyPathHurtState>(a));
-  EXPECT_EQ(painter.woundDiameters(), std::vector<int>{4});
+  EXPECT_EQ(woundDiameter(a), 4);
   EXPECT_EQ(coins(), 1);
 }
 
