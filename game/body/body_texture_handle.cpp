@@ -307,17 +307,17 @@ Routine BodyTextureHandle::FireToBody() {
   if (!currentFireObject) currentFireObject = spawnEffect(effectOf(engine(), &GameReferences::fireParticlePrefap));
   Random& random = engine().random();
   for (int n = 0; n <= 9; ++n) {
-    // Flames flicker: each pass starts again from the picture the fire found, so only half the
-    // pixels show fire at any time. Transparent pixels take part too: the palette's alpha decides
-    // how the outline burns.
+    // Flames flicker: each pass starts again from the picture the fire found, so about half the
+    // pixels show fire at any time. Only the limb burns: the transparent margin of its picture
+    // stays clear (a segment's picture is a rectangle wider than the limb, and fire specks there
+    // would draw boxes); the fire effect carries the flames past the outline.
     if ((tex = canvas())) {
       if (original.size() != tex->pixels().size()) original = tex->pixels();  // dressed meanwhile
       const std::vector<Color32> palette = painting::toPixels(fireColors);
       scratch_.resize(original.size());
       for (std::size_t i = 0; i < original.size(); ++i) {
-        const bool burn = random.range(0, 100) < 50;
-        scratch_[i] = burn && !palette.empty() ? palette[random.range(0, static_cast<int>(palette.size()))]
-                                               : original[i];
+        const bool burn = random.range(0, 100) < 50 && original[i].a != 0 && !palette.empty();
+        scratch_[i] = burn ? palette[random.range(0, static_cast<int>(palette.size()))] : original[i];
       }
       show(scratch_);
     }
@@ -341,16 +341,26 @@ void BodyTextureHandle::TakeAxit() {
 Routine BodyTextureHandle::AxitToBody() {
   Texture* tex = canvas();
   std::vector<Color32> eaten = tex ? tex->pixels() : std::vector<Color32>{};
+  // Like fire, acid eats the limb and leaves the transparent margin of its picture alone.
+  auto limbOf = [](const std::vector<Color32>& px) {
+    std::vector<bool> limb(px.size());
+    for (std::size_t i = 0; i < px.size(); ++i) limb[i] = px[i].a != 0;
+    return limb;
+  };
+  std::vector<bool> limb = limbOf(eaten);
   if (!currentFireObject) currentAxitObject = spawnEffect(effectOf(engine(), &GameReferences::axitBodyParticlePrefap));
   Random& random = engine().random();
   for (int n = 0; n < 15; ++n) {
     // Acid accumulates: each pass eats into the previous one.
     if ((tex = canvas())) {
-      if (eaten.size() != tex->pixels().size()) eaten = tex->pixels();
+      if (eaten.size() != tex->pixels().size()) {  // dressed meanwhile
+        eaten = tex->pixels();
+        limb = limbOf(eaten);
+      }
       const std::vector<Color32> palette = painting::toPixels(axitColor);
-      if (!palette.empty())
-        for (Color32& c : eaten)
-          if (random.range(0, 100) < 50) c = palette[random.range(0, static_cast<int>(palette.size()))];
+      for (std::size_t i = 0; i < eaten.size(); ++i)
+        if (random.range(0, 100) < 50 && limb[i] && !palette.empty())
+          eaten[i] = palette[random.range(0, static_cast<int>(palette.size()))];
       show(eaten);
     }
     if (n == 5) detachSegment();  // the sixth pass, 25 s in

@@ -1,8 +1,10 @@
 #pragma once
 // The pixel painter of one ragdoll segment. Damage is drawn into the segment's own sprite rather
 // than with decals: wounds are stamped as small square cuts with a hole in the middle, paint is
-// drawn as discs through a mask, fire and acid repaint the segment with palette pixels every 5 s
-// until it falls off and is destroyed, and frost tints it pale cyan and holds its joint.
+// drawn as discs through a mask, fire and acid repaint the limb's pixels with palette colours
+// every 5 s until it falls off and is destroyed, and frost tints it pale cyan and holds its joint.
+// The transparent margin around the limb in its picture is left alone by fire and acid, so a
+// burning or dissolving limb keeps its outline (clear palette entries open holes in it).
 //
 // Every change gives the segment a new look of the same size, point-filtered. The segment's
 // sprite is first copied into a texture of its own (so one ragdoll's wounds never show on another
