@@ -192,6 +192,16 @@ std::vector<SliceResult> SpriteSlicer::slice(SceneObject& target, glm::vec2 from
   return build(target, shape, 0);
 }
 
+bool SpriteSlicer::wouldSlice(const SceneObject& target, glm::vec2 from, glm::vec2 to) {
+  if (target.isPrototype() || target.isDestroying() || !target.activeInHierarchy()) return false;
+  Shape shape = shapeOf(target);
+  if (shape.parts.empty()) return false;
+  const Transform& t = target.transform();
+  bool split = false;
+  shape.parts = cutAll(shape.parts, t.inverseTransformPoint(from), t.inverseTransformPoint(to), split);
+  return split && slicer::connectedGroups(shape.parts).size() >= 2;
+}
+
 std::vector<SliceResult> SpriteSlicer::explode(SceneObject& target, int cuts, float force) {
   if (target.isPrototype() || target.isDestroying() || !target.activeInHierarchy()) return {};
   Shape shape = shapeOf(target);

@@ -65,6 +65,9 @@ class SpriteSlicer : public EngineSystem {
   // object's centre with `force` (newtons, over the next physics step).
   std::vector<SliceResult> explode(SceneObject& target, int cuts, float force);
 
+  // Whether slice() along this segment would part the object (nothing is changed).
+  bool wouldSlice(const SceneObject& target, glm::vec2 from, glm::vec2 to);
+
   // The convex parts a cut of this object would cut, in its local units (empty: nothing to cut).
   std::vector<slicer::ConvexPart> partsOf(const SceneObject& target);
   // The traced outline of a sprite, kept until its texture changes.

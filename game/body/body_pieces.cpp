@@ -1,7 +1,9 @@
 #include "game/body/body_pieces.h"
 
 #include "engine/physics/collider.h"
+#include "engine/physics/rigid_body_2d.h"
 #include "engine/render/particle_emitter.h"
+#include "engine/slicer/sprite_slicer.h"
 
 #include <glm/geometric.hpp>
 
@@ -38,6 +40,21 @@ glm::vec3 NormalizedOrZero(glm::vec3 v) {
 float LookRotation(glm::vec2 d) {
   if (glm::length(d) <= 1e-5f) return 0;
   return std::atan2(d.y, d.x) * 57.29578f;
+}
+
+glm::vec2 ImpactCutPoint(SceneObject& object, const Collision& collision) {
+  if (collision.contacts.empty()) return object.transform().position2();
+  const ContactPoint2D& first = collision.contacts.front();
+  const glm::vec2 d = NormalizedOrZero(glm::vec3(first.normal, 0));
+  SpriteSlicer& slicer = SpriteSlicer::of(object.engine());
+  auto parts = [&](glm::vec2 p) { return slicer.wouldSlice(object, p - d * 50.0f, p + d * 50.0f); };
+  if (parts(first.point)) return first.point;
+  glm::vec2 mean(0, 0);
+  for (const ContactPoint2D& c : collision.contacts) mean += c.point;
+  mean /= static_cast<float>(collision.contacts.size());
+  if (parts(mean)) return mean;
+  if (auto* rb = object.getComponent<Rigidbody2D>()) return rb->worldCenterOfMass();
+  return object.transform().position2();
 }
 
 SceneObject* SpawnEffect(Engine& engine, const TemplateRef& effect, glm::vec2 position, float rotation) {

@@ -2,6 +2,7 @@
 // Helpers for what a break leaves behind: the size of a piece, taking it out of its parent,
 // and the one-shot effects that mark a hit or a crumb.
 #include "engine/core/engine.h"
+#include "engine/physics/physics_types.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -19,6 +20,12 @@ glm::vec3 NormalizedOrZero(glm::vec3 v);
 
 // The rotation (degrees) that points an object's x axis along the direction.
 float LookRotation(glm::vec2 direction);
+
+// Where an impact cuts: through the contact's first point along its normal. A box struck
+// squarely on a face touches at its corners, and a line through a corner only grazes the
+// outline, so then the cut moves to the middle of the contact points and, failing that, to the
+// body's centre: an impact that breaks the object always parts it.
+glm::vec2 ImpactCutPoint(SceneObject& object, const Collision& collision);
 
 // Spawns an effect template at a point, turned to the rotation, and removes it once its
 // particles have played out; nullptr when the template is empty or cannot be loaded.

@@ -52,7 +52,9 @@ void Brick::OnCollisionEntered(const Collision& collision) {
   const int strength = static_cast<int>(glm::length(BodyPath::ComputeTotalImpulse(collision)));
   if (strength <= implusDamage) return;
   const ContactPoint2D& c = collision.contacts.front();
-  takeHit(strength, c.point, c.normal);
+  healPoint -= strength;
+  SpawnEffect(engine(), hitEffect, c.point, LookRotation(c.normal));
+  if (healPoint <= 0) SliceObject(glm::vec3(ImpactCutPoint(object(), collision), 0), glm::vec3(c.normal, 0));
 }
 
 void Brick::Shoot(const DamageArgs& args) {

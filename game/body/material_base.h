@@ -49,7 +49,7 @@ class Brick : public MaterialBase {
 
   // The impact's strength, truncated, comes off the hit points when it exceeds implusDamage; a
   // puff of hitEffect marks the spot; at 0 or below the brick is cut through the point along
-  // the contact normal.
+  // the contact normal (see ImpactCutPoint for a contact at the corners).
   void OnCollisionEntered(const Collision& collision) override;
   // The same for a bullet: its strength is the length of args[0].
   void Shoot(const DamageArgs& args) override;

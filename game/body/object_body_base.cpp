@@ -25,7 +25,7 @@ void ObjectBodyBase::OnCollisionEntered(const Collision& collision) {
   if (!(glm::length(BodyPath::ComputeTotalImpulse(collision)) > breakImplus)) return;
   if (SoundPlayer::Instance && !breakSound.empty()) SoundPlayer::Instance->PlayFXSound(breakSound);
   const ContactPoint2D& c = collision.contacts.front();
-  SliceObject(glm::vec3(c.point, 0), glm::vec3(c.normal, 0));
+  SliceObject(glm::vec3(ImpactCutPoint(object(), collision), 0), glm::vec3(c.normal, 0));
 }
 
 void ObjectBodyBase::OnCollisionExited(const Collision&) {}

@@ -24,7 +24,8 @@ class ObjectBodyBase : public Component {
 
   // Overridable, in this order.
   // Impact break: a contact whose impulse exceeds breakImplus plays breakSound and cuts the
-  // object through its first point along its normal.
+  // object through its first point along its normal (see ImpactCutPoint for a contact at the
+  // corners, where that line would only graze the object).
   virtual void OnCollisionEntered(const Collision& collision);
   virtual void OnCollisionExited(const Collision& collision);
   // [0] vec2 point of the blow, [1] vec2 cut direction, [2] int strength: a strength above

@@ -8,7 +8,6 @@
 #include "engine/render/particle_emitter.h"
 #include "engine/render/polygon_piece_renderer.h"
 #include "game/body/body_path.h"
-#include "game/body/body_pieces.h"
 #include "game/body/material_base.h"
 #include "game/body/object_body_base.h"
 #include "game/body/wall_damage_behavior.h"
@@ -105,14 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                  }}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Notes the hardest contact its object took.
+// On the room's floor and wall: notes the hardest contact they took (the item may break on it).
 class ImpactMeter : public Component {
   BB_COMPONENT(ImpactMeter)
  public:
-  static constexpr int kPriority = -10;  // sees the contact before the break takes the object away
-  float* hardest = nullptr;  // outlives the object, which may break
+  float hardest = 0;
   void onCollisionEnter(const Collision& c) override {
-    *hardest = std::max(*hardest, glm::length(BodyPath::ComputeTotalImpulse(c)));
+    hardest = std::max(hardest, glm::length(BodyPath::ComputeTotalImpulse(c)));
   }
 };
 
@@ -130,15 +128,23 @@ struct Thresholds : testing::SandboxFixture {
     return n;
   }
 
+  ImpactMeter& meter(const char* surface) {
+    SceneObject* o = engine.find(surface);
+    EXPECT_NE(o, nullptr) << surface;
+    auto* m = o->getComponent<ImpactMeter>();
+    if (!m) m = &o->addComponent<ImpactMeter>();
+    m->hardest = 0;
+    return *m;
+  }
+
   // Drops the item from spawn height turned by `angle`; true when it arrives whole.
   bool dropSurvives(const std::string& item, float angle) {
-    float hardest = 0;
+    ImpactMeter& floor = meter("Floor");
     SceneObject* o = engine.instantiate(TemplateRef{itemPath(item)}, {0, spawnHeight()}, angle);
     const std::string name = o->name();
-    o->addComponent<ImpactMeter>().hardest = &hardest;
     Ref<SceneObject> ref(o);
     frames(120);
-    measured.emplace_back(item + " drop at " + std::to_string(static_cast<int>(angle)), hardest);
+    measured.emplace_back(item + " drop at " + std::to_string(static_cast<int>(angle)), floor.hardest);
     const bool whole = static_cast<bool>(ref) && piecesOf(name) == 0;
     if (ref) engine.destroy(*ref);
     frames(1);
@@ -148,7 +154,6 @@ struct Thresholds : testing::SandboxFixture {
   // Grabs the item by its centre, lifts it, flings it right at `speed` (m/s of the finger) and
   // lets go: it flies into the room's right wall. True when it broke.
   bool throwBreaks(const std::string& item, float speed) {
-    float hardest = 0;
     SceneObject* o = engine.instantiate(TemplateRef{itemPath(item)}, {1, 0.7f}, 0);
     const std::string name = o->name();
     Ref<SceneObject> ref(o);
@@ -158,16 +163,15 @@ struct Thresholds : testing::SandboxFixture {
     frames(18);                             // past the hand's quarter-second hold
     finger.y += 2;
     for (int i = 0; i < 25; ++i) move(screenOf(finger));  // lifted clear of the floor
-    o->addComponent<ImpactMeter>().hardest = &hardest;
+    ImpactMeter& wall = meter("RightWall");
     while (finger.x < 6.5f) {
       finger.x += speed / 60.0f;
       move(screenOf(finger));
     }
     up(screenOf(finger));
     frames(60);
-    measured.emplace_back(item + " thrown at " + std::to_string(static_cast<int>(speed)), hardest);
+    measured.emplace_back(item + " thrown at " + std::to_string(static_cast<int>(speed)), wall.hardest);
     const bool broke = !ref && piecesOf(name) > 0;
-    std::printf("DBG ref=%d pieces=%d woods=%zu renderers=%zu\n", static_cast<bool>(ref), piecesOf(name), engine.findObjectsOfType<WoodBody>().size(), engine.findObjectsOfType<PolygonPieceRenderer>().size());
     if (ref) engine.destroy(*ref);
     frames(1);
     return broke;
@@ -230,17 +234,17 @@ TEST_F(Thresholds, ABrickAtFiveHitPointsHitWithTwelveEndsAtMinusSevenAndIsCutThe
   EXPECT_TRUE(o->isDestroying());
   auto bricks = engine.findObjectsOfType<Brick>();
   ASSERT_EQ(bricks.size(), 2u);
-  // Break the pieces down (across, then along) until they are crumbs under 0.2 units.
+  // Break the pieces down (across, then along) until they are crumbs under 0.2 units. A piece
+  // starts from its parent's maxHeathPoint: 40 for the template's brick, then the default 100.
   for (int round = 0; round < 4 && !bricks.empty(); ++round) {
     for (Brick* b : bricks) {
       Collision c;
-      c.contacts.push_back({b->transform().position2(), round % 2 ? glm::vec2(0, 1) : glm::vec2(1, 0), 60, 0, nullptr, nullptr});
+      c.contacts.push_back({b->transform().position2(), round % 2 ? glm::vec2(0, 1) : glm::vec2(1, 0), 150, 0, nullptr, nullptr});
       b->OnCollisionEntered(c);
     }
     frames(1);
     bricks = engine.findObjectsOfType<Brick>();
   }
-  for (Brick* b : bricks) std::printf("DBG left %s hp=%d size=%.3f at %.2f %.2f\n", b->object().name().c_str(), b->healPoint, PieceSize(b->object()), b->transform().position().x, b->transform().position().y);
   EXPECT_TRUE(bricks.empty()) << "a brick crumbles away entirely";
   EXPECT_GT(engine.system<AudioSystem>().playCountOf("brick_crumble"), 2);
 }
