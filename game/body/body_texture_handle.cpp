@@ -4,6 +4,7 @@
 #include "engine/render/particle_emitter.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/app/game_references.h"
+#include "game/body/body_path.h"
 #include "game/environment/natural_controller.h"
 
 #include <algorithm>
@@ -256,10 +257,25 @@ void BodyTextureHandle::destroyEffect(Ref<SceneObject>& effect) {
 }
 
 void BodyTextureHandle::detachSegment() {
-  if (HingeJoint2D* h = hinge()) engine().destroy(*h);
+  // A body part hurts the segment it hung from and applies the vital-segment rule; a bare
+  // painted object just loses its hinge.
+  if (BodyPath* part = getComponent<BodyPath>()) {
+    part->DestroyHingeJoint();
+    return;
+  }
+  if (HingeJoint2D* h = hinge()) {
+    h->setEnabled(false);  // out of the simulation now; the component goes at the next safe point
+    engine().destroy(*h);
+  }
 }
 
-void BodyTextureHandle::destroySegment() { engine().destroy(object()); }
+void BodyTextureHandle::destroySegment() {
+  if (BodyPath* part = getComponent<BodyPath>()) {
+    part->DestroyBodyPath();
+    return;
+  }
+  engine().destroy(object());
+}
 
 namespace {
 const GameReferences* references(Engine& e) {
