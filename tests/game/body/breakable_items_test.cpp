@@ -5,6 +5,8 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/camera.h"
+#include "engine/render/offscreen_target.h"
+#include "engine/render/renderer.h"
 #include "engine/render/particle_emitter.h"
 #include "engine/render/polygon_piece_renderer.h"
 #include "game/body/body_path.h"
@@ -19,6 +21,8 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 
 namespace bb::game {
@@ -247,6 +251,44 @@ TEST_F(Thresholds, ABrickAtFiveHitPointsHitWithTwelveEndsAtMinusSevenAndIsCutThe
   }
   EXPECT_TRUE(bricks.empty()) << "a brick crumbles away entirely";
   EXPECT_GT(engine.system<AudioSystem>().playCountOf("brick_crumble"), 2);
+}
+
+}  // namespace
+}  // namespace bb::game
+
+namespace bb::game {
+namespace {
+
+// The room drawn headless with a crate shattered and a plank cut by the game's own rules; the
+// frames go to the temporary folder (or $BONEBOX_SHOTS) to be looked at.
+TEST_F(Thresholds, AShatteredCrateAndACutPlankInTheRoomDrawnHeadless) {
+  OffscreenTarget target;
+  Renderer& renderer = engine.system<Renderer>();
+  ASSERT_TRUE(target.open(1280, 720)) << target.error();
+  loadSandbox(0);
+  const char* env = std::getenv("BONEBOX_SHOTS");
+  const std::filesystem::path dir = env ? std::filesystem::path(env) : std::filesystem::temp_directory_path() / "bonebox_slicer_shots";
+  std::filesystem::create_directories(dir);
+  // Drawn only for the shots: a software-drawn frame of the whole room costs tens of milliseconds.
+  auto shot = [&](const char* name) {
+    ASSERT_TRUE(target.attachTo(renderer));
+    frames(1);
+    std::string error;
+    EXPECT_TRUE(renderer.savePng((dir / name).string(), &error)) << error;
+    std::printf("  wrote %s\n", (dir / name).string().c_str());
+    renderer.detach();
+  };
+  SceneObject* crate = engine.instantiate(TemplateRef{itemPath("wood_crate")}, {-2, 0.5f}, 0);
+  SceneObject* plank = engine.instantiate(TemplateRef{itemPath("wood_plank")}, {2, 0.125f}, 0);
+  frames(30);
+  shot("room_0_whole.png");
+  crate->getComponent<WoodBody>()->SliceObject(60.0f);
+  plank->getComponent<WoodBody>()->AttackToBody({glm::vec2(2.2f, 0.125f), glm::normalize(glm::vec2(0.3f, 1)), 25});
+  EXPECT_GE(engine.findObjectsOfType<WoodBody>().size(), 6u);
+  frames(8);
+  shot("room_1_breaking.png");
+  frames(120);
+  shot("room_2_settled.png");
 }
 
 }  // namespace
