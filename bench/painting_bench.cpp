@@ -130,9 +130,7 @@ struct CharacterScene {
     cam.addComponent<Camera>();
     e.createObject("HUD").addComponent<UIController>();
     auto& refs = e.createObject("References").addComponent<GameReferences>();
-    refs.fireParticlePrefap.path = "templates/effects/fire_body.json";
-    refs.axitBodyParticlePrefap.path = "templates/effects/acid_body.json";
-    refs.iceBodyParticlePrefap.path = "templates/effects/ice_body.json";
+    useBodyEffectTemplates(refs);
     auto& floor = e.createObject("floor");
     floor.transform().setPosition(glm::vec2(0, -0.5f));
     floor.addComponent<BoxCollider2D>().size = {30, 1};

@@ -30,6 +30,7 @@
 #include "game/app/toast_message.h"
 #include "game/app/toggle_panel_controller.h"
 #include "game/app/ui_controller.h"
+#include "game/body/body_texture_handle.h"
 #include "game/game_classes.h"
 #include "game/interaction/camera_drag.h"
 #include "game/interaction/catalogue.h"
@@ -307,6 +308,7 @@ void buildSandboxScene(Engine& e) {
   services.addComponent<AppKeys>();
   services.addComponent<SettingsNotice>();
   services.addComponent<GameReferences>().newMark.path = "templates/ui/new_badge.json";
+  useBodyEffectTemplates(*services.getComponent<GameReferences>());  // fire, acid and ice on segments
   services.getComponent<GameReferences>()->metalhitPrefap.path = "templates/effects/metal_hit.json";
 
   // The camera.

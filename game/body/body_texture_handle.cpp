@@ -85,6 +85,12 @@ bool waterPowerHas(Natural* natural, Transform& t) {
 
 }  // namespace
 
+void useBodyEffectTemplates(GameReferences& refs) {
+  refs.fireParticlePrefap.path = "templates/effects/fire_body.json";
+  refs.axitBodyParticlePrefap.path = "templates/effects/acid_body.json";
+  refs.iceBodyParticlePrefap.path = "templates/effects/ice_body.json";
+}
+
 void BodyTextureHandle::declare(Fields& f) {
   f.field("diameter", &BodyTextureHandle::diameter)
       .field("targetColor", &BodyTextureHandle::targetColor)

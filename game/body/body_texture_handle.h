@@ -35,6 +35,11 @@ class HingeJoint2D;
 
 namespace bb::game {
 
+class GameReferences;
+
+// Points the shared references at the fire, acid and ice effects a painted segment wears.
+void useBodyEffectTemplates(GameReferences& refs);
+
 // A hinge's angle limits as freezing found them (degrees).
 struct JointLimits {
   float lower = 0;

@@ -3,8 +3,10 @@
 // of a frozen, a burning and a dissolving character shows frost, fire and acid.
 #include "engine/render/camera.h"
 #include "engine/render/offscreen_target.h"
+#include "engine/render/particle_emitter.h"
 #include "engine/render/renderer.h"
 #include "tests/game/body/body_path_fixture.h"
+#include "tests/game/sandbox_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +20,7 @@ namespace {
 class CharacterPainting : public testing::CharacterFixture {
  protected:
   CharacterPainting() {
-    refs->fireParticlePrefap.path = "templates/effects/fire_body.json";
-    refs->axitBodyParticlePrefap.path = "templates/effects/acid_body.json";
-    refs->iceBodyParticlePrefap.path = "templates/effects/ice_body.json";
+    useBodyEffectTemplates(*refs);
   }
   // Frames of 1/8 s of game time (the clock four times faster), which add up exactly.
   void scaledSeconds(double s) {
@@ -142,6 +142,33 @@ TEST_F(CharacterPainting, AHeadlessScreenshotShowsFrostFireAndAcidSideBySide) {
   EXPECT_LT(fire.frost + fire.acid, fire.fire / 10) << path;
   EXPECT_GT(acid.acid, 1500) << path;
   EXPECT_LT(acid.frost + acid.fire, acid.acid / 10) << path;
+}
+
+
+// The sandbox scene hands every segment its fire, acid and ice effects.
+class SandboxPainting : public testing::SandboxFixture {};
+
+TEST_F(SandboxPainting, SegmentsInTheSandboxWearFireAcidAndIceEffects) {
+  loadSandbox();
+  SceneObject* man = engine.instantiate(TemplateRef{"templates/characters/man.json"}, {0, 1}, 0);
+  ASSERT_NE(man, nullptr);
+  frames(2);
+  BodyTextureHandle* arm = man->find("LeftLowerArm")->getComponent<BodyTextureHandle>();
+  BodyTextureHandle* leg = man->find("LeftLowerLeg")->getComponent<BodyTextureHandle>();
+  ASSERT_TRUE(arm && leg);
+  arm->HotBody();
+  leg->StartIce();
+  EXPECT_TRUE(arm->currentFireObject);
+  EXPECT_TRUE(leg->currentIceParticle);
+  arm->FireExit();
+  arm->TakeAxit();
+  EXPECT_TRUE(arm->currentAxitObject);
+  frames(30);
+  for (BodyTextureHandle* h : {arm, leg})
+    for (SceneObject* effect : {h->currentAxitObject.get(), h->currentIceParticle.get()})
+      if (effect) {
+        EXPECT_GT(effect->getComponent<ParticleEmitter>()->particleCount(), 0u);
+      }
 }
 
 }  // namespace

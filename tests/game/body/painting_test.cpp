@@ -59,9 +59,7 @@ class Painting : public ::testing::Test {
     registerGameClasses();
     ClassRegistry::global().add<BodyTextureHandle>();
     refs = &engine.createObject("Services").addComponent<GameReferences>();
-    refs->fireParticlePrefap.path = "templates/effects/fire_body.json";
-    refs->axitBodyParticlePrefap.path = "templates/effects/acid_body.json";
-    refs->iceBodyParticlePrefap.path = "templates/effects/ice_body.json";
+    useBodyEffectTemplates(*refs);
     BodyTextureHandle::waterTest = [this](const SceneObject&) { return water; };
   }
   ~Painting() override { BodyTextureHandle::waterTest = nullptr; }
