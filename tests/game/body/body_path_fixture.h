@@ -25,6 +25,7 @@ class CharacterFixture : public BodyFixture {
   std::filesystem::path dir;
   UIController* hud = nullptr;
   GameReferences* refs = nullptr;
+  int deaths = 0;  // the HUD told that a character left the live list (death or destruction)
 
   CharacterFixture() {
     static int n = 0;
@@ -32,10 +33,12 @@ class CharacterFixture : public BodyFixture {
     std::filesystem::create_directories(dir);
     PlayerPrefs::of(engine).open(dir / "settings.json");
     hud = &engine.createObject("HUD").addComponent<UIController>();
+    hud->UpdateActorCount.add([this](RagdollController*, bool add) { deaths += !add; });
     refs = &engine.createObject("References").addComponent<GameReferences>();
     refs->metalhitPrefap.path = "templates/effects/metal_hit.json";
   }
   ~CharacterFixture() override {
+    hud->UpdateActorCount.clear();  // characters destroyed with the world below tell no one
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }

@@ -312,10 +312,6 @@ TEST_F(StateTest, ABiteWoundsEarnsAndKillsAtOnce) {
 
 TEST_F(StateTest, CuttingAVitalSegmentKillsTheCharacterAndLeavesTheListOnce) {
   ASSERT_EQ(hud->liveCharacters(), 1);
-  int deaths = 0;
-  hud->UpdateActorCount.add([&](RagdollController* r, bool add) {
-    if (r == man && !add) ++deaths;
-  });
   BodyPath& head = part(*man, "Head");
   ASSERT_TRUE(head.requireForAlive);
   state(head).TakeDamageToBodyPath(&source<LazerController>(), {head.transform().position2(), glm::vec2(1, 0)});

@@ -1,0 +1,209 @@
+#include "engine/physics/collider.h"
+#include "engine/physics/rigid_body_2d.h"
+#include "engine/render/sprite_renderer.h"
+#include "game/body/body_texture_handle.h"
+#include "game/weapons/melee_attack.h"
+#include "tests/game/body/body_path_fixture.h"
+
+#include <glm/geometric.hpp>
+
+namespace bb::game {
+namespace {
+
+using testing::CharacterFixture;
+
+struct PathTest : CharacterFixture {
+  RagdollController* man = nullptr;
+  PathTest() {
+    // Nothing runs fire or acid to its end in these tests; the effects need no templates.
+    BodyTextureHandle::waterTest = [](const SceneObject&) { return false; };
+    man = &spawn("man");
+  }
+  ~PathTest() override { BodyTextureHandle::waterTest = nullptr; }
+  bool hasBalance(const char* segment) { return part(*man, segment).getComponent<Balance>() != nullptr; }
+};
+
+TEST_F(PathTest, BurningOrFreezingAVitalSegmentKillsOnlyALivingCharacter) {
+  BodyPath& arm = part(*man, "RightUpperArm");
+  arm.AffectHot();
+  EXPECT_TRUE(arm.textureHandle->isFiring);
+  EXPECT_TRUE(man->isalive) << "an arm only burns";
+  BodyPath& head = part(*man, "Head");
+  head.AffectIce();
+  EXPECT_TRUE(head.textureHandle->iceBodyProcessing);
+  EXPECT_FALSE(man->isalive);
+  EXPECT_EQ(deaths, 1);
+  part(*man, "UpperTorso").AffectHot();
+  EXPECT_EQ(deaths, 1) << "a dead character is not killed again by fire";
+}
+
+TEST_F(PathTest, AcidTakesTheBalanceAwayButDoesNotKill) {
+  BodyPath& leg = part(*man, "LeftUpperLeg");
+  ASSERT_TRUE(hasBalance("LeftUpperLeg"));
+  leg.AxitAttack();
+  EXPECT_TRUE(leg.textureHandle->isAxiting);
+  frames(1);
+  EXPECT_FALSE(hasBalance("LeftUpperLeg"));
+  EXPECT_TRUE(hasBalance("RightUpperLeg"));
+  part(*man, "Head").AxitAttack();
+  EXPECT_TRUE(man->isalive);
+}
+
+TEST_F(PathTest, DetachingHurtsTheParentAtItsNearestPointAndForgetsIt) {
+  BodyPath& fore = part(*man, "RightLowerArm");
+  BodyPath& upper = part(*man, "RightUpperArm");
+  fore.connectedBodys = {&upper};
+  painter(upper);
+  fore.DestroyHingeJoint();
+  EXPECT_TRUE(fore.connectedBodys.empty());
+  EXPECT_TRUE(in<BodyPathHurtState>(upper)) << "100 taken";
+  EXPECT_EQ(woundDiameter(upper), 10);
+  glm::vec2 expected = upper.getComponent<Collider>()->closestPoint(fore.transform().position2());
+  EXPECT_NEAR(glm::distance(upper.localDripingParticle->transform().position2(), expected), 0, 1e-4);
+  frames(1);
+  EXPECT_EQ(fore.getComponent<HingeJoint2D>(), nullptr);
+  EXPECT_FALSE(man->RightHandValid());
+  EXPECT_TRUE(man->LeftHandValid());
+  EXPECT_TRUE(man->isalive);
+}
+
+TEST_F(PathTest, ASegmentWithoutAJointOnlyAppliesTheVitalRule) {
+  BodyPath& hips = part(*man, "LowerTorso");
+  ASSERT_EQ(hips.getComponent<HingeJoint2D>(), nullptr);
+  hips.DestroyHingeJoint();
+  EXPECT_FALSE(man->isalive);
+  hips.DestroyHingeJoint();  // dead already: announced again
+  EXPECT_EQ(deaths, 2);
+  for (const char* s : {"MiddleTorso", "LeftUpperLeg", "RightUpperLeg"})
+    EXPECT_TRUE(in<BodyFullPathState>(part(*man, s))) << s << " was not hurt";
+}
+
+TEST_F(PathTest, DestroyingHurtsEveryNeighbourOnceAndEndsEvenWhenTheyDieToo) {
+  BodyPath& torso = part(*man, "UpperTorso");
+  std::vector<BodyPath*> neighbours;
+  for (auto& n : torso.connectedBodys) neighbours.push_back(n.get());
+  ASSERT_EQ(neighbours.size(), 4u);
+  // Every neighbour is on its last health in the pieced state, so each dies of the blow and
+  // destroys itself, hurting this segment back: that must not go round for ever.
+  for (BodyPath* n : neighbours) {
+    n->SlicePath();
+    state(*n).setCurentHealth(1);
+  }
+  Ref<SceneObject> self(&torso.object());
+  torso.DestroyBodyPath();
+  for (BodyPath* n : neighbours) EXPECT_TRUE(n->isBeingDestroyed()) << n->name();
+  frames(1);
+  EXPECT_FALSE(self);
+  // Their own neighbours further out took 100 each.
+  EXPECT_TRUE(in<BodyPathHurtState>(part(*man, "LowerTorso")));
+  EXPECT_TRUE(in<BodyPathHurtState>(part(*man, "RightLowerArm")));
+}
+
+TEST_F(PathTest, TheDrippingStartsOnceAndFollowsTheLatestWound) {
+  BodyPath& leg = part(*man, "LeftLowerLeg");
+  SceneObject& drip = *leg.localDripingParticle;
+  EXPECT_FALSE(drip.activeSelf());
+  EXPECT_FALSE(leg.hurt);
+  leg.addLocalDripping(leg.transform().position2() + glm::vec2(0, -0.1f), {0, -1, 0});
+  EXPECT_TRUE(leg.hurt);
+  EXPECT_TRUE(drip.activeInHierarchy());
+  EXPECT_NEAR(drip.transform().rotation(), -90, 1e-3);
+  drip.setActive(false);  // if a later wound switched it on again, this would show it
+  glm::vec2 later = leg.transform().position2() + glm::vec2(0.03f, -0.2f);
+  leg.addLocalDripping(later, {1, 0, 0});
+  EXPECT_FALSE(drip.activeSelf()) << "activated only once";
+  EXPECT_NEAR(glm::distance(drip.transform().position2(), later), 0, 1e-4);
+  EXPECT_NEAR(drip.transform().rotation(), 0, 1e-3);
+  // It moves with the leg.
+  for (auto* b : man->object().getComponentsInChildren<Rigidbody2D>()) b->setVelocity({2, 0});
+  glm::vec2 before = drip.transform().position2();
+  frames(10);
+  EXPECT_GT(drip.transform().position2().x, before.x + 0.2f);
+}
+
+TEST_F(PathTest, PaintingGoesThroughThePainter) {
+  BodyPath& torso = part(*man, "UpperTorso");
+  BodyTextureHandle& h = *torso.textureHandle;
+  torso.TakePaint(torso.transform().position2() + glm::vec2(0, 0.1f), 5, Color{0, 0, 1, 1});
+  EXPECT_EQ(h.targetColor, (Color{0, 0, 1, 1}));
+  int blue = 0;
+  for (Color32 c : torso.getComponent<SpriteRenderer>()->sprite->texture->pixels()) blue += c == Color32{0, 0, 255, 255};
+  EXPECT_GT(blue, 8);
+}
+
+TEST_F(PathTest, ASegmentWithoutAPainterStillTakesItsHits) {
+  BodyPath& arm = part(*man, "LeftUpperArm");
+  engine.destroy(*arm.textureHandle);
+  frames(1);
+  ASSERT_FALSE(arm.textureHandle);
+  arm.AddBloodToBody({0, 1, 0}, 8);
+  arm.TakePaint({0, 1}, 5, Color::red());
+  arm.AffectHot();
+  state(arm).TakeDamageToBodyPath(&source<Sword>(30), blow(arm, arm.transform().position2()));
+  EXPECT_EQ(state(arm).curentHealth(), 70);
+}
+
+TEST_F(PathTest, SlicingGoesStraightToPieced) {
+  BodyPath& arm = part(*man, "LeftUpperArm");
+  arm.SlicePath({0, 0}, {1, 0});
+  EXPECT_TRUE(in<BodyPathPieced>(arm));
+  EXPECT_EQ(state(arm).curentHealth(), arm.healState_2);
+}
+
+TEST_F(PathTest, EnablingAgainStartsFull) {
+  BodyPath& arm = part(*man, "LeftUpperArm");
+  arm.SlicePath();
+  arm.setEnabled(false);
+  arm.setEnabled(true);
+  EXPECT_TRUE(in<BodyFullPathState>(arm));
+  EXPECT_EQ(state(arm).curentHealth(), 100);
+}
+
+TEST_F(PathTest, GrabbingStopsTheBalanceAndLettingGoStartsTheRamp) {
+  BodyPath& arm = part(*man, "LeftLowerArm");
+  arm.BeginGrab({0, 1});
+  EXPECT_TRUE(man->isHolding);
+  for (auto* b : man->object().getComponentsInChildren<Balance>()) EXPECT_EQ(b->currentBalanceForce, 0);
+  arm.EndGrab({0, 1});
+  EXPECT_FALSE(man->isHolding);
+  for (auto* b : man->object().getComponentsInChildren<Balance>()) EXPECT_TRUE(b->waitingForPlayBalance);
+  // A loose body part without a character is grabbed like anything else.
+  SceneObject& loose = engine.createObject("Loose");
+  auto& p = loose.addComponent<BodyPath>();
+  frames(1);
+  p.BeginGrab({0, 0});
+  p.EndGrab({0, 0});
+}
+
+// Kicks a character through one of its segments in empty space and returns the change of the
+// velocity of its centre of mass.
+float kick(CharacterFixture& f, RagdollController& c, const char* segment) {
+  auto centre = [&] {
+    glm::vec2 p(0, 0);
+    float m = 0;
+    for (Rigidbody2D* b : c.object().getComponentsInChildren<Rigidbody2D>()) {
+      p += b->mass * b->velocity();
+      m += b->mass;
+    }
+    return p / m;
+  };
+  glm::vec2 before = centre();
+  CharacterFixture::part(c, segment).OnClick({0, 0});
+  f.frames(2);  // the force acts for the one step that follows
+  glm::vec2 d = centre() - before;
+  EXPECT_LT(std::fabs(d.x), 0.21f * d.y) << "at most a fifth to the side";
+  return d.y;
+}
+
+TEST_F(PathTest, ATapKicksLightAndHeavyCharactersAlike) {
+  RagdollController& robot = spawn("robot", {5, 0});
+  float total = 0;
+  for (auto* b : robot.object().getComponentsInChildren<Rigidbody2D>()) total += b->mass;
+  ASSERT_GT(total, 40);
+  // 50 x the whole mass for one 0.02 s step: one metre a second, whatever the mass.
+  EXPECT_NEAR(kick(*this, *man, "LeftLowerArm"), 1, 0.02);
+  EXPECT_NEAR(kick(*this, robot, "Head"), 1, 0.02);
+}
+
+}  // namespace
+}  // namespace bb::game
