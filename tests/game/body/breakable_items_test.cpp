@@ -156,7 +156,7 @@ struct Thresholds : testing::SandboxFixture {
   }
 
   // Grabs the item by its centre, lifts it, flings it right at `speed` (m/s of the finger) and
-  // lets go: it flies into the room's right wall. True when it broke.
+  // lets go: it flies into the room's right wall (inner face at x = 7.5). True when it broke.
   bool throwBreaks(const std::string& item, float speed) {
     SceneObject* o = engine.instantiate(TemplateRef{itemPath(item)}, {1, 0.7f}, 0);
     const std::string name = o->name();
@@ -168,7 +168,7 @@ struct Thresholds : testing::SandboxFixture {
     finger.y += 2;
     for (int i = 0; i < 25; ++i) move(screenOf(finger));  // lifted clear of the floor
     ImpactMeter& wall = meter("RightWall");
-    while (finger.x < 6.5f) {
+    while (finger.x < 4.5f) {  // let go two units short of the wall: it flies the rest
       finger.x += speed / 60.0f;
       move(screenOf(finger));
     }
@@ -190,6 +190,7 @@ TEST_F(Thresholds, APlankSurvivesADropFromSpawnHeightButBreaksWhenThrownAtAWall)
   loadSandbox(0);
   ItemBarController::Instance()->SetCurrentSelectedItem(ItemBarController::Instance()->slectedItem);  // hands free
   for (float angle : {0.0f, 30.0f, 90.0f}) EXPECT_TRUE(dropSurvives("wood_plank", angle)) << angle;
+  EXPECT_FALSE(throwBreaks("wood_plank", 10)) << "a gentler toss leaves it whole";
   EXPECT_TRUE(throwBreaks("wood_plank", 15));
   for (auto& [what, impulse] : measured) std::printf("  %s: %.1f\n", what.c_str(), impulse);
 }
