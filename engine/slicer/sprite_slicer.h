@@ -2,8 +2,8 @@
 // The sprite slicer: cuts a scene object's picture into physical pieces.
 //
 // What is cut is the object's solid shape: the opaque pixels of its SpriteRenderer traced into
-// convex parts (see sprite_outline.h), or, for a piece of an earlier cut, the convex polygons of
-// its PolygonPieceRenderers. Every cut splits the parts it runs right through; parts that still
+// convex parts (see sprite_outline.h), or, for a piece of an earlier cut, the polygons of its
+// PolygonCollider2Ds (its PolygonPieceRenderers' own polygons when it has none). Every cut splits the parts it runs right through; parts that still
 // touch along an edge no cut made stay together as one piece.
 //
 // Each piece is a new scene object beside the cut one (same parent, layer, tag, rotation and
@@ -18,8 +18,9 @@
 //  - a Rigidbody2D copied from the cut object's with its share of the mass (by area), the
 //    velocity the cut object had at the piece's centre and its angular velocity.
 // Colliders copy the cut object's first collider's material. A part too thin for the physics
-// to make a shape from, or holding no opaque texel, is left out; a piece left with nothing is
-// not made at all.
+// to make a shape from, or holding no opaque texel, gets no collider (its texels still show);
+// a piece with texels but no such part (a sliver between two nearly parallel cuts) becomes a
+// speck whose collider is the box of its texels; a piece with no opaque texel is not made.
 //
 // A piece is cut again the same way: its colliders are its solid shape and its renderer's
 // texture is the picture.
