@@ -16,6 +16,9 @@ void ClothingAttachController::declare(Fields& f) {
 
 void ClothingAttachController::Apply(RagdollController* targetController) {
   if (uesed || !targetController || targetController->clothApplied) return;
+  // No set for this character: the item stays for someone it fits.
+  int index = targetController->CharacterIndex;
+  if (index < 0 || static_cast<std::size_t>(index) >= spriteDatas.size()) return;
   uesed = true;
   targetController->ApplyCloth(*this);
   engine().destroy(object());

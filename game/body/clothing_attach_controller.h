@@ -22,7 +22,8 @@ class ClothingAttachController : public Component {
 
   static void declare(Fields& f);
 
-  // Dresses the character (once, and only one not dressed yet), then removes the item.
+  // Dresses the character (once, and only one not dressed yet, that the item has a set for), then
+  // removes the item.
   void Apply(RagdollController* targetController);
 };
 

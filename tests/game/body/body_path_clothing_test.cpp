@@ -1,0 +1,171 @@
+// Clothing items dressing characters through their segments.
+#include "engine/assets/template_library.h"
+#include "engine/physics/collider.h"
+#include "engine/render/sprite_renderer.h"
+#include "game/body/clothing_attach_controller.h"
+#include "tests/game/body/body_path_fixture.h"
+
+#include <map>
+#include <set>
+
+namespace bb::game {
+namespace {
+
+using testing::CharacterFixture;
+
+struct ClothingTest : CharacterFixture {
+  RagdollController* man = nullptr;
+  std::map<std::string, const Sprite*> before;  // each segment's sprite before dressing
+
+  ClothingTest() {
+    man = &spawn("man");
+    remember(*man);
+  }
+  void remember(RagdollController& c) {
+    for (BodyPath* p : c.object().getComponentsInChildren<BodyPath>())
+      before[c.name() + "/" + p->name()] = p->getComponent<SpriteRenderer>()->sprite.get();
+  }
+  bool dressed(RagdollController& c, const std::string& segment) {
+    return part(c, segment).getComponent<SpriteRenderer>()->sprite.get() != before[c.name() + "/" + segment];
+  }
+  ClothingAttachController& item(const std::string& name, glm::vec2 at = {0, 3}) {
+    SceneObject* o = engine.instantiate(TemplateRef{"templates/clothing/" + name + ".json"}, at, 0);
+    if (!o) throw std::runtime_error("no clothing " + name);
+    return *o->getComponent<ClothingAttachController>();
+  }
+  // The item's collider touches the segment.
+  static void touch(ClothingAttachController& cloth, BodyPath& segment) {
+    auto* trigger = cloth.getComponent<ClotherTriggerPath>();
+    Collision c;
+    c.collider = segment.getComponent<Collider>();
+    c.object = &segment.object();
+    c.otherCollider = cloth.getComponent<Collider>();
+    trigger->onCollisionEnter(c);
+  }
+};
+
+const char* const kAll[] = {"Head", "UpperTorso", "MiddleTorso", "LowerTorso", "LeftUpperArm", "LeftLowerArm",
+                            "RightUpperArm", "RightLowerArm", "LeftUpperLeg", "LeftLowerLeg", "RightUpperLeg",
+                            "RightLowerLeg"};
+
+TEST_F(ClothingTest, AShirtDressesTheSegmentsItCoversAndLeaves) {
+  ClothingAttachController& shirt = item("shirt");
+  Ref<SceneObject> shirtObj(&shirt.object());
+  touch(shirt, part(*man, "LeftLowerLeg"));  // any unhurt segment will do
+  EXPECT_TRUE(man->clothApplied);
+  std::set<std::string> covered{"UpperTorso", "MiddleTorso", "LeftUpperArm", "RightUpperArm"};
+  for (const char* s : kAll) EXPECT_EQ(dressed(*man, s), covered.count(s) == 1) << s;
+  frames(1);
+  EXPECT_FALSE(shirtObj) << "the item is used up";
+}
+
+TEST_F(ClothingTest, TheDressedPictureIsTheBodyWithTheClothesOverIt) {
+  BodyPath& torso = part(*man, "RightUpperArm");  // a short sleeve: cloth and skin
+  const Sprite& body = *torso.getComponent<SpriteRenderer>()->sprite;
+  SpritePtr cloth = Sprites::get(engine, "art/clothing.json#shirt/man/arm_upper");
+  ASSERT_NE(cloth, nullptr);
+  ASSERT_EQ(cloth->rect.w, body.rect.w);
+  ASSERT_EQ(cloth->rect.h, body.rect.h);
+  std::vector<Color32> bodyPx;
+  for (int y = 0; y < body.rect.h; ++y)
+    for (int x = 0; x < body.rect.w; ++x) bodyPx.push_back(body.texture->getPixel(body.rect.x + x, body.rect.y + y));
+  touch(item("shirt"), torso);
+  const Sprite& now = *torso.getComponent<SpriteRenderer>()->sprite;
+  ASSERT_EQ(now.rect.w, body.rect.w);
+  EXPECT_EQ(now.pivot, body.pivot);
+  EXPECT_EQ(now.pixelsPerUnit, body.pixelsPerUnit);
+  int clothes = 0, skin = 0;
+  for (int y = 0; y < body.rect.h; ++y)
+    for (int x = 0; x < body.rect.w; ++x) {
+      Color32 c = cloth->texture->getPixel(cloth->rect.x + x, cloth->rect.y + y);
+      Color32 got = now.texture->getPixel(now.rect.x + x, now.rect.y + y);
+      Color32 was = bodyPx[static_cast<size_t>(y) * body.rect.w + x];
+      if (c.a == 255) {
+        EXPECT_EQ(got, c) << x << "," << y;
+        ++clothes;
+      } else if (c.a == 0) {
+        EXPECT_EQ(got, was) << x << "," << y;
+        skin += was.a != 0;
+      }
+    }
+  EXPECT_GT(clothes, 50);
+  EXPECT_GT(skin, 50) << "the arm shows below the sleeve";
+}
+
+TEST_F(ClothingTest, OnlyUnhurtSegmentsAreDressed) {
+  BodyPath& arm = part(*man, "LeftUpperArm");
+  state(arm).TakeDamageToBodyPath(nullptr, {100, arm.transform().position2(), glm::vec3(0)});
+  ASSERT_TRUE(in<BodyPathHurtState>(arm));
+  ClothingAttachController& shirt = item("shirt");
+  touch(shirt, arm);
+  EXPECT_FALSE(man->clothApplied) << "touching a hurt segment does nothing";
+  EXPECT_FALSE(shirt.object().isDestroying());
+  touch(shirt, part(*man, "Head"));
+  EXPECT_TRUE(man->clothApplied);
+  EXPECT_FALSE(dressed(*man, "LeftUpperArm"));
+  EXPECT_TRUE(dressed(*man, "RightUpperArm"));
+  EXPECT_TRUE(dressed(*man, "UpperTorso"));
+}
+
+TEST_F(ClothingTest, ADressedCharacterTakesNoSecondItem) {
+  touch(item("pants"), part(*man, "LowerTorso"));
+  EXPECT_TRUE(dressed(*man, "LowerTorso")) << "the hips hang from no joint but are dressed";
+  EXPECT_TRUE(dressed(*man, "RightLowerLeg"));
+  ClothingAttachController& helmet = item("helmet");
+  touch(helmet, part(*man, "Head"));
+  EXPECT_FALSE(dressed(*man, "Head"));
+  EXPECT_FALSE(helmet.uesed);
+  frames(1);
+  EXPECT_FALSE(helmet.object().isDestroying()) << "it stays in the scene";
+}
+
+TEST_F(ClothingTest, EachCharacterWearsItsOwnSet) {
+  RagdollController& golem = spawn("golem", {4, 0});
+  remember(golem);
+  BodyPath& head = part(golem, "Head");
+  touch(item("helmet"), head);
+  ASSERT_TRUE(dressed(golem, "Head"));
+  SpritePtr cloth = Sprites::get(engine, "art/clothing.json#helmet/golem/head");
+  const Sprite& now = *head.getComponent<SpriteRenderer>()->sprite;
+  int same = 0, opaque = 0;
+  for (int y = 0; y < cloth->rect.h; ++y)
+    for (int x = 0; x < cloth->rect.w; ++x) {
+      Color32 c = cloth->texture->getPixel(cloth->rect.x + x, cloth->rect.y + y);
+      if (c.a != 255) continue;
+      ++opaque;
+      same += now.texture->getPixel(now.rect.x + x, now.rect.y + y) == c;
+    }
+  EXPECT_GT(opaque, 50);
+  EXPECT_EQ(same, opaque);
+  EXPECT_FALSE(man->clothApplied);
+}
+
+TEST_F(ClothingTest, AHeadPieceHangsFromTheHeadAndTheRightThighCanBeMirrored) {
+  engine.system<TemplateLibrary>().loadFromText(R"({
+    "name": "Hat",
+    "components": [ { "type": "Rigidbody2D", "mass": 0.2 }, { "type": "HingeJoint2D" } ]
+  })", "test/hat.json");
+  ClothingAttachController& pants = item("pants");
+  pants.headAttach.path = "test/hat.json";
+  pants.flipUpperLeg = true;
+  pants.spriteDatas[0].sprt_head = Sprites::get(engine, "art/clothing.json#helmet/man/head");
+  touch(pants, part(*man, "Head"));
+  SceneObject* hat = part(*man, "Head").object().find("Hat");
+  ASSERT_NE(hat, nullptr);
+  EXPECT_NEAR(hat->transform().localPosition().y, -0.35f, 1e-5);
+  EXPECT_EQ(hat->getComponent<HingeJoint2D>()->connectedBody.get(), part(*man, "Head").getComponent<Rigidbody2D>());
+  EXPECT_TRUE(part(*man, "RightUpperLeg").getComponent<SpriteRenderer>()->flipX);
+  EXPECT_FALSE(part(*man, "LeftUpperLeg").getComponent<SpriteRenderer>()->flipX);
+}
+
+TEST_F(ClothingTest, AClothingSetForACharacterWithoutOneDressesNothing) {
+  ClothingAttachController& shirt = item("shirt");
+  man->CharacterIndex = 9;
+  touch(shirt, part(*man, "Head"));
+  EXPECT_FALSE(man->clothApplied);
+  for (const char* s : kAll) EXPECT_FALSE(dressed(*man, s)) << s;
+  EXPECT_FALSE(shirt.uesed) << "kept for someone it fits";
+}
+
+}  // namespace
+}  // namespace bb::game
