@@ -88,6 +88,30 @@ TEST_F(CharacterPainting, AcidOnTheHeadTakesItOffAtTwentyFiveSecondsAndTheCharac
   EXPECT_FALSE(c.isalive) << "losing the head does";
 }
 
+TEST_F(CharacterPainting, AFrozenForearmHoldsItsElbowUntilItThaws) {
+  RagdollController& c = spawn("robot");
+  BodyPath& forearm = part(c, "LeftLowerArm");
+  HingeJoint2D& elbow = *forearm.getComponent<HingeJoint2D>();
+  Rigidbody2D& body = *forearm.getComponent<Rigidbody2D>();
+  const float lower = elbow.lowerAngle, upper = elbow.upperAngle;
+  forearm.AffectIce();
+  const float held = elbow.jointAngle();
+  // Twisted hard for half a second, it stays where it froze.
+  for (int i = 0; i < 30; ++i) {
+    body.addTorque(4, ForceMode::Impulse);
+    frames(1);
+  }
+  EXPECT_NEAR(elbow.jointAngle(), held, 2.0f);
+  forearm.textureHandle->IceExit();
+  EXPECT_EQ(elbow.lowerAngle, lower);
+  EXPECT_EQ(elbow.upperAngle, upper);
+  for (int i = 0; i < 30; ++i) {
+    body.addTorque(4, ForceMode::Impulse);
+    frames(1);
+  }
+  EXPECT_GT(std::abs(elbow.jointAngle() - held), 5.0f) << "thawed, the elbow turns again";
+}
+
 // ---------------------------------------------------------------- the screenshot
 
 struct Band {
