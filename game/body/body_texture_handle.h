@@ -129,8 +129,9 @@ class BodyTextureHandle : public Component {
   // Puts a sprite on the renderer.
   void ChangeSprite(SpritePtr updatedSprite);
 
-  // Whether a scene object stands in water. By default the environment's water power answers;
-  // a test or a tool may answer instead.
+  // Whether a scene object stands in water. By default the environment's water power answers,
+  // through NaturalController::isInsideWater(Transform&) once it has one (until then nothing is
+  // in water); a test or a tool may answer instead.
   static inline std::function<bool(const SceneObject&)> waterTest;
   bool insideWater() const;
 

@@ -239,7 +239,8 @@ TEST_F(Painting, PaintStaysInsideTheSpriteAndOnItsOpaquePixels) {
   BodyTextureHandle& p = limb();
   frame();
   const Pixels before = pixels(p);
-  for (glm::ivec2 px : {glm::ivec2{0, 0}, glm::ivec2{15, 31}, glm::ivec2{-3, -3}, glm::ivec2{17, 33}, glm::ivec2{2, 16}})
+  for (glm::ivec2 px :
+       {glm::ivec2{0, 0}, glm::ivec2{15, 31}, glm::ivec2{-3, -3}, glm::ivec2{17, 33}, glm::ivec2{2, 16}})
     p.FillColorInPosition(worldOf(p, px.x, px.y), Color::blue(), 9);
   const Pixels after = pixels(p);
   ASSERT_EQ(after.size(), before.size());
@@ -554,7 +555,8 @@ TEST_F(Painting, BitmapMaskPaintsFromTheFirstPictureSoMarksNeverPileUp) {
   auto& mask = o.addComponent<BitmapMask>();
   mask.diameter = 5;
   // Used before its first frame, as a contact marker on a fresh object is.
-  mask.fillColorInPosition(o.transform().transformPoint(art->localMin() + glm::vec2(9.5f, 16.5f) / 64.0f), Color::red());
+  mask.fillColorInPosition(o.transform().transformPoint(art->localMin() + glm::vec2(9.5f, 16.5f) / 64.0f),
+                           Color::red());
   ASSERT_TRUE(mask.ready());
   const Texture& shown = *o.getComponent<SpriteRenderer>()->sprite->texture;
   ASSERT_NE(&shown, art->texture.get());
@@ -589,7 +591,8 @@ TEST_F(Painting, BitmapMaskErasesUnderThePrimaryPointerAndPaintsUnderTheSecondar
   mask.targetColor = Color::green();
   frame();
   const Texture& shown = *o.getComponent<SpriteRenderer>()->sprite->texture;
-  const glm::vec2 over = cam.worldToScreenPoint(o.transform().transformPoint(art->localMin() + glm::vec2(10.5f, 16.5f) / 64.0f));
+  const glm::vec2 over =
+      cam.worldToScreenPoint(o.transform().transformPoint(art->localMin() + glm::vec2(10.5f, 16.5f) / 64.0f));
   const glm::ivec2 px = mask.pixelOf(cam.screenToWorldPoint(over));
   log::Capture log;
   input.injectTouch(0, TouchPhase::Began, over);
