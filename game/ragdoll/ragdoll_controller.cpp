@@ -43,9 +43,21 @@ void RagdollController::declare(Fields& f) {
       .field("rightFoot", &RagdollController::rightFoot);
 }
 
+namespace {
+// The joint is there and not on its way out (a destroyed component lingers until the next safe
+// point, but its object no longer lists it).
+bool present(const Ref<HingeJoint2D>& joint) {
+  HingeJoint2D* j = joint.get();
+  if (!j || j->object().isDestroying()) return false;
+  for (HingeJoint2D* listed : j->object().getComponents<HingeJoint2D>())
+    if (listed == j) return true;
+  return false;
+}
+}  // namespace
+
 bool RagdollController::valid(const std::vector<Ref<HingeJoint2D>>& joints) {
   for (auto& j : joints)
-    if (!j || j->object().isDestroying()) return false;
+    if (!present(j)) return false;
   return true;
 }
 
@@ -113,9 +125,8 @@ bool dress(BodyPath* part, const SpritePtr& cloth) {
 }
 
 BodyPath* partOf(const Ref<HingeJoint2D>& joint) {
-  HingeJoint2D* j = joint.get();
-  if (!j || j->object().isDestroying()) return nullptr;  // the segment fell off
-  return j->getComponent<BodyPath>();
+  if (!present(joint)) return nullptr;  // the segment fell off
+  return joint->getComponent<BodyPath>();
 }
 
 BodyPath* partAt(const std::vector<Ref<HingeJoint2D>>& joints, std::size_t i) {

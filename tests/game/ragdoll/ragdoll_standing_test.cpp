@@ -2,6 +2,7 @@
 // player holds it, and gets up again over three seconds once let go.
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body_2d.h"
+#include "engine/render/sprite_renderer.h"
 #include "game/app/ui_controller.h"
 #include "game/body/body_path.h"
 #include "game/interaction/interactor_controller.h"
@@ -18,15 +19,19 @@ namespace {
 struct StandingTest : testing::SandboxFixture {
   RagdollController* man = nullptr;
 
+  void choose(const std::string& item) {
+    ItemBarController* bar = ItemBarController::Instance();
+    if (bar->slectedItem.name == item) return;
+    for (auto& c : bar->ItemCategories)
+      for (auto& it : c->items)
+        if (it->item_data.name == item) it->SelectByDefault();
+    ASSERT_EQ(bar->slectedItem.name, item);
+  }
   void spawnMan(const std::string& who = "Man", glm::vec2 tapAt = {0.5f, 3}) {
     loadSandbox(0);
     ItemBarController* bar = ItemBarController::Instance();
     ASSERT_EQ(bar->slectedItem.name, "Man");
-    if (who != "Man")
-      for (auto& c : bar->ItemCategories)
-        for (auto& it : c->items)
-          if (it->item_data.name == who) it->SelectByDefault();
-    ASSERT_EQ(bar->slectedItem.name, who);
+    choose(who);
     tapWorld(tapAt);
     auto all = engine.findObjectsOfType<RagdollController>();
     ASSERT_EQ(all.size(), 1u);
@@ -149,6 +154,24 @@ TEST_F(StandingTest, ATapKicksTheWholeCharacterUpwards) {
   // gravity takes back meanwhile.
   EXPECT_GT(best - before, 0.6f);
   EXPECT_LT(best - before, 1.2f);
+}
+
+TEST_F(StandingTest, AShirtDroppedOnAStandingCharacterDressesIt) {
+  spawnMan();
+  frames(60 * 2);
+  const Sprite* torsoBefore = man->object().find("UpperTorso")->getComponent<SpriteRenderer>()->sprite.get();
+  choose("Shirt");
+  tapWorld(seg("Head").position2() + glm::vec2(0, 2.2f));  // spawned a unit below the tap, above the head
+  int shirts = 0;
+  for (SceneObject* r : engine.roots()) shirts += r->name() == "Shirt";
+  ASSERT_EQ(shirts, 1);
+  frames(60 * 2);
+  EXPECT_TRUE(man->clothApplied);
+  EXPECT_NE(man->object().find("UpperTorso")->getComponent<SpriteRenderer>()->sprite.get(), torsoBefore);
+  shirts = 0;
+  for (SceneObject* r : engine.roots()) shirts += r->name() == "Shirt";
+  EXPECT_EQ(shirts, 0) << "worn, not lying about";
+  EXPECT_TRUE(standing());
 }
 
 }  // namespace
