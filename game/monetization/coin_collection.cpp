@@ -3,6 +3,7 @@
 #include "engine/ui/ui_text.h"
 #include "game/app/game_references.h"
 #include "game/app/player_prefs.h"
+#include "game/app/ui_controller.h"
 
 namespace bb::game {
 
@@ -33,8 +34,14 @@ void CoinCollection::SpawnCoin(glm::vec3, int totalCoinAmout) {
 }
 
 void earnCoin(Engine& engine, glm::vec3 pos, int amount) {
-  if (CoinCollection::Instance) CoinCollection::Instance->SpawnCoin(pos, amount);
-  else addToBalance(engine, amount);
+  if (CoinCollection::Instance) {
+    CoinCollection::Instance->SpawnCoin(pos, amount);
+    return;
+  }
+  int balance = addToBalance(engine, amount);
+  // Without a collector the HUD's own counter shows the balance.
+  if (UIController::Instance && UIController::Instance->currentCoinText)
+    UIController::Instance->currentCoinText->text = std::to_string(balance);
 }
 
 }  // namespace bb::game

@@ -33,7 +33,7 @@ class CoinCollection : public Component {
 };
 
 // A coin for a hit at pos: through the scene's collector when there is one, otherwise straight
-// into the balance.
+// into the balance, shown on the HUD's coin counter.
 void earnCoin(Engine& engine, glm::vec3 pos, int amount = 1);
 
 }  // namespace bb::game

@@ -1,5 +1,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/physics/physics_world.h"
+#include "engine/ui/ui_text.h"
+#include "game/monetization/coin_collection.h"
 #include "game/machines/explosives.h"
 #include "game/machines/lazer_controller.h"
 #include "game/body/wall_damage_behavior.h"
@@ -161,6 +163,22 @@ TEST_F(StateTest, FleshHitByMeleeLosesHealthBleedsAndEarnsACoin) {
   EXPECT_TRUE(a.localDripingParticle->activeSelf());
   EXPECT_EQ(coins(), 1);
   EXPECT_EQ(played("body_hit"), 1);
+}
+
+TEST_F(StateTest, CoinsGoThroughTheSceneCollectorWhenThereIsOne) {
+  BodyPath& a = arm();
+  state(a).TakeDamageToBodyPath(&source<Bullet>(5), {glm::vec3(a.transform().position2(), 0), glm::vec3(1, 0, 0)});
+  EXPECT_EQ(coins(), 1) << "straight into the balance without one";
+  SceneObject& hudObj = engine.createObject("CoinHUD");
+  auto& text = engine.createObject("Coins", &hudObj).addComponent<UiText>();
+  auto& collector = hudObj.addComponent<CoinCollection>();
+  collector.textMeshPro = &text;
+  state(a).TakeDamageToBodyPath(&source<Bullet>(5), {glm::vec3(a.transform().position2(), 0), glm::vec3(1, 0, 0)});
+  EXPECT_EQ(coins(), 2);
+  EXPECT_EQ(text.text, "2");
+  engine.destroy(hudObj);
+  frames(1);
+  EXPECT_FALSE(CoinCollection::Instance);
 }
 
 TEST_F(StateTest, RubbleTakesNoMeleeHealthButStillSounds) {
