@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
   std::string dataDir;
   bool showcase = false;
   app.add_flag("--headless", host.headless, "Run without a window or sound, at a fixed 60 frames a second");
-  app.add_option("--frames", host.frames, "Stop after this many frames")->check(CLI::PositiveNumber);
+  app.add_option("--frames", host.frames, "Stop after this many frames")->check(CLI::Range(1, 100000000));
   app.add_option("--screenshot", host.screenshotPath, "Write the last frame to this PNG file");
   app.add_option("--scenario", host.scenarioPath, "Play scripted touches and keys from this JSON file")
       ->check(CLI::ExistingFile);
