@@ -6,7 +6,8 @@
 namespace bb::game {
 
 void BloodEffectPooling::declare(Fields& f) {
-  f.field("bloodPrefab", &BloodEffectPooling::bloodPrefab).field("initialPoolSize", &BloodEffectPooling::initialPoolSize);
+  f.field("bloodPrefab", &BloodEffectPooling::bloodPrefab)
+      .field("initialPoolSize", &BloodEffectPooling::initialPoolSize);
 }
 
 SceneObject* BloodEffectPooling::make(SceneObject* parent) {

@@ -38,15 +38,15 @@ class BodyPath : public Component, public IGrabableObject, public ISingleClickAc
   BB_COMPONENT(BodyPath)
  public:
   // ---- fields ----
-  int remainDamage = 0;  // the part of the last blow that went below zero health
-  Ref<RagdollController> m_controller;      // the nearest character above, found on the first frame
+  int remainDamage = 0;                       // the part of the last blow that went below zero health
+  Ref<RagdollController> m_controller;        // the nearest character above, found on the first frame
   std::vector<Ref<BodyPath>> connectedBodys;  // neighbours hurt when this segment is destroyed
   body_material body_Material = body_material::human;
   // The health state; a full one is entered every time the component is enabled.
   std::shared_ptr<BodyPathState> currentState;
   Ref<BodyTextureHandle> textureHandle;  // the pixel painter on this object, found when enabled; may be missing
-  int healState_1 = 0;  // health on entering the hurt state
-  int healState_2 = 0;  // health on entering the cut and the pieced states
+  int healState_1 = 0;                   // health on entering the hurt state
+  int healState_2 = 0;                   // health on entering the cut and the pieced states
   int heal_state3 = 0;
   Color bloodColor = Color::red();
   Ref<SceneObject> localDripingParticle;  // inactive until the first wound

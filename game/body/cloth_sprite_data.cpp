@@ -10,9 +10,7 @@ Color32 over(Color32 top, Color32 bottom) {
   if (top.a == 0) return bottom;
   float ta = top.a / 255.0f, ba = bottom.a / 255.0f;
   float a = ta + ba * (1 - ta);
-  auto mix = [&](uint8_t t, uint8_t b) {
-    return static_cast<uint8_t>(std::lround((t * ta + b * ba * (1 - ta)) / a));
-  };
+  auto mix = [&](uint8_t t, uint8_t b) { return static_cast<uint8_t>(std::lround((t * ta + b * ba * (1 - ta)) / a)); };
   return Color32{mix(top.r, bottom.r), mix(top.g, bottom.g), mix(top.b, bottom.b),
                  static_cast<uint8_t>(std::lround(a * 255))};
 }

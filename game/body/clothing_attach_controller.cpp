@@ -31,7 +31,9 @@ void ClotherTriggerPath::touched(SceneObject* other) {
   controller->Apply(other->getComponentInParent<RagdollController>(true));
 }
 
-void ClotherTriggerPath::onCollisionEnter(const Collision& c) { touched(c.collider ? &c.collider->object() : c.object); }
+void ClotherTriggerPath::onCollisionEnter(const Collision& c) {
+  touched(c.collider ? &c.collider->object() : c.object);
+}
 
 void ClotherTriggerPath::onTriggerEnter(Collider& other) { touched(&other.object()); }
 

@@ -17,9 +17,9 @@ class Balance : public Component {
  public:
   float targetRotation = 0;  // degrees
   Ref<Rigidbody2D> rb;
-  float balanceForce = 10;   // full turning rate, per second
+  float balanceForce = 10;  // full turning rate, per second
   float lastBalanceForce = 0;
-  float time = 3;            // seconds for balance to come back after a release
+  float time = 3;  // seconds for balance to come back after a release
   bool waitingForPlayBalance = false;
   float waitingDelta = 0;
   float currentBalanceForce = 0;

@@ -61,7 +61,9 @@ bool RagdollController::valid(const std::vector<Ref<HingeJoint2D>>& joints) {
   return true;
 }
 
-std::vector<Collider*> RagdollController::GetCollider2Ds() const { return object().getComponentsInChildren<Collider>(true); }
+std::vector<Collider*> RagdollController::GetCollider2Ds() const {
+  return object().getComponentsInChildren<Collider>(true);
+}
 
 void RagdollController::ignoreOwnContacts() {
   // Parts of one character never collide with each other; each segment records the colliders
@@ -119,8 +121,10 @@ bool dress(BodyPath* part, const SpritePtr& cloth) {
   // The clothing art holds only the clothes: the segment shows its own picture (wounds and all)
   // with the clothes drawn over it.
   SpritePtr dressed = r->sprite ? dressedSprite(*r->sprite, *cloth) : cloth;
-  if (BodyTextureHandle* p = part->textureHandle.get()) p->AppyTexture(dressed);
-  else r->sprite = dressed;
+  if (BodyTextureHandle* p = part->textureHandle.get())
+    p->AppyTexture(dressed);
+  else
+    r->sprite = dressed;
   return true;
 }
 
@@ -161,8 +165,8 @@ void RagdollController::ApplyCloth(ClothingAttachController& m_cloth) {
   bool headTest = headPart && set.sprt_head && unhurt(headPart);
   if ((headDressed || headTest) && !m_cloth.headAttach.empty()) {
     SceneObject& h = headPart->object();
-    if (SceneObject* hat = engine().instantiate(m_cloth.headAttach, h.transform().position2(),
-                                                h.transform().rotation(), &h)) {
+    if (SceneObject* hat =
+            engine().instantiate(m_cloth.headAttach, h.transform().position2(), h.transform().rotation(), &h)) {
       hat->transform().setLocalPosition(glm::vec3(0, -0.35f, 0));
       if (auto* j = hat->getComponent<HingeJoint2D>()) j->connectedBody = h.getComponent<Rigidbody2D>();
     }

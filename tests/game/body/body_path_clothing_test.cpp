@@ -44,9 +44,9 @@ struct ClothingTest : CharacterFixture {
   }
 };
 
-const char* const kAll[] = {"Head", "UpperTorso", "MiddleTorso", "LowerTorso", "LeftUpperArm", "LeftLowerArm",
-                            "RightUpperArm", "RightLowerArm", "LeftUpperLeg", "LeftLowerLeg", "RightUpperLeg",
-                            "RightLowerLeg"};
+const char* const kAll[] = {"Head",         "UpperTorso",   "MiddleTorso",   "LowerTorso",
+                            "LeftUpperArm", "LeftLowerArm", "RightUpperArm", "RightLowerArm",
+                            "LeftUpperLeg", "LeftLowerLeg", "RightUpperLeg", "RightLowerLeg"};
 
 TEST_F(ClothingTest, AShirtDressesTheSegmentsItCoversAndLeaves) {
   ClothingAttachController& shirt = item("shirt");
@@ -144,7 +144,8 @@ TEST_F(ClothingTest, AHeadPieceHangsFromTheHeadAndTheRightThighCanBeMirrored) {
   engine.system<TemplateLibrary>().loadFromText(R"({
     "name": "Hat",
     "components": [ { "type": "Rigidbody2D", "mass": 0.2 }, { "type": "HingeJoint2D" } ]
-  })", "test/hat.json");
+  })",
+                                                "test/hat.json");
   ClothingAttachController& pants = item("pants");
   pants.headAttach.path = "test/hat.json";
   pants.flipUpperLeg = true;

@@ -13,9 +13,9 @@
 #include "game/ragdoll/ragdoll_controller.h"
 #include "tests/game/body/body_test_support.h"
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace bb::game::testing {
@@ -29,7 +29,8 @@ class CharacterFixture : public BodyFixture {
 
   CharacterFixture() {
     static int n = 0;
-    dir = std::filesystem::temp_directory_path() / ("bb_bodypath_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+    dir = std::filesystem::temp_directory_path() /
+          ("bb_bodypath_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
     std::filesystem::create_directories(dir);
     PlayerPrefs::of(engine).open(dir / "settings.json");
     hud = &engine.createObject("HUD").addComponent<UIController>();
@@ -78,7 +79,8 @@ class CharacterFixture : public BodyFixture {
     auto* r = p.getComponent<SpriteRenderer>();
     if (!r || !r->sprite || !p.textureHandle || p.textureHandle->cutColors.size() < 2) return 0;
     const Texture& t = *r->sprite->texture;
-    Color32 inner = painting::toPixel(p.textureHandle->cutColors[0]), outer = painting::toPixel(p.textureHandle->cutColors[1]);
+    Color32 inner = painting::toPixel(p.textureHandle->cutColors[0]),
+            outer = painting::toPixel(p.textureHandle->cutColors[1]);
     int n = 0;
     for (Color32 c : t.pixels()) n += c == inner || c == outer;
     return n;

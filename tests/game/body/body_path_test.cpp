@@ -127,7 +127,8 @@ TEST_F(PathTest, PaintingGoesThroughThePainter) {
   torso.TakePaint(torso.transform().position2() + glm::vec2(0, 0.1f), 5, Color{0, 0, 1, 1});
   EXPECT_EQ(h.targetColor, (Color{0, 0, 1, 1}));
   int blue = 0;
-  for (Color32 c : torso.getComponent<SpriteRenderer>()->sprite->texture->pixels()) blue += c == Color32{0, 0, 255, 255};
+  for (Color32 c : torso.getComponent<SpriteRenderer>()->sprite->texture->pixels())
+    blue += c == Color32{0, 0, 255, 255};
   EXPECT_GT(blue, 8);
 }
 

@@ -12,7 +12,6 @@
 #include <glm/geometric.hpp>
 
 #include <cmath>
-#include <map>
 #include <set>
 
 namespace bb::game {
@@ -27,9 +26,8 @@ struct Turn {
 };
 
 TEST(BalanceTurn, IsTheSignedShortestWay) {
-  const Turn cases[] = {{0, 30, 30},     {30, 0, -30},    {170, -170, 20},  {-170, 170, -20},
-                        {0, 180, 180},   {0, -180, 180},  {720, 10, 10},    {-350, 0, -10},
-                        {90, 90, 0},     {359, 1, 2},     {0, 181, -179}};
+  const Turn cases[] = {{0, 30, 30},   {30, 0, -30},   {170, -170, 20}, {-170, 170, -20}, {0, 180, 180}, {0, -180, 180},
+                        {720, 10, 10}, {-350, 0, -10}, {90, 90, 0},     {359, 1, 2},      {0, 181, -179}};
   for (const Turn& t : cases)
     EXPECT_NEAR(Balance::shortestTurn(t.current, t.target), t.expected, 1e-3) << t.current << " -> " << t.target;
 }
@@ -176,9 +174,9 @@ TEST_P(Characters, AreSetUpAsBodyPartsThatBleedBalanceAndDress) {
   std::vector<BodyPath*> parts = c.object().getComponentsInChildren<BodyPath>();
   ASSERT_EQ(parts.size(), 12u);
   const std::set<std::string> vital{"Head", "UpperTorso", "MiddleTorso", "LowerTorso"};
-  const std::set<std::string> balanced{"Head", "UpperTorso", "MiddleTorso", "LowerTorso", "LeftUpperLeg",
-                                       "LeftLowerLeg", "RightUpperLeg", "RightLowerLeg", "RightUpperArm",
-                                       "RightLowerArm"};
+  const std::set<std::string> balanced{"Head",          "UpperTorso",   "MiddleTorso",   "LowerTorso",
+                                       "LeftUpperLeg",  "LeftLowerLeg", "RightUpperLeg", "RightLowerLeg",
+                                       "RightUpperArm", "RightLowerArm"};
   for (BodyPath* p : parts) {
     SCOPED_TRACE(p->name());
     EXPECT_EQ(p->body_Material, want.material);
@@ -224,10 +222,15 @@ TEST_P(Characters, AreSetUpAsBodyPartsThatBleedBalanceAndDress) {
   EXPECT_TRUE(c.firstHandGrabTransform && c.secondHandGrabTransfom);
   EXPECT_EQ(c.upperRigtHand.get(), part(c, "RightUpperArm").getComponent<Balance>());
   // Every clothing item has this character's set, each sprite the size of the segment it covers.
-  const std::map<std::string, const char*> segmentOf{
-      {"sprt_head", "Head"},           {"sprt_upper_body", "UpperTorso"},   {"sprt_middle_body", "MiddleTorso"},
-      {"sprt_lower_body", "LowerTorso"}, {"sprt_upper_hand", "LeftUpperArm"}, {"sprt_lower_hand", "LeftLowerArm"},
-      {"sprt_upper_foot", "LeftUpperLeg"}, {"sprt_lower_foot", "LeftLowerLeg"}};
+  const std::pair<SpritePtr ClothSpriteData::*, const char*> segmentOf[] = {
+      {&ClothSpriteData::sprt_head, "Head"},
+      {&ClothSpriteData::sprt_upper_body, "UpperTorso"},
+      {&ClothSpriteData::sprt_middle_body, "MiddleTorso"},
+      {&ClothSpriteData::sprt_lower_body, "LowerTorso"},
+      {&ClothSpriteData::sprt_upper_hand, "LeftUpperArm"},
+      {&ClothSpriteData::sprt_lower_hand, "LeftLowerArm"},
+      {&ClothSpriteData::sprt_upper_foot, "LeftUpperLeg"},
+      {&ClothSpriteData::sprt_lower_foot, "LeftLowerLeg"}};
   for (const char* item : {"shirt", "pants", "helmet"}) {
     const SceneObject* proto = engine.prototype(TemplateRef{std::string("templates/clothing/") + item + ".json"});
     ASSERT_NE(proto, nullptr) << item;
@@ -237,19 +240,12 @@ TEST_P(Characters, AreSetUpAsBodyPartsThatBleedBalanceAndDress) {
     const ClothSpriteData& set = cloth->spriteDatas[static_cast<std::size_t>(want.index)];
     int sprites = 0;
     for (auto& [field, segment] : segmentOf) {
-      SpritePtr s = field == std::string("sprt_head")          ? set.sprt_head
-                    : field == std::string("sprt_upper_body")  ? set.sprt_upper_body
-                    : field == std::string("sprt_middle_body") ? set.sprt_middle_body
-                    : field == std::string("sprt_lower_body")  ? set.sprt_lower_body
-                    : field == std::string("sprt_upper_hand")  ? set.sprt_upper_hand
-                    : field == std::string("sprt_lower_hand")  ? set.sprt_lower_hand
-                    : field == std::string("sprt_upper_foot")  ? set.sprt_upper_foot
-                                                               : set.sprt_lower_foot;
+      const SpritePtr& s = set.*field;
       if (!s) continue;
       ++sprites;
       const Sprite& body = *part(c, segment).getComponent<SpriteRenderer>()->sprite;
-      EXPECT_EQ(s->rect.w, body.rect.w) << item << " " << field;
-      EXPECT_EQ(s->rect.h, body.rect.h) << item << " " << field;
+      EXPECT_EQ(s->rect.w, body.rect.w) << s->name;
+      EXPECT_EQ(s->rect.h, body.rect.h) << s->name;
       EXPECT_NE(s->name.find(std::string("/") + want.name + "/"), std::string::npos) << s->name;
     }
     EXPECT_GT(sprites, 0) << item;

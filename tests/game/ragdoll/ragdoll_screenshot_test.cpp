@@ -47,7 +47,9 @@ struct Screenshot : testing::SandboxFixture {
       if (std::fabs(r->object().find("LowerTorso")->transform().position().x - x) < 0.2f) return r;
     return nullptr;
   }
-  static BodyPath& part(RagdollController& c, const char* name) { return *c.object().find(name)->getComponent<BodyPath>(); }
+  static BodyPath& part(RagdollController& c, const char* name) {
+    return *c.object().find(name)->getComponent<BodyPath>();
+  }
   // A blow of the source at a point of the segment, from the side the normal points to.
   void strike(TakeDamageBehavior& source, BodyPath& p, glm::vec2 offset, glm::vec2 normal) {
     Collision c;

@@ -109,7 +109,8 @@ TEST_P(HoldAndLetGo, HeldItGoesLimpAndLetGoItRecoversOverThreeSeconds) {
 
 INSTANTIATE_TEST_SUITE_P(Characters, HoldAndLetGo,
                          ::testing::Values(Hold{"Man", "UpperTorso"}, Hold{"Man", "Head"}, Hold{"Woman", "MiddleTorso"},
-                                           Hold{"Woman", "Head"}, Hold{"Robot", "UpperTorso"}, Hold{"Golem", "UpperTorso"}),
+                                           Hold{"Woman", "Head"}, Hold{"Robot", "UpperTorso"},
+                                           Hold{"Golem", "UpperTorso"}),
                          [](const auto& info) {
                            return std::string(info.param.character) + "_by_" + info.param.segment;
                          });
