@@ -33,10 +33,14 @@ namespace {
 
 using testing::CharacterFixture;
 
+// Every test of this file sees the long sword as a kind of sword, whichever runs alone: ctest
+// runs each test in its own process.
+const bool kLongSwordDeclared = (declareDirectBase<TestLongSword, Sword>(), true);
+
 // ---------------------------------------------------------------- dispatch by class
 
 TEST(HitKinds, AreChosenByTheExactClassOrTheDirectBase) {
-  declareDirectBase<TestLongSword, Sword>();
+  ASSERT_TRUE(kLongSwordDeclared);
   Engine engine;
   SceneObject& o = engine.createObject("sources");
   auto kind = [&]<class T>(T*) { return hitKindOf(&o.addComponent<T>()); };
