@@ -8,10 +8,12 @@
 // comments), so that all loaders report the same faults in the same words.
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -57,6 +59,27 @@ inline std::string readAssetText(const std::string& path) {
   if (in.bad()) throw AssetError(path, "", "read error");
   return text;
 }
+
+// What content readers share: failing with the file and key, and refusing keys they do not know
+// (a misspelt key would otherwise be silently ignored).
+struct AssetReader {
+  const std::string& file;
+
+  [[noreturn]] void fail(const std::string& key, const std::string& what) const {
+    throw AssetError(file, key, what);
+  }
+
+  void onlyKeys(const nlohmann::json& object, const std::string& key,
+                std::initializer_list<std::string_view> allowed) const {
+    for (auto it = object.begin(); it != object.end(); ++it) {
+      if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
+        std::string list;
+        for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
+        fail(key.empty() ? it.key() : key + "." + it.key(), "unknown key (expected one of: " + list + ")");
+      }
+    }
+  }
+};
 
 // Parses JSON with comments allowed. A syntax error becomes AssetError(file, "line L, column C", what); a key
 // written twice in one object is an error too, because the parser would silently keep only the last

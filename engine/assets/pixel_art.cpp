@@ -23,24 +23,7 @@ std::string quoteChar(char c) {
 }
 
 // Everything a sheet is read with: the file name and the key path for each error.
-struct Reader {
-  const std::string& file;
-
-  [[noreturn]] void fail(const std::string& key, const std::string& what) const {
-    throw AssetError(file, key, what);
-  }
-
-  void onlyKeys(const Json& object, const std::string& key,
-                std::initializer_list<std::string_view> allowed) const {
-    for (auto it = object.begin(); it != object.end(); ++it) {
-      if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
-        std::string list;
-        for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-        fail(key.empty() ? it.key() : key + "." + it.key(), "unknown key (expected one of: " + list + ")");
-      }
-    }
-  }
-
+struct Reader : AssetReader {
   double number(const Json& value, const std::string& key) const {
     if (!value.is_number()) fail(key, "expected a number");
     const double d = value.get<double>();
@@ -297,7 +280,7 @@ const PixelImage& PixelArtSheet::get(std::string_view name) const {
 }
 
 PixelArtSheet parsePixelArt(std::string_view text, const std::string& nameForErrors) {
-  const Reader rd{nameForErrors};
+  const Reader rd{{nameForErrors}};
   const Json root = parseAssetJson(text, nameForErrors);
   try {
     if (!root.is_object()) rd.fail("", "expected an object with \"palette\" and \"sprites\"");

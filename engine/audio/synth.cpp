@@ -295,24 +295,7 @@ PcmClip synthesize(const SoundRecipe& recipe, uint32_t seed, int sampleRate) {
 
 namespace {
 
-struct RecipeReader {
-  const std::string& file;
-
-  [[noreturn]] void fail(const std::string& key, const std::string& what) const {
-    throw AssetError(file, key, what);
-  }
-
-  void onlyKeys(const Json& object, const std::string& key,
-                std::initializer_list<std::string_view> allowed) const {
-    for (auto it = object.begin(); it != object.end(); ++it) {
-      if (std::find(allowed.begin(), allowed.end(), it.key()) == allowed.end()) {
-        std::string list;
-        for (std::string_view a : allowed) list += (list.empty() ? "" : ", ") + std::string(a);
-        fail(key + "." + it.key(), "unknown key (expected one of: " + list + ")");
-      }
-    }
-  }
-
+struct RecipeReader : AssetReader {
   void number(const Json& object, const std::string& key, const char* name, float& out) const {
     if (!object.contains(name)) return;
     const Json& v = object[name];
@@ -402,7 +385,7 @@ struct RecipeReader {
 }  // namespace
 
 SoundRecipes parseSoundRecipes(std::string_view text, const std::string& nameForErrors) {
-  const RecipeReader rd{nameForErrors};
+  const RecipeReader rd{{nameForErrors}};
   const Json root = parseAssetJson(text, nameForErrors);
   try {
     if (!root.is_object()) rd.fail("", "expected an object with \"sounds\"");
