@@ -41,7 +41,6 @@ struct Engine::RoutineState {
 struct Engine::AsyncLoad {
   std::shared_ptr<SceneLoadOperation> op;
   std::vector<const SceneObject*> roots;
-  std::vector<Ref<SceneObject>> keepAlive;  // prototypes' owners may reload; we copy as we go
   std::size_t next = 0;
   bool started = false;
 };
@@ -496,7 +495,6 @@ void Engine::runFrame(float realDelta) {
   // Physics at the fixed step, as often as the frame's time asks.
   accumulator_ += scaled;
   double frameStartTime = time_.time;
-  int steps = 0;
   while (accumulator_ + 1e-7 >= time_.fixedDeltaTime && time_.fixedDeltaTime > 0) {
     accumulator_ -= time_.fixedDeltaTime;
     time_.inFixedStep = true;
@@ -508,11 +506,9 @@ void Engine::runFrame(float realDelta) {
     time_.inFixedStep = false;
     safePoint();
     runStarts();
-    ++steps;
   }
   time_.time = frameStartTime + scaled;
   time_.deltaTime = scaled;
-  (void)steps;
 
   for (EngineSystem* s : std::vector<EngineSystem*>(systemOrder_)) s->beginFrame();
   runStarts();
@@ -567,8 +563,7 @@ std::vector<const SceneObject*> Engine::sceneRootsOf(int index, bool& ok) {
   return out;
 }
 
-void Engine::beginSceneChange(int index) {
-  (void)index;
+void Engine::beginSceneChange() {
   for (auto& o : objects_)
     if (!o->prototype_ && !o->parent() && !o->persistent_) markDestroy(*o);
   safePoint();
@@ -579,7 +574,7 @@ void Engine::performSceneLoad(int index) {
   bool ok = false;
   auto roots = sceneRootsOf(index, ok);
   if (!ok) return;
-  beginSceneChange(index);
+  beginSceneChange();
   for (const SceneObject* r : roots) instantiate(*r);
   if (auto& build = scenes_[index].build) build(*this);
   activeScene_ = index;
@@ -613,7 +608,7 @@ void Engine::stepAsyncLoad() {
       asyncLoad_.reset();
       return;
     }
-    beginSceneChange(index);
+    beginSceneChange();
     a.started = true;
     a.op->progress = 0.1f;
     return;

@@ -191,7 +191,7 @@ class Engine {
   void resumeRoutines(bool endOfFrame);
   void resume(RoutineState& r);
   void performSceneLoad(int index);
-  void beginSceneChange(int index);
+  void beginSceneChange();
   void stepAsyncLoad();
   std::vector<const SceneObject*> sceneRootsOf(int index, bool& ok);
 

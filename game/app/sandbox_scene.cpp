@@ -176,7 +176,7 @@ void buildItemBar(Engine& e, SceneObject& hud, ItemBarController& bar, std::vect
   }
 }
 
-void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UIController& hudCtl, SceneObject& services) {
+void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UIController& hudCtl) {
   SceneObject& hud = e.createObject("HUD", &root);
   hud.setLayer(kUiLayer);
   // Matched half by width, half by height, so the bar of tabs fits a 4:3 window as well as a
@@ -257,7 +257,6 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UIController
   no.SetupButton([dlg] { if (dlg) dlg->setActive(false); }, {});
   hide.SetupButton(nullptr, {});
   hudCtl.UIs = hideable;
-  (void)services;
 }
 
 SceneObject& spawnEffect(Engine& e, SceneObject& parent) {
@@ -354,7 +353,7 @@ void buildSandboxScene(Engine& e) {
   bar.spawnedEffect = spawnEffect(e, root).getComponent<ParticleEmitter>();
   SceneObject& hudCtlObj = e.createObject("HUDController", &root);
   auto& hudCtl = hudCtlObj.addComponent<UIController>();
-  buildHud(e, root, bar, hudCtl, services);
+  buildHud(e, root, bar, hudCtl);
 
   soundRoot.setActive(true);
   root.setActive(true);

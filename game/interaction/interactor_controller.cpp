@@ -28,13 +28,6 @@ void InteractorController::declare(Fields& f) {
       .field("offsetValue", &InteractorController::offsetValue);
 }
 
-namespace {
-template <class T>
-T* findInSelfOrParents(SceneObject& o) {
-  return o.getComponentInParent<T>(true);
-}
-}  // namespace
-
 void InteractorController::onStart() {
   rb = getComponent<Rigidbody2D>();
   hinge = getComponent<HingeJoint2D>();
@@ -81,7 +74,7 @@ void InteractorController::OnHoldDown(glm::vec2 pos) {
   // Direct hit: the collider that contains the point.
   for (Collider* c : world.overlapPointAll(p, clickLayerMask)) {
     if (!c->attachedRigidbody()) continue;
-    if (findInSelfOrParents<IRewardItem>(c->object())) return;  // locked: not grabbable
+    if (c->object().getComponentInParent<IRewardItem>(true)) return;  // locked: not grabbable
     if (keepHoldPress(*c, p)) return;
     Grab(*c, p, p);
     return;
@@ -92,7 +85,7 @@ void InteractorController::OnHoldDown(glm::vec2 pos) {
   std::vector<Collider*> near = world.overlapCircleAll(p, r, clickLayerMask);
   if (near.empty() || !near.front()->attachedRigidbody()) return;
   Collider& c = *near.front();
-  if (IRewardItem* lock = findInSelfOrParents<IRewardItem>(c.object())) {
+  if (IRewardItem* lock = c.object().getComponentInParent<IRewardItem>(true)) {
     UnlockItem(lock);
     return;
   }
