@@ -8,6 +8,11 @@
 
 namespace bb {
 
+namespace {
+// Microseconds are all a frame time can say; more digits only make noise in the file.
+double toMicroseconds(double ms) { return std::round(ms * 1000) / 1000; }
+}  // namespace
+
 RunReport::RunReport(Engine&) : bins_(kBins, 0) {
   listener_ = log::addListener([this](log::Level level, std::string_view) {
     if (level == log::Level::Warning) ++warnings_;
@@ -16,9 +21,9 @@ RunReport::RunReport(Engine&) : bins_(kBins, 0) {
   addSection("frames", [this] {
     Json j;
     j["count"] = frames_;
-    j["minMs"] = frames_ ? minMs_ : 0.0;
-    j["medianMs"] = medianMs();
-    j["maxMs"] = frames_ ? maxMs_ : 0.0;
+    j["minMs"] = toMicroseconds(frames_ ? minMs_ : 0.0);
+    j["medianMs"] = toMicroseconds(medianMs());
+    j["maxMs"] = toMicroseconds(frames_ ? maxMs_ : 0.0);
     return j;
   });
   addSection("log", [this] {

@@ -21,6 +21,9 @@ using Json = RunReport::Json;
 double rounded(double v) { return std::round(v * 1e6) / 1e6; }
 Json vec(glm::vec2 v) { return Json::array({rounded(v.x), rounded(v.y)}); }
 
+// Bodies keep turning past a full turn; the report reads -180 up to 180.
+double angle(float degrees) { return rounded(std::remainder(static_cast<double>(degrees), 360.0)); }
+
 Rigidbody2D* mainBody(SceneObject& root) {
   if (Rigidbody2D* rb = root.getComponent<Rigidbody2D>()) return rb;
   return root.getComponentInChildren<Rigidbody2D>();
@@ -36,14 +39,16 @@ void addOrigin(Json& j, Engine& engine, SceneObject& root) {
 Json objectEntry(Engine& engine, SceneObject& root) {
   Json j;
   addOrigin(j, engine, root);
+  const SpawnedObject* s = GameStats::of(engine).spawnedAs(root);
+  j["piece"] = s && s->piece;
   if (Rigidbody2D* rb = mainBody(root)) {
     j["position"] = vec(rb->position());
-    j["angle"] = rounded(rb->rotation());
+    j["angle"] = angle(rb->rotation());
     j["velocity"] = vec(rb->velocity());
     j["asleep"] = rb->isSleeping();
   } else {
     j["position"] = vec(root.transform().position2());
-    j["angle"] = rounded(root.transform().rotation());
+    j["angle"] = angle(root.transform().rotation());
     j["velocity"] = vec({0, 0});
     j["asleep"] = true;
   }

@@ -3,9 +3,9 @@
 //   "map":        {"index", "name"}  the map played
 //   "seed":       the random seed of the run
 //   "counters":   GameStats' counts since the start
-//   "objects":    every live object the player spawned: item, template, position, angle,
-//                 velocity, asleep (of its own body, or of the first body below it: a character's
-//                 hips)
+//   "objects":    every live object the player spawned, and every piece broken off one: item,
+//                 template, piece, position, angle, velocity, asleep (of its own body, or of the
+//                 first body below it: a character's hips)
 //   "characters": every live character: item, template, alive, heldItem, and its segments from
 //                 its template, each with name, state, health and attached
 // The README's "Run report" section documents every field; keep the two in step.

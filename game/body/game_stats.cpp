@@ -9,6 +9,15 @@ void GameStats::itemSpawned(SceneObject& root, const std::string& item, const Te
   spawned_.push_back({Ref<SceneObject>(&root), item, from});
 }
 
+void GameStats::objectBroken(const SceneObject& whole, const std::vector<Ref<SceneObject>>& pieces) {
+  ++counters_.objectsDestroyed;
+  const SpawnedObject* from = spawnedAs(whole);
+  if (!from) return;
+  const SpawnedObject origin = *from;  // the list grows below
+  for (const Ref<SceneObject>& p : pieces)
+    if (p) spawned_.push_back({p, origin.item, origin.templateRef, true});
+}
+
 std::vector<SpawnedObject> GameStats::spawned() const {
   std::vector<SpawnedObject> out;
   for (const SpawnedObject& s : spawned_)
@@ -16,9 +25,10 @@ std::vector<SpawnedObject> GameStats::spawned() const {
   return out;
 }
 
-const SpawnedObject* GameStats::spawnedAs(const SceneObject& root) const {
-  for (const SpawnedObject& s : spawned_)
-    if (s.object.get() == &root) return &s;
+const SpawnedObject* GameStats::spawnedAs(const SceneObject& object) const {
+  for (const SceneObject* o = &object; o; o = o->parent())
+    for (const SpawnedObject& s : spawned_)
+      if (s.object.get() == o) return &s;
   return nullptr;
 }
 

@@ -26,11 +26,12 @@ struct GameCounters {
   int64_t coins = 0;  // earned
 };
 
-// An object the player spawned: the root of the template's copy.
+// An object the player spawned (the root of the template's copy), or a piece broken off one.
 struct SpawnedObject {
   Ref<SceneObject> object;
   std::string item;         // the catalogue name ("Man", "Plank")
   TemplateRef templateRef;  // what it was copied from
+  bool piece = false;
 };
 
 class GameStats : public EngineSystem {
@@ -42,7 +43,9 @@ class GameStats : public EngineSystem {
 
   void itemSpawned(SceneObject& root, const std::string& item, const TemplateRef& from);
   void itemErased() { ++counters_.itemsErased; }
-  void objectDestroyed() { ++counters_.objectsDestroyed; }
+  // A body broke into pieces; pieces of a spawned object (or of one of its pieces) are listed as
+  // its pieces from then on.
+  void objectBroken(const SceneObject& whole, const std::vector<Ref<SceneObject>>& pieces);
   void blowLanded() { ++counters_.blows; }
   void shotFired() { ++counters_.shots; }
   void explosionHappened() { ++counters_.explosions; }
@@ -51,8 +54,9 @@ class GameStats : public EngineSystem {
 
   // The spawned objects that still exist, in the order they were spawned.
   std::vector<SpawnedObject> spawned() const;
-  // What the object was spawned as; nullptr for anything the player did not spawn.
-  const SpawnedObject* spawnedAs(const SceneObject& root) const;
+  // What the object, or the nearest object above it, was spawned as; nullptr for anything the
+  // player did not spawn.
+  const SpawnedObject* spawnedAs(const SceneObject& object) const;
 
  private:
   GameCounters counters_;
