@@ -13,7 +13,7 @@ void ExplosionBody::press(const Collision& c) {
   ObjectBodyBase* body = c.object->getComponent<ObjectBodyBase>();
   if (!body) return;
   const ContactPoint2D& p = c.contacts.front();
-  body->ExplosionToBodyA({p.point, p.normal});
+  body->explosionToBodyA({p.point, p.normal});
 }
 
 }  // namespace bb::game

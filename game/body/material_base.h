@@ -24,7 +24,7 @@ class MaterialBase : public Component {
   // Shoot: [0] vec3 the bullet's heading x its force, [1] vec2 the closest point of the collider
   // to the bullet, [2] vec3 the reverse of the bullet's heading.
   virtual void shoot(const DamageArgs& args);
-  // As ObjectBodyBase::ExplosionToBody; no material reacts to it.
+  // As ObjectBodyBase::explosionToBody; no material reacts to it.
   virtual void explosion(const DamageArgs& args);
   virtual void onCollisionEntered(const Collision& collision);
   // Cuts the object along the line through pos along direction (the slicer's line cut, 50 units

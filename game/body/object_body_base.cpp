@@ -40,20 +40,20 @@ void ObjectBodyBase::attackToBody(const DamageArgs& args) {
   if (breakImpulse < strength) sliceObject(glm::vec3(point, 0), glm::vec3(direction, 0));
 }
 
-void ObjectBodyBase::ExplosionToBody(const DamageArgs& args) {
+void ObjectBodyBase::explosionToBody(const DamageArgs& args) {
   glm::vec2 force;
   if (!readArg(args, 1, force)) {
-    log::warn("ObjectBodyBase.ExplosionToBody: expected [point, force, ...]; the blast is ignored");
+    log::warn("ObjectBodyBase.explosionToBody: expected [point, force, ...]; the blast is ignored");
     return;
   }
   if (auto* rb = getComponent<Rigidbody2D>()) rb->addRelativeForce(force);
   if (glm::length(force) > breakImpulse) sliceObject(breakImpulse);
 }
 
-void ObjectBodyBase::ExplosionToBodyA(const DamageArgs& args) {
+void ObjectBodyBase::explosionToBodyA(const DamageArgs& args) {
   glm::vec2 point, force;
   if (!readArg(args, 0, point) || !readArg(args, 1, force)) {
-    log::warn("ObjectBodyBase.ExplosionToBodyA: expected [point, normal]; the blast is ignored");
+    log::warn("ObjectBodyBase.explosionToBodyA: expected [point, normal]; the blast is ignored");
     return;
   }
   if (auto* rb = getComponent<Rigidbody2D>()) rb->addForceAtPosition(force, point);

@@ -33,9 +33,9 @@ class ObjectBodyBase : public Component {
   virtual void attackToBody(const DamageArgs& args);
   // [0] vec2 closest point of the bounds to the blast, [1] vec2 force, [2] (unread): pushes the
   // body with the force in its own frame; a force longer than breakImpulse shatters it.
-  virtual void ExplosionToBody(const DamageArgs& args);
+  virtual void explosionToBody(const DamageArgs& args);
   // [0] vec2 contact point, [1] vec2 contact normal: pushes at the point, then always shatters.
-  virtual void ExplosionToBodyA(const DamageArgs& args);
+  virtual void explosionToBodyA(const DamageArgs& args);
   // [0] vec3 closest point of the collider to the bullet, [1] vec3 heading x bullet force,
   // [2] vec2 reverse heading: a force longer than breakImpulse cuts through the point.
   virtual void shootToBody(const DamageArgs& args);

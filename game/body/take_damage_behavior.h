@@ -13,7 +13,7 @@
 namespace bb::game {
 
 // The argument of every damage entry point (takeDamageToBodyPart, attackToBody, shootToBody,
-// ExplosionToBody, Shoot, Explosion): boxed values whose layout each entry point fixes, built
+// explosionToBody, Shoot, Explosion): boxed values whose layout each entry point fixes, built
 // by every caller the same way.
 using DamageArgs = std::vector<std::any>;
 

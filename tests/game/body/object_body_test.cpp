@@ -105,16 +105,16 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  Outcome::Cut},
         BlowCase{"blast_equal",
-                 [](ObjectBodyBase& b) { b.ExplosionToBody({glm::vec2(0.5f, 0), glm::vec2(400, 0), glm::vec2(1, 0)}); },
+                 [](ObjectBodyBase& b) { b.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(400, 0), glm::vec2(1, 0)}); },
                  Outcome::Whole},
         BlowCase{"blast_above",
-                 [](ObjectBodyBase& b) { b.ExplosionToBody({glm::vec2(0.5f, 0), glm::vec2(0, 401), glm::vec2(1, 0)}); },
+                 [](ObjectBodyBase& b) { b.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(0, 401), glm::vec2(1, 0)}); },
                  Outcome::Shattered},
         BlowCase{"blast_given_two_items",
-                 [](ObjectBodyBase& b) { b.ExplosionToBody({glm::vec2(0.5f, 0), glm::vec2(0, -401)}); },
+                 [](ObjectBodyBase& b) { b.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(0, -401)}); },
                  Outcome::Shattered},
         BlowCase{"contact_blast_always",
-                 [](ObjectBodyBase& b) { b.ExplosionToBodyA({glm::vec2(0.5f, 0), glm::vec2(-1, 0)}); },
+                 [](ObjectBodyBase& b) { b.explosionToBodyA({glm::vec2(0.5f, 0), glm::vec2(-1, 0)}); },
                  Outcome::Shattered}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -145,8 +145,8 @@ TEST_F(BodyFixture, MalformedArgumentsAreIgnoredWithAWarning) {
   body.attackToBody({});
   body.attackToBody({glm::vec2(0), glm::vec2(0, 1), std::string("lots")});
   body.shootToBody({1, 2, 3});
-  body.ExplosionToBody({glm::vec2(0)});
-  body.ExplosionToBodyA({3.0f});
+  body.explosionToBody({glm::vec2(0)});
+  body.explosionToBodyA({3.0f});
   EXPECT_FALSE(body.object().isDestroying());
   EXPECT_TRUE(pieces().empty());
   EXPECT_EQ(log.count("is ignored"), 5);
@@ -223,7 +223,7 @@ TEST_F(BodyFixture, ABlastPushesTheBodyInItsOwnTurnedFrame) {
   auto& body = breakable<BrittleBody>();
   body.transform().setRotation(90);
   engine.runFrame(0.02f);
-  body.ExplosionToBody({glm::vec2(0.5f, 0), glm::vec2(100, 0), glm::vec2(1, 0)});
+  body.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(100, 0), glm::vec2(1, 0)});
   engine.runFrame(0.02f);
   const glm::vec2 v = body.getComponent<Rigidbody2D>()->velocity();
   EXPECT_GT(v.y, 0.5f) << "the body's x axis points up";
