@@ -4,8 +4,8 @@
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/platform/run_report.h"
 #include "game/app/scene_controller.h"
-#include "game/body/body_path.h"
-#include "game/body/body_path_state.h"
+#include "game/body/body_part.h"
+#include "game/body/body_part_state.h"
 #include "game/body/game_stats.h"
 #include "game/ragdoll/ragdoll_controller.h"
 
@@ -55,21 +55,21 @@ Json objectEntry(Engine& engine, SceneObject& root) {
   return j;
 }
 
-const char* stateName(const BodyPath& part) {
+const char* stateName(const BodyPart& part) {
   if (part.isBeingDestroyed() || part.object().isDestroying()) return "destroyed";
-  const BodyPathState* s = part.currentState.get();
-  if (dynamic_cast<const BodyPathPieced*>(s)) return "pieced";
-  if (dynamic_cast<const BodyPathCutedState*>(s)) return "cut";
-  if (dynamic_cast<const BodyPathHurtState*>(s)) return "hurt";
+  const BodyPartState* s = part.currentState.get();
+  if (dynamic_cast<const BodyPartPiecedState*>(s)) return "pieced";
+  if (dynamic_cast<const BodyPartCutState*>(s)) return "cut";
+  if (dynamic_cast<const BodyPartHurtState*>(s)) return "hurt";
   return "full";
 }
 
-Json segmentEntry(const std::string& name, const BodyPath* live, bool hasHinge) {
+Json segmentEntry(const std::string& name, const BodyPart* live, bool hasHinge) {
   Json j;
   j["name"] = name;
   const bool gone = !live || live->isBeingDestroyed() || live->object().isDestroying();
   j["state"] = gone ? "destroyed" : stateName(*live);
-  j["health"] = gone || !live->currentState ? 0 : live->currentState->curentHealth();
+  j["health"] = gone || !live->currentState ? 0 : live->currentState->currentHealth();
   // The hips hang from nothing: they count as attached while they exist.
   bool attached = !gone;
   if (!gone && hasHinge) {
@@ -84,7 +84,7 @@ Json characterEntry(Engine& engine, RagdollController& character) {
   SceneObject& root = character.object();
   Json j;
   addOrigin(j, engine, root);
-  j["alive"] = character.isalive;
+  j["alive"] = character.isAlive;
   j["heldItem"] = Json();  // characters hold nothing yet
   Json segments = Json::array();
   // The template lists every segment the character started with, so one that was destroyed
@@ -92,14 +92,14 @@ Json characterEntry(Engine& engine, RagdollController& character) {
   const SpawnedObject* s = GameStats::of(engine).spawnedAs(root);
   const SceneObject* proto = s ? engine.prototype(s->templateRef) : nullptr;
   if (proto) {
-    for (const BodyPath* p : proto->getComponentsInChildren<BodyPath>(true)) {
+    for (const BodyPart* p : proto->getComponentsInChildren<BodyPart>(true)) {
       const std::string path = p->object().pathFrom(*proto);
       SceneObject* liveObject = root.find(path);
-      const BodyPath* live = liveObject ? liveObject->getComponent<BodyPath>() : nullptr;
+      const BodyPart* live = liveObject ? liveObject->getComponent<BodyPart>() : nullptr;
       segments.push_back(segmentEntry(p->object().name(), live, p->getComponent<HingeJoint2D>() != nullptr));
     }
   } else {
-    for (const BodyPath* p : root.getComponentsInChildren<BodyPath>(true))
+    for (const BodyPart* p : root.getComponentsInChildren<BodyPart>(true))
       segments.push_back(segmentEntry(p->object().name(), p, p->getComponent<HingeJoint2D>() != nullptr));
   }
   j["segments"] = std::move(segments);

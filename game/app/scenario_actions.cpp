@@ -22,7 +22,7 @@ std::vector<T*> allInScene(Engine& engine) {
 
 ItemSelection* itemButton(Engine& engine, const std::string& item) {
   for (ItemSelection* s : allInScene<ItemSelection>(engine))
-    if (s->item_data.name == item) return s;
+    if (s->itemData.name == item) return s;
   return nullptr;
 }
 
@@ -39,7 +39,7 @@ GameScenarioActions::GameScenarioActions(Engine& engine) : engine_(engine) {
 std::string GameScenarioActions::checkItem(const std::string& item) {
   if (itemButton(engine_, item)) return "";
   std::vector<std::string> known;
-  for (ItemSelection* s : allInScene<ItemSelection>(engine_)) known.push_back(s->item_data.name);
+  for (ItemSelection* s : allInScene<ItemSelection>(engine_)) known.push_back(s->itemData.name);
   if (known.empty()) return "no item " + quoted(item) + ": the item bar has no items";
   return fmt::format("no item {} in the item bar (it has {})", quoted(item), fmt::join(known, ", "));
 }
@@ -53,15 +53,15 @@ std::string GameScenarioActions::checkButton(const std::string& button) {
 std::string GameScenarioActions::selectItem(const std::string& item) {
   ItemSelection* button = itemButton(engine_, item);
   if (!button) return "no item " + quoted(item) + " in the item bar";
-  ItemBarController* bar = button->_categories ? button->_categories->_controller.get() : nullptr;
+  ItemBarController* bar = button->category ? button->category->controller.get() : nullptr;
   if (!bar) return "the item bar is not set up";
   // A tap on the chosen item's button would unchoose it; the scripted spawn keeps it chosen and
   // leaves erase mode, as choosing an item does.
-  if (bar->slectedItem.itemPrefap == button->item_data.itemPrefap) {
-    if (!bar->EraseObject) return "";
-    bar->ClearSelected();
+  if (bar->selectedItem.itemPrefab == button->itemData.itemPrefab) {
+    if (!bar->eraseObject) return "";
+    bar->clearSelected();
   }
-  button->ButtonClicked();
+  button->buttonClicked();
   return "";
 }
 

@@ -11,6 +11,7 @@
 #include "game/app/toast_message.h"
 #include "game/app/tutorial_controller.h"
 #include "game/app/ui_controller.h"
+#include "game/body/game_stats.h"
 #include "game/environment/natural_controller.h"
 #include "game/environment/rope_controller.h"
 #include "game/interaction/interactor_controller.h"
@@ -138,6 +139,7 @@ void ItemBarController::onSingleClicked(glm::vec2 pos) {
     if (!overUI() && hit && hit->attachedRigidbody() && hit->object().layer() != 11) {
       SceneObject* target = hit->object().parent() ? hit->object().parent() : &hit->object();
       engine().destroy(*target);
+      GameStats::of(engine()).itemErased();
     } else if (!hit && !overUI()) {
       setErase(false);  // a tap on empty space ends erase mode
     }
@@ -155,7 +157,8 @@ void ItemBarController::onSingleClicked(glm::vec2 pos) {
     glm::vec2 at(p.x, p.y - 1);
     const SceneObject* proto = engine().prototype(selectedItem.itemPrefab);
     if (proto) {
-      engine().instantiate(*proto, at, proto->transform().localRotation());
+      SceneObject& spawned = engine().instantiate(*proto, at, proto->transform().localRotation());
+      GameStats::of(engine()).itemSpawned(spawned, selectedItem.name, selectedItem.itemPrefab);
       Item copy = selectedItem;
       onItemSpawned.raise(copy);
       if (SoundPlayer::instance) SoundPlayer::instance->playSpawnedSound();
