@@ -133,7 +133,11 @@ void ItemBarController::onSingleClicked(glm::vec2 pos) {
   glm::vec2 p = screenToWorld(engine(), pos);
   // The point test: the collider that contains p.
   Collider* hit = engine().system<PhysicsWorld>().overlapPoint(p, clickLayerMask);
-  auto overUI = [] { return TouchEventManager::isPointerOverUiElement(); };
+  // A press that went down on the UI belongs to the UI, even when the button it pressed took its
+  // panel away under the finger (the leave dialog's "Stay"): nothing behind it spawns or goes.
+  TouchEventManager* touches = TouchEventManager::exists() ? TouchEventManager::instance() : nullptr;
+  const bool pressedOnUi = touches && touches->lastClickOnUi;
+  auto overUI = [pressedOnUi] { return pressedOnUi || TouchEventManager::isPointerOverUiElement(); };
 
   if (eraseObject) {
     if (!overUI() && hit && hit->attachedRigidbody() && hit->object().layer() != 11) {

@@ -6,8 +6,8 @@
 #include "game/app/game_report.h"
 #include "game/app/scenario_actions.h"
 #include "game/app/ui_controller.h"
-#include "game/body/body_path.h"
-#include "game/body/body_path_state.h"
+#include "game/body/body_part.h"
+#include "game/body/body_part_state.h"
 #include "game/body/game_stats.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "tests/game/sandbox_fixture.h"
@@ -59,10 +59,10 @@ TEST_F(ScriptedRun, AManSpawnedByNameIsReportedWithHisTwelveSegmentsAsTheSceneHa
   RagdollController& man = *men.front();
 
   // Hurt what the report must tell apart: an arm cut off, a leg destroyed, the head hurt.
-  auto part = [&](const char* name) { return man.object().find(name)->getComponent<BodyPath>(); };
-  part("Head")->ChangeState(std::make_shared<BodyPathHurtState>());
-  part("LeftLowerArm")->ChangeState(std::make_shared<BodyPathCutedState>());
-  part("RightLowerLeg")->DestroyBodyPath();
+  auto part = [&](const char* name) { return man.object().find(name)->getComponent<BodyPart>(); };
+  part("Head")->changeState(std::make_shared<BodyPartHurtState>());
+  part("LeftLowerArm")->changeState(std::make_shared<BodyPartCutState>());
+  part("RightLowerLeg")->destroyBodyPart();
   frames(2);
 
   RunReport::Json r = report();
@@ -92,13 +92,13 @@ TEST_F(ScriptedRun, AManSpawnedByNameIsReportedWithHisTwelveSegmentsAsTheSceneHa
     EXPECT_EQ(s["state"], state);
     EXPECT_EQ(s["attached"], it == expected.end() || it->second.second);
     full += state == "full";
-    BodyPath* live = man.object().find(name) ? part(name.c_str()) : nullptr;
+    BodyPart* live = man.object().find(name) ? part(name.c_str()) : nullptr;
     if (state == "destroyed") {
       EXPECT_EQ(live, nullptr);
       EXPECT_EQ(s["health"], 0);
     } else {
       ASSERT_NE(live, nullptr);
-      EXPECT_EQ(s["health"], live->currentState->curentHealth());
+      EXPECT_EQ(s["health"], live->currentState->currentHealth());
     }
   }
   EXPECT_EQ(full, 7);
@@ -109,9 +109,9 @@ TEST_F(ScriptedRun, AManSpawnedByNameIsReportedWithHisTwelveSegmentsAsTheSceneHa
   EXPECT_NEAR(r["objects"][0]["position"][1].get<double>(), hips->position().y, 1e-5);
 
   // Losing the head kills him, and a second blow to the fallen head does not kill him again.
-  part("Head")->DestroyHingeJoint();
+  part("Head")->destroyHingeJoint();
   frames(1);
-  part("Head")->DestroyHingeJoint();
+  part("Head")->destroyHingeJoint();
   frames(2);
   r = report();
   EXPECT_EQ(r["characters"][0]["alive"], false);
@@ -128,7 +128,7 @@ TEST_F(ScriptedRun, TheEraserButtonThenATapErasesAndTheHomeDialogIsAnsweredByIts
     {"t": 1.5, "button": "Eraser"},
     {"t": 1.7, "phase": "tap", "pos": [0, 0.5], "space": "world", "comment": "on the crate"}
   ])");
-  UIController* hud = UIController::Instance.get();
+  UiController* hud = UiController::instance.get();
   ASSERT_NE(hud, nullptr);
   bool dialogSeen = false;
   for (int i = 0; i < 3600 && !player.ended(); ++i) {
