@@ -88,6 +88,26 @@ const std::map<std::string, Expectation>& expectations() {
           EXPECT_NEAR(itemsNamed(r, "Man")[0]["position"][0].get<double>(), -1, 0.5);
           EXPECT_EQ(r["frames"]["count"], 211);  // the end at 3.5 s falls in frame 210
         }}},
+      {"drop_on_spikes",
+       {0,
+        [](const json& r) {
+          // The spikes hurt the man where he landed on them (each blow on flesh earns a coin); the
+          // glass and the vase lie in pieces, and nothing of them is left whole.
+          EXPECT_GE(r["counters"]["blows"].get<int>(), 1);
+          EXPECT_GE(r["counters"]["coins"].get<int>(), 1);
+          EXPECT_GE(r["counters"]["objectsDestroyed"].get<int>(), 2);
+          for (const char* item : {"Glass", "Vase"}) {
+            SCOPED_TRACE(item);
+            std::vector<json> found = itemsNamed(r, item);
+            EXPECT_GE(found.size(), 2u);
+            for (const json& o : found) EXPECT_EQ(o["piece"], true);
+          }
+          ASSERT_EQ(r["characters"].size(), 1u);
+          int hurt = 0;
+          for (const json& s : r["characters"][0]["segments"]) hurt += s["health"].get<int>() < 100;
+          EXPECT_GE(hurt, 1);
+          EXPECT_EQ(itemsNamed(r, "Spiked wall").size(), 1u);
+        }}},
       {"erase_with_button",
        {0,
         [](const json& r) {
