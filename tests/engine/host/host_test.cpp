@@ -1,5 +1,6 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/input/scenario_player.h"
 #include "engine/platform/host/host.h"
 #include "engine/platform/run_report.h"
 #include "engine/platform/host/showcase.h"
@@ -171,6 +172,36 @@ TEST(Host, AScenarioEndsTheRunAndTheReportIsWrittenWhenItEnds) {
   EXPECT_EQ(capCounter.frames, 4);
   std::ifstream again(o.reportPath);
   EXPECT_EQ(nlohmann::json::parse(again)["frames"]["count"], 4);
+}
+
+// A game whose only button is never shown.
+struct NoButtonShown : ScenarioActions {
+  std::string checkItem(const std::string&) override { return ""; }
+  std::string checkButton(const std::string&) override { return ""; }
+  std::string selectItem(const std::string&) override { return ""; }
+  Target buttonTarget(const std::string&) override { return {std::nullopt, "it is not shown"}; }
+};
+
+TEST(Host, APressThatCannotBeMadeEndsTheRunWithAnErrorCodeAndStillWritesTheReport) {
+  TempFolder tmp;
+  std::ofstream(tmp.path / "press.json") << R"([{"frame": 3, "button": "Leave"}, {"frame": 50, "key": "a"}])";
+  Engine engine;
+  engine.system<Input>();
+  NoButtonShown game;
+  engine.system<ScenarioPlayer>().setActions(&game);
+  auto& counter = engine.createObject("counter").addComponent<EachFrame>();
+  HostOptions o;
+  o.headless = true;
+  o.width = 32;
+  o.height = 32;
+  o.scenarioPath = (tmp.path / "press.json").string();
+  o.reportPath = (tmp.path / "report.json").string();
+  log::Capture logged;
+  EXPECT_EQ(runHost(engine, o), kHostErrorExit);
+  EXPECT_EQ(counter.frames, 4);  // frames 0..3: the run ends where the press failed
+  EXPECT_TRUE(logged.contains("press.json: events[0]: cannot press \"Leave\": it is not shown"));
+  std::ifstream in(o.reportPath);
+  EXPECT_EQ(nlohmann::json::parse(in)["log"]["errors"], 1);
 }
 
 TEST(Host, AReportThatCannotBeWrittenAtTheEndIsOneLineAndAnErrorCode) {
