@@ -42,6 +42,9 @@ void Renderer::attach(SDL_Renderer* renderer, int width, int height) {
 void Renderer::resize(int width, int height) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
+  // SDL's drawing area follows the window only when SDL sees the size event itself; drawing
+  // covers the whole output from now on, whoever noticed the change.
+  if (sdl_) SDL_RenderSetViewport(sdl_, nullptr);
 }
 
 // ---------------------------------------------------------------- registration

@@ -120,15 +120,27 @@ class WindowOutput : public Output {
   bool vsync() const override { return vsync_; }
   void toggleFullscreen() override {
     if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+      SDL_Rect screen{};
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) {
+        log::warn("cannot go full screen: {}", SDL_GetError());
+        return;
+      }
       SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
       SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      // Full screen is a request to the window manager; without one (or with one that ignores
+      // it) the window would keep its size while SDL reports the screen's, and the frame would
+      // be laid out for a screen it does not cover. So the window first covers the display
+      // itself, borderless, then asks to be full screen on top of that.
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, screen.x, screen.y);
+      SDL_SetWindowSize(window_, screen.w, screen.h);
       if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        log::warn("cannot go full screen: {}", SDL_GetError());
+        log::warn("full screen refused ({}); the window covers the screen instead", SDL_GetError());
       return;
     }
     if (SDL_SetWindowFullscreen(window_, 0) != 0) log::warn("cannot leave full screen: {}", SDL_GetError());
-    // Without a window manager (and under some) the window stays as large as the screen; put it
-    // back as it was before full screen.
+    // Back as it was before full screen, which the window manager (if any) may not do.
+    SDL_SetWindowBordered(window_, SDL_TRUE);
     if (windowed_.w > 0 && windowed_.h > 0) {
       SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
       SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);

@@ -48,11 +48,14 @@ SDL_Window* windowOf(Engine& engine) { return SDL_RenderGetWindow(engine.system<
 
 // What a frame is laid out for, against what the window can show.
 struct Sizes {
-  glm::ivec2 drawable{0, 0}, renderer{0, 0}, input{0, 0}, ui{0, 0}, window{0, 0};
+  glm::ivec2 drawable{0, 0}, viewport{0, 0}, renderer{0, 0}, input{0, 0}, ui{0, 0}, window{0, 0};
   bool fullscreen = false;
   static Sizes of(Engine& engine) {
     Sizes s;
     SDL_GetRendererOutputSize(engine.system<Renderer>().sdl(), &s.drawable.x, &s.drawable.y);
+    SDL_Rect area{};
+    SDL_RenderGetViewport(engine.system<Renderer>().sdl(), &area);
+    s.viewport = {area.w, area.h};
     s.renderer = {engine.system<Renderer>().width(), engine.system<Renderer>().height()};
     s.input = engine.system<Input>().screenSize();
     s.ui = glm::ivec2(engine.system<UiSystem>().screenSize());
@@ -60,7 +63,10 @@ struct Sizes {
     s.fullscreen = (SDL_GetWindowFlags(windowOf(engine)) & SDL_WINDOW_FULLSCREEN) != 0;
     return s;
   }
-  bool laidOutForTheDrawable() const { return renderer == drawable && input == drawable && ui == drawable; }
+  // The engine's layout and SDL's drawing area both cover what the window shows.
+  bool laidOutForTheDrawable() const {
+    return renderer == drawable && input == drawable && ui == drawable && viewport == drawable;
+  }
 };
 
 void pushF11() {
@@ -184,12 +190,21 @@ TEST_F(WindowTest, F11TogglesFullScreenAndBackWithTheLayoutFollowingTheDrawable)
   std::vector<Sizes> reached;
   Sizes last;
   glm::ivec2 desktop{0, 0};
+  // The last finished frame really covers the screen: the square in the middle of it, the
+  // background in its corners (a window that only claims the screen's size shows neither).
+  auto drawnWhole = [&] {
+    const PixelImage img = engine.system<Renderer>().readPixels();
+    if (img.width != desktop.x || img.height != desktop.y) return false;
+    const Color32 blue{0, 0, 255, 255}, red{255, 0, 0, 255};
+    return img.at(img.width / 2, img.height / 2) == red && img.at(2, 2) == blue &&
+           img.at(img.width - 3, img.height - 3) == blue && img.at(2, img.height - 3) == blue;
+  };
   auto& script = engine.createObject("script").addComponent<EachFrame>();
   script.f = [&](EachFrame&) {
     const Sizes s = last = Sizes::of(engine);
     bool there = false;
     if (step == 0) there = !s.fullscreen && s.laidOutForTheDrawable();
-    if (step == 1) there = s.fullscreen && s.window == desktop && s.laidOutForTheDrawable();
+    if (step == 1) there = s.fullscreen && s.window == desktop && s.laidOutForTheDrawable() && drawnWhole();
     if (step == 2) there = !s.fullscreen && s.window == glm::ivec2(160, 100) && s.laidOutForTheDrawable();
     if (!there) return;
     reached.push_back(s);
@@ -204,10 +219,12 @@ TEST_F(WindowTest, F11TogglesFullScreenAndBackWithTheLayoutFollowingTheDrawable)
     }
     pushF11();
   };
+  TempFolder tmp;
   HostOptions o;
   o.width = 160;
   o.height = 100;
   o.frames = 3 * kPatience;
+  o.screenshotPath = (tmp.path / "toggled.png").string();  // keeps each finished frame to read
   ASSERT_EQ(runHost(engine, o), 0);
   ASSERT_EQ(step, 3) << "stuck at step " << step << " (0 windowed, 1 full screen, 2 windowed again): window "
                      << last.window.x << " x " << last.window.y << (last.fullscreen ? " full screen" : " windowed")
