@@ -131,14 +131,39 @@ class WindowOutput : public Output {
   }
   bool vsync() const override { return vsync_; }
   void toggleFullscreen() override {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+      SDL_Rect screen{};
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) {
+        log::warn("cannot go full screen: {}", SDL_GetError());
+        return;
+      }
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      // Full screen is a request to the window manager; without one (or with one that ignores
+      // it) the window would keep its size while SDL reports the screen's, and the frame would
+      // be laid out for a screen it does not cover. So the window first covers the display
+      // itself, borderless, then asks to be full screen on top of that.
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, screen.x, screen.y);
+      SDL_SetWindowSize(window_, screen.w, screen.h);
+      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        log::warn("full screen refused ({}); the window covers the screen instead", SDL_GetError());
+      return;
+    }
+    if (SDL_SetWindowFullscreen(window_, 0) != 0) log::warn("cannot leave full screen: {}", SDL_GetError());
+    // Back as it was before full screen, which the window manager (if any) may not do.
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    if (windowed_.w > 0 && windowed_.h > 0) {
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
   }
 
  private:
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool vsync_ = false;
+  SDL_Rect windowed_{0, 0, 0, 0};  // the window before it went full screen
 };
 
 // Mouse positions arrive in window points; the rest of the engine works in output pixels.
@@ -250,6 +275,7 @@ int runHost(Engine& engine, const HostOptions& o) {
         quit = true;
         continue;
       }
+      // Resized at once, so the mouse events after it are flipped with the new height.
       if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized();
       bool uiTookIt = false;
       if (UiSystem* ui = engine.findSystem<UiSystem>()) uiTookIt = ui->handleEvent(e);
@@ -258,6 +284,14 @@ int runHost(Engine& engine, const HostOptions& o) {
         output->toggleFullscreen();
     }
     if (quit) break;
+    // The frame is laid out for what the window can show now. The size event says when that
+    // changed, but one lost on the way (a filtered or overflowing queue) would leave the layout
+    // behind for good; asking each frame costs nothing.
+    {
+      int w = 0, h = 0;
+      output->pixelSize(w, h);
+      if (w != pw || h != ph) resized();
+    }
 
     float dt = o.frameTime;
     if (!o.headless) {

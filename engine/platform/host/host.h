@@ -1,9 +1,10 @@
 #pragma once
 // The host: the frame loop around an Engine, in a window or headless.
 //
-// Window: an SDL window (resizable, high-DPI aware, F11 toggles full screen) with an accelerated
-// renderer synchronised to the display, falling back to the software renderer; frames are paced
-// to 60 a second when vsync does not do it.
+// Window: an SDL window (resizable, high-DPI aware, F11 toggles full screen and back to the size
+// it had) with an accelerated renderer synchronised to the display, falling back to the software
+// renderer; frames are paced to 60 a second when vsync does not do it. Every frame is laid out
+// for the drawable size the window has when the frame begins.
 // Headless: an off-screen surface with SDL's software renderer (no video driver needed), a fixed
 // frame time, and exactly the same drawing code.
 //

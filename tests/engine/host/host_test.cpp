@@ -11,10 +11,8 @@
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
+#include "tests/engine/host/host_test_support.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -22,45 +20,10 @@
 namespace bb {
 namespace {
 
+using test::EachFrame;
+using test::Png;
+using test::TempFolder;
 namespace fs = std::filesystem;
-
-struct TempFolder {
-  fs::path path = fs::temp_directory_path() / ("bonebox-host-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  TempFolder() { fs::create_directories(path); }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-struct Png {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgba;
-  explicit Png(const fs::path& p) {
-    int n = 0;
-    unsigned char* data = stbi_load(p.string().c_str(), &w, &h, &n, 4);
-    if (data) rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(data);
-  }
-  // (x, y) from the TOP-left, as the file stores it.
-  Color32 at(int x, int y) const {
-    const unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
-    return {p[0], p[1], p[2], p[3]};
-  }
-};
-
-// Runs a callback in every update, for counting frames and driving the loop from inside.
-struct EachFrame : Component {
-  BB_COMPONENT(EachFrame)
- public:
-  std::function<void(EachFrame&)> f;
-  int frames = 0;
-  void update() override {
-    ++frames;
-    if (f) f(*this);
-  }
-};
 
 TEST(Host, HeadlessScreenshotIsTheLastFrameDrawnOffScreen) {
   TempFolder tmp;
@@ -94,28 +57,6 @@ TEST(Host, HeadlessScreenshotIsTheLastFrameDrawnOffScreen) {
   EXPECT_EQ(png.at(105, 50), (Color32{255, 0, 0, 255}));
   EXPECT_EQ(png.at(80, 50), (Color32{0, 0, 255, 255}));
   EXPECT_EQ(png.at(2, 2), (Color32{0, 0, 255, 255}));
-}
-
-TEST(Host, AWindowDrawsTheSameFrameWhenThereIsADisplay) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display (try xvfb-run)";
-  TempFolder tmp;
-  Engine engine;
-  auto& cam = engine.createObject("cam").addComponent<Camera>();
-  cam.orthographicSize = 2;
-  cam.backgroundColor = Color::rgba8(0, 0, 255);
-  engine.createObject("red").addComponent<SpriteRenderer>().sprite =
-      Sprite::create(Texture::create(4, 4, {255, 0, 0, 255}), {0.5f, 0.5f}, 4);
-  HostOptions o;
-  o.width = 160;
-  o.height = 100;
-  o.frames = 3;
-  o.screenshotPath = (tmp.path / "window.png").string();
-  ASSERT_EQ(runHost(engine, o), 0);
-  Png png(o.screenshotPath);
-  ASSERT_GT(png.w, 0);
-  // The window may be scaled for a high-DPI screen: sample by proportion.
-  EXPECT_EQ(png.at(png.w / 2, png.h / 2), (Color32{255, 0, 0, 255}));
-  EXPECT_EQ(png.at(png.w / 10, png.h / 10), (Color32{0, 0, 255, 255}));
 }
 
 TEST(Host, QuitRequestsAndFrameLimitsEndTheLoop) {
@@ -233,17 +174,20 @@ TEST(Host, BadOptionsAndFilesGiveOneLineAndAnErrorCode) {
     std::string expect;
   };
   const Case cases[] = {
-      {"screenshot folder missing", [&](HostOptions& o) { o.screenshotPath = (tmp.path / "no/such/dir/x.png").string(); },
-       "does not exist"},
+      {"screenshot folder missing",
+       [&](HostOptions& o) { o.screenshotPath = (tmp.path / "no/such/dir/x.png").string(); }, "does not exist"},
       {"screenshot is a folder", [&](HostOptions& o) { o.screenshotPath = tmp.path.string(); }, "is a folder"},
-      {"screenshot of no frame", [&](HostOptions& o) {
+      {"screenshot of no frame",
+       [&](HostOptions& o) {
          o.frames = 0;
          o.screenshotPath = (tmp.path / "x.png").string();
-       }, "--frames 0"},
+       },
+       "--frames 0"},
       {"negative frames", [](HostOptions& o) { o.frames = -4; }, "--frames"},
       {"size out of range", [](HostOptions& o) { o.width = 0; }, "screen size"},
       {"zero frame time", [](HostOptions& o) { o.frameTime = 0; }, "frame time"},
-      {"scenario missing", [&](HostOptions& o) { o.scenarioPath = (tmp.path / "missing.json").string(); }, "missing.json"},
+      {"scenario missing", [&](HostOptions& o) { o.scenarioPath = (tmp.path / "missing.json").string(); },
+       "missing.json"},
       {"scenario broken", [&](HostOptions& o) { o.scenarioPath = (tmp.path / "bad.json").string(); }, "bad.json"},
       {"headless without an end", [](HostOptions& o) { o.frames = -1; }, "needs --frames N or a --scenario"},
       {"report folder missing", [&](HostOptions& o) { o.reportPath = (tmp.path / "no/such/dir/r.json").string(); },
@@ -319,7 +263,8 @@ TEST(Host, ShowcaseScreenshotShowsTheSceneSharplyWithItsPanelAndSparks) {
     for (int x = 0; x < png.w; ++x) {
       Color32 c = png.at(x, y);
       const uint32_t key = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
-      if (std::find(colours.begin(), colours.end(), key) == colours.end() && colours.size() < 4096) colours.push_back(key);
+      if (std::find(colours.begin(), colours.end(), key) == colours.end() && colours.size() < 4096)
+        colours.push_back(key);
       if (x < 150 && y < 300 && c.b < 120 && c.r < 120) ++panelish;
     }
   distinct = static_cast<int>(colours.size());
