@@ -12,30 +12,20 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body_2d.h"
 
+#include "bench/bench_support.h"
+
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// Thread CPU time: the machine may be busy with other work, and a step preempted half way would
-// otherwise count the other work too.
-double cpuNow() {
-  timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-template <class F>
-double timed(F&& f) {
-  double t = cpuNow();
-  f();
-  return cpuNow() - t;
-}
+using bench::timed;
+using bench::verdict;
 
 constexpr float kStep = 0.02f;
 // Goals, as ratios to the bare Box2D step of the same world: the engine's own step, and the step
@@ -345,8 +335,6 @@ void BM_ThousandContactBegins(benchmark::State& state) {
   state.counters["engine_step_us"] = engineStep / runs * 1e6;
 }
 BENCHMARK(BM_ThousandContactBegins)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(20);
-
-const char* verdict(bool met) { return met ? "met" : "NOT MET"; }
 
 }  // namespace
 

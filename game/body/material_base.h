@@ -28,7 +28,8 @@ class MaterialBase : public Component {
   virtual void Exploision(const DamageArgs& args);
   virtual void OnCollisionEntered(const Collision& collision);
   // Cuts the object along the line through pos along direction (the slicer's line cut, 50 units
-  // each way); every piece is taken out of its parent and given AddComponentToChild.
+  // each way, within the slicer's per-frame budget); every piece is taken out of its parent and
+  // given AddComponentToChild.
   virtual void SliceObject(glm::vec3 pos, glm::vec3 direction);
   virtual void AddComponentToChild(SceneObject& piece);
   virtual void DestroyObject(const DamageArgs& args);

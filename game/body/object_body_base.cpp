@@ -74,9 +74,8 @@ void ObjectBodyBase::clearConstraints() {
   if (auto* rb = getComponent<Rigidbody2D>()) rb->setConstraints(RigidbodyConstraints::None);
 }
 
-void ObjectBodyBase::shatter(SceneObject& target, float force) {
-  const int cuts = engine().random().range(5, 15);  // 5 to 14
-  for (SliceResult& r : SpriteSlicer::of(engine()).explode(target, cuts, force))
+void ObjectBodyBase::takePieces(std::vector<SliceResult>& results) {
+  for (SliceResult& r : results)
     for (Ref<SceneObject>& piece : r.pieces) {
       if (!piece) continue;
       DetachFromParent(*piece);
@@ -84,10 +83,22 @@ void ObjectBodyBase::shatter(SceneObject& target, float force) {
     }
 }
 
-void ObjectBodyBase::SliceObject(float force) {
-  clearConstraints();
-  shatter(object(), force);
+// Breaks go through the slicer's queue: hundreds in one step are cut over the following frames,
+// each object staying whole (and as it was) until its turn.
+void ObjectBodyBase::shatter(SceneObject& target, float force, bool unfreeze) {
+  const int cuts = engine().random().range(5, 15);  // 5 to 14
+  SpriteSlicer& slicer = SpriteSlicer::of(engine());
+  slicer.schedule(target, [self = Ref<ObjectBodyBase>(this), at = Ref<SceneObject>(&target), cuts, force, unfreeze,
+                           &slicer] {
+    SceneObject* o = at.get();
+    if (!o) return;
+    if (unfreeze && self) self->clearConstraints();
+    std::vector<SliceResult> r = slicer.explode(*o, cuts, force);
+    if (self) self->takePieces(r);
+  });
 }
+
+void ObjectBodyBase::SliceObject(float force) { shatter(object(), force, true); }
 
 void ObjectBodyBase::SliceChildObject(float force) {
   std::vector<Ref<SceneObject>> targets;
@@ -96,26 +107,43 @@ void ObjectBodyBase::SliceChildObject(float force) {
   // the sprites below it along before their turn.
   for (auto& t : targets)
     if (t && t.get() != &object()) DetachFromParent(*t);
+  const int cuts = engine().random().range(5, 15);
+  Ref<ObjectBodyBase> self(this);
   for (auto& t : targets)
-    if (t) shatter(*t, force);
-  engine().destroy(object());
+    if (t && t.get() != &object()) shatter(*t, force, false);
+  // The object itself goes once its own turn comes (cut or not), so it is never destroyed while
+  // its shattering still waits.
+  SpriteSlicer& slicer = SpriteSlicer::of(engine());
+  const bool scheduled = slicer.schedule(object(), [self, cuts, force, &slicer, owner = Ref<SceneObject>(&object())] {
+    SceneObject* o = owner.get();
+    if (!o) return;
+    std::vector<SliceResult> r = slicer.explode(*o, cuts, force);
+    if (self) self->takePieces(r);
+    o->engine().destroy(*o);
+  });
+  if (!scheduled) engine().destroy(object());
 }
 
 void ObjectBodyBase::SliceObject(glm::vec3 pos, glm::vec3 direction) {
-  clearConstraints();
-  std::vector<Ref<SceneObject>> carriers;
-  for (Collider* c : object().getComponentsInChildren<Collider>(true)) carriers.emplace_back(&c->object());
-  for (auto& o : carriers)
-    if (o) DetachFromParent(*o);
   const glm::vec2 d(NormalizedOrZero(direction));
   const glm::vec2 p(pos);
-  for (SliceResult& r : SpriteSlicer::of(engine()).slice(object(), p - d * 50.0f, p + d * 50.0f))
-    for (Ref<SceneObject>& piece : r.pieces) {
-      if (!piece) continue;
-      DetachFromParent(*piece);
-      AddComponentToChild(*piece);
-    }
-  OnExpolision.raise();
+  // Kept in the object's frame: if the cut waits its turn, it still goes through the same points.
+  const Transform& t = object().transform();
+  const glm::vec2 from = t.inverseTransformPoint(p - d * 50.0f), to = t.inverseTransformPoint(p + d * 50.0f);
+  SpriteSlicer& slicer = SpriteSlicer::of(engine());
+  slicer.schedule(object(), [self = Ref<ObjectBodyBase>(this), from, to, &slicer] {
+    if (!self) return;
+    self->clearConstraints();
+    SceneObject& o = self->object();
+    std::vector<Ref<SceneObject>> carriers;
+    for (Collider* c : o.getComponentsInChildren<Collider>(true)) carriers.emplace_back(&c->object());
+    for (auto& c : carriers)
+      if (c) DetachFromParent(*c);
+    const Transform& now = o.transform();
+    std::vector<SliceResult> r = slicer.slice(o, now.transformPoint(from), now.transformPoint(to));
+    self->takePieces(r);
+    self->OnExpolision.raise();
+  });
 }
 
 void ObjectBodyBase::AddComponentToChild(SceneObject&) {}

@@ -1,7 +1,9 @@
 #pragma once
 // Objects that break in one blow: a hit, shot or blast stronger than breakImplus cuts them in two
 // along a line or shatters them into 5 to 14 pieces. The subclasses decide what the pieces
-// become, so a broken plank is still a plank and a broken sword still cuts.
+// become, so a broken plank is still a plank and a broken sword still cuts. Every break goes
+// through the slicer's per-frame budget (SpriteSlicer::schedule): when many objects break in one
+// step, each stays whole until its turn in the following frames.
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/physics/physics_types.h"
@@ -10,6 +12,11 @@
 #include <glm/vec3.hpp>
 
 #include <string>
+#include <vector>
+
+namespace bb {
+struct SliceResult;
+}
 
 namespace bb::game {
 
@@ -62,7 +69,10 @@ class ObjectBodyBase : public Component {
     return nullptr;
   }
   void clearConstraints();
-  void shatter(SceneObject& target, float force);
+  // Asks the slicer to shatter the target (first clearing this body's constraints, when asked);
+  // the pieces come to takePieces when it is cut.
+  void shatter(SceneObject& target, float force, bool unfreeze);
+  void takePieces(std::vector<SliceResult>& results);
 };
 
 // A brittle thing (glass, pottery): it breaks like any object body and its pieces stay as they
