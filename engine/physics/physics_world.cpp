@@ -261,7 +261,6 @@ void PhysicsWorld::bodyEnabled(Rigidbody2D& rb) {
 }
 
 void PhysicsWorld::bodyDisabled(Rigidbody2D& rb) {
-  physicsComponentGone();
   BodyRecord* r = rb.record_;
   if (!r) return;
   // Kept for when the body comes back (an object deactivated and activated again goes on).
@@ -458,16 +457,12 @@ void PhysicsWorld::colliderEnabled(Collider& c) {
   flushOutOfStep();
 }
 
-void PhysicsWorld::physicsComponentGone() { ++s_->listenEpoch; }
-
 void PhysicsWorld::colliderDisabled(Collider& c) {
-  physicsComponentGone();
   detachCollider(c, false);
   flushOutOfStep();
 }
 
 void PhysicsWorld::colliderDestroyed(Collider& c) {
-  physicsComponentGone();
   detachCollider(c, false);
   for (auto it = s_->ignored.begin(); it != s_->ignored.end();)
     it = (it->a == &c || it->b == &c) ? s_->ignored.erase(it) : std::next(it);
@@ -516,7 +511,7 @@ void PhysicsWorld::attachCollider(Collider& c) {
   c.massCenter_ = b.massCenter();
   c.massInertia_ = b.inertia();
   applyMass(*r);
-  listens(c);
+  refreshHeard(c);
   if (r->body->GetType() != b2_staticBody) r->body->SetAwake(true);
 }
 
@@ -564,7 +559,6 @@ void PhysicsWorld::jointEnabled(Joint& j) {
 }
 
 void PhysicsWorld::jointDisabled(Joint& j) {
-  physicsComponentGone();
   destroyB2Joint(j);
   if (j.registered_) {
     j.registered_ = false;
@@ -650,7 +644,6 @@ void PhysicsWorld::effectorEnabled(AreaEffector2D& e) {
 }
 
 void PhysicsWorld::effectorDisabled(AreaEffector2D& e) {
-  physicsComponentGone();
   std::erase(s_->effectors, &e);
 }
 
@@ -793,7 +786,6 @@ void PhysicsWorld::syncRecords() {
         c->applied_.bounciness = c->bounciness;
       }
       if (co.layer() != c->layer_) refilter(*c);
-      listens(*c);  // refreshed here, where the object is at hand, for this step's snapshot
     }
   }
   if (reordered)

@@ -253,6 +253,31 @@ TEST_F(BodyFixture, SliceChildObjectShattersEverySpriteBelowAndDestroysTheObject
   EXPECT_GE(high, 6) << "the lid's own pieces";
 }
 
+// ---------------------------------------------------------------- which props hear contacts
+
+struct HearingCase {
+  const char* item;
+  uint8_t moments;  // what the spawned object's components override
+};
+
+class PropHearing : public BodyFixture, public ::testing::WithParamInterface<HearingCase> {};
+
+// Only the props whose rules read impacts make the physics copy out their contacts, and none of
+// them the stays of a resting pile.
+TEST_P(PropHearing, OnlyPropsWithImpactRulesHearTheirContacts) {
+  SceneObject* o = engine.instantiate(TemplateRef{std::string("templates/items/") + GetParam().item + ".json"}, {0, 0}, 0);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->contactMoments(), GetParam().moments);
+}
+
+constexpr uint8_t kImpacts = ContactMoments::kCollisionEnter | ContactMoments::kCollisionExit;
+INSTANTIATE_TEST_SUITE_P(Catalogue, PropHearing,
+                         ::testing::Values(HearingCase{"ball", 0}, HearingCase{"metal_barrel", 0},
+                                           HearingCase{"tnt_crate", 0}, HearingCase{"wood_crate", kImpacts},
+                                           HearingCase{"wood_plank", kImpacts}, HearingCase{"vase", kImpacts},
+                                           HearingCase{"brick", kImpacts}),
+                         [](const auto& info) { return std::string(info.param.item); });
+
 // ---------------------------------------------------------------- many breaks at once
 
 // Breaks every listed body from inside a physics step, as a blast over all of them would.
