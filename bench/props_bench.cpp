@@ -154,6 +154,8 @@ struct PileResult {
   double bareAwake = 0, engineAwake = 0, bareAsleep = 0, engineAsleep = 0;
   int awakeSteps = 0, asleepSteps = 0;
   int listenedEnters = 0, listenedStays = 0;
+  // The engine step's parts (wall clock): sync, Box2D step, write-back, contacts.
+  double awakePhases[4] = {0, 0, 0, 0}, asleepPhases[4] = {0, 0, 0, 0};
   float divergence = 0;
 };
 std::map<int, PileResult> gPiles;
@@ -166,17 +168,22 @@ void BM_PropsPile(benchmark::State& state) {
     PropPile pile(n);
     BareCopy bare(pile.world.b2());
     double be = 0, ee = 0, bs = 0, es = 0;
-    auto stepBoth = [&](int steps, double& bareTotal, double& engineTotal) {
+    auto stepBoth = [&](int steps, double& bareTotal, double& engineTotal, double* phases) {
       for (int i = 0; i < steps; ++i) {
         // Alternating which goes first, so neither always runs in the caches the other left.
         if (i % 2) bareTotal += timed([&] { bare.step(); });
         engineTotal += timed([&] { pile.world.fixedStep(kStep); });
         if (i % 2 == 0) bareTotal += timed([&] { bare.step(); });
-        res.listenedEnters += pile.world.lastStepStats().collisionEnters;
-        res.listenedStays += pile.world.lastStepStats().collisionStays;
+        const PhysicsStepStats& st = pile.world.lastStepStats();
+        res.listenedEnters += st.collisionEnters;
+        res.listenedStays += st.collisionStays;
+        phases[0] += st.syncSeconds;
+        phases[1] += st.solveSeconds;
+        phases[2] += st.writeSeconds;
+        phases[3] += st.snapshotSeconds + st.deliverSeconds;
       }
     };
-    stepBoth(kAwakeSteps, be, ee);
+    stepBoth(kAwakeSteps, be, ee, res.awakePhases);
     float worst = 0;
     for (b2Body *x = bare.world->GetBodyList(), *y = pile.world.b2().GetBodyList(); x && y;
          x = x->GetNext(), y = y->GetNext())
@@ -184,7 +191,7 @@ void BM_PropsPile(benchmark::State& state) {
     res.divergence = std::max(res.divergence, worst);
     for (Rigidbody2D* rb : pile.bodies) rb->sleep();
     for (b2Body* b = bare.world->GetBodyList(); b; b = b->GetNext()) b->SetAwake(false);
-    stepBoth(kAsleepSteps, bs, es);
+    stepBoth(kAsleepSteps, bs, es, res.asleepPhases);
     res.bareAwake += be;
     res.engineAwake += ee;
     res.bareAsleep += bs;
@@ -295,15 +302,27 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (!gPiles.empty()) {
     std::printf("\nprops pile (crate, brick, ball, plank, barrel, vase from their templates) against bare Box2D\n");
-    std::printf("goal: the engine's physics step <= %.1fx the bare step, awake and asleep\n", kPileGoal);
+    std::printf("goals: the engine's physics step <= %.1fx the bare step, awake and asleep; and a sleeping body\n"
+                "costing the engine no more than it costs Box2D (the extra per sleeping body <= Box2D's own)\n",
+                kPileGoal);
     std::printf("%6s | %9s %9s %6s %-7s | %9s %9s %6s %-7s | %s\n", "N", "bare us", "engine us", "ratio", "awake",
                 "bare us", "engine us", "ratio", "asleep", "extra ns per sleeping body");
     for (auto& [n, r] : gPiles) {
       const double ba = r.bareAwake / r.awakeSteps * 1e6, ea = r.engineAwake / r.awakeSteps * 1e6;
       const double bs = r.bareAsleep / r.asleepSteps * 1e6, es = r.engineAsleep / r.asleepSteps * 1e6;
-      std::printf("%6d | %9.1f %9.1f %6.2f %-7s | %9.1f %9.1f %6.2f %-7s | %.0f (Box2D's own: %.0f)\n", n, ba, ea,
-                  ea / ba, verdict(ea / ba <= kPileGoal), bs, es, es / bs, verdict(es / bs <= kPileGoal),
-                  (es - bs) * 1e3 / n, bs * 1e3 / n);
+      const double extra = (es - bs) * 1e3 / n, own = bs * 1e3 / n;
+      std::printf("%6d | %9.1f %9.1f %6.2f %-7s | %9.1f %9.1f %6.2f %-7s | %.0f (Box2D's own: %.0f) %s\n", n, ba, ea,
+                  ea / ba, verdict(ea / ba <= kPileGoal), bs, es, es / bs, verdict(es / bs <= kPileGoal), extra, own,
+                  verdict(extra <= own));
+    }
+    std::printf("engine step's parts, us per step (sync, Box2D step, write-back, contacts):\n");
+    for (auto& [n, r] : gPiles) {
+      auto per = [](const double* p, int steps, int k) { return p[k] / steps * 1e6; };
+      std::printf("%6d | awake %.1f, %.1f, %.1f, %.1f | asleep %.1f, %.1f, %.1f, %.1f\n", n,
+                  per(r.awakePhases, r.awakeSteps, 0), per(r.awakePhases, r.awakeSteps, 1),
+                  per(r.awakePhases, r.awakeSteps, 2), per(r.awakePhases, r.awakeSteps, 3),
+                  per(r.asleepPhases, r.asleepSteps, 0), per(r.asleepPhases, r.asleepSteps, 1),
+                  per(r.asleepPhases, r.asleepSteps, 2), per(r.asleepPhases, r.asleepSteps, 3));
     }
     std::printf("(heard: %d enters, %d stays in the largest pile; largest divergence from the bare pile %.3f m)\n",
                 gPiles.rbegin()->second.listenedEnters, gPiles.rbegin()->second.listenedStays,

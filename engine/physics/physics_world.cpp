@@ -57,18 +57,24 @@ bool staysActive(const Component& c) { return c.isActiveAndEnabled() && chainAct
 
 // The per-step passes over the bodies are bound by memory: records, components and objects live
 // in separate allocations. Ask for the ones a few bodies ahead while working on this one.
+// Only the lines the passes read: the body's fields, the object's transform (with the layer just
+// before it), the Box2D body, and the first collider's fields and build record.
 void prefetchRecord(const std::vector<BodyRecord*>& bodies, std::size_t far, std::size_t near) {
   if (far < bodies.size()) __builtin_prefetch(bodies[far]);
   if (near >= bodies.size()) return;
   const BodyRecord* r = bodies[near];
-  if (r->rigidbody) __builtin_prefetch(&r->rigidbody->bodyType);
-  const char* o = reinterpret_cast<const char*>(r->object);
-  for (std::size_t at = 0; at < sizeof(SceneObject); at += 64) __builtin_prefetch(o + at);
+  if (r->rigidbody) {
+    const char* rb = reinterpret_cast<const char*>(&r->rigidbody->bodyType);
+    __builtin_prefetch(rb);
+    __builtin_prefetch(rb + 64);
+  }
+  const char* t = reinterpret_cast<const char*>(&r->object->transform());
+  __builtin_prefetch(t);
+  __builtin_prefetch(t + 64);
   __builtin_prefetch(r->body);
   if (!r->colliders.empty()) {
-    const Collider* c = r->colliders.front();
-    __builtin_prefetch(&c->isTrigger);
-    __builtin_prefetch(reinterpret_cast<const char*>(&c->isTrigger) + 64);
+    const char* c = reinterpret_cast<const char*>(&r->colliders.front()->isTrigger);
+    for (int at = 0; at < 192; at += 64) __builtin_prefetch(c + at);
   }
 }
 
@@ -954,8 +960,11 @@ void PhysicsWorld::writeBack() {
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     prefetchRecord(bodies, i + 8, i + 4);
     BodyRecord* r = bodies[i];
-    r->force.SetZero();
-    r->torque = 0;
+    // Read before written: most bodies had no force, and a line left clean costs nothing to keep.
+    if (r->force.x != 0 || r->force.y != 0 || r->torque != 0) {
+      r->force.SetZero();
+      r->torque = 0;
+    }
     if (!r->rigidbody) continue;
     b2Body* b = r->body;
     bool awake = b->IsAwake();
