@@ -228,7 +228,7 @@ class Shatterer : public Component {
 };
 
 struct BreakResult {
-  double quiet = 0, peak = 0, after = 0, peakSlicing = 0, slicing = 0;
+  double quiet = 0, peak = 0, after = 0, peakSlicing = 0, peakSolve = 0, slicing = 0;
   int runs = 0, framesToFinish = 0, bodies = 0, peakCuts = 0;
   int brokenLeft = 0;
 } gBreak;
@@ -259,9 +259,11 @@ void BM_CratesBreakingInOneFrame(benchmark::State& state) {
     quiet /= kQuietFrames;
     trigger.armed = true;
     SpriteSlicer& slicer = SpriteSlicer::of(e);
-    double peak = 0, peakSlicing = 0, slicing = 0;
+    double peak = 0, peakSlicing = 0, peakSolve = 0, slicing = 0;
     int frames = 0, peakCuts = 0;
+    PhysicsWorld& world = e.system<PhysicsWorld>();
     while (frames < kMaxBreakFrames) {
+      const uint64_t stepsBefore = world.stepCount();
       const double t = timed([&] { e.runFrame(1 / 60.0f); });
       ++frames;
       slicing = std::max(slicing, slicer.lastFrameCutSeconds());
@@ -269,6 +271,7 @@ void BM_CratesBreakingInOneFrame(benchmark::State& state) {
         peak = t;
         peakCuts = slicer.lastFrameCuts();
         peakSlicing = slicer.lastFrameCutSeconds();
+        peakSolve = world.stepCount() > stepsBefore ? world.lastStepStats().solveSeconds : 0;
       }
       if (slicer.pendingCuts() == 0) break;
     }
@@ -280,6 +283,7 @@ void BM_CratesBreakingInOneFrame(benchmark::State& state) {
     gBreak.quiet += quiet;
     gBreak.peak += peak;
     gBreak.peakSlicing += peakSlicing;
+    gBreak.peakSolve += peakSolve;
     gBreak.slicing += slicing;
     gBreak.after += after;
     gBreak.framesToFinish += frames;
@@ -333,9 +337,10 @@ int main(int argc, char** argv) {
     std::printf("\n%d crates shattering in one frame, drawn at 1280 x 720:\n", kCrates);
     std::printf("  quiet frame %.2f ms, peak frame %.2f ms: ratio %.2f (goal <= %.1f) %s\n", q, p, p / q, kBreakGoal,
                 verdict(p / q <= kBreakGoal));
-    std::printf("  all broken after %.1f frames, %d cuts (%.2f ms of slicing) in the peak frame, %d crates left\n",
-                static_cast<double>(gBreak.framesToFinish) / gBreak.runs, gBreak.peakCuts,
-                gBreak.peakSlicing / gBreak.runs * 1e3, gBreak.brokenLeft);
+    std::printf("  all broken after %.1f frames, %d crates left whole\n",
+                static_cast<double>(gBreak.framesToFinish) / gBreak.runs, gBreak.brokenLeft);
+    std::printf("  the peak frame: %d cuts taking %.2f ms, Box2D's step of the pieces %.2f ms\n", gBreak.peakCuts,
+                gBreak.peakSlicing / gBreak.runs * 1e3, gBreak.peakSolve / gBreak.runs * 1e3);
     std::printf("  the most slicing in one frame: %.2f ms (the quiet frame is %.2f ms)\n", gBreak.slicing / gBreak.runs * 1e3,
                 q);
     std::printf("  frame once the pieces are out (%d bodies): %.2f ms\n", gBreak.bodies / gBreak.runs,
