@@ -359,12 +359,25 @@ void PhysicsWorld::sendCollision(const PairEvent& e, int kind) {
       col.contacts.push_back({p.point, -sign * p.normal, p.normalImpulse, p.tangentImpulse, other, self});
     }
   };
-  fill(e.a, e.b, e.bodyA, e.bodyB, 1.0f);
-  send(&e.a->object());
-  if (e.bodyObjectA && e.bodyObjectA != &e.a->object()) send(e.bodyObjectA);
-  fill(e.b, e.a, e.bodyB, e.bodyA, -1.0f);
-  send(&e.b->object());
-  if (e.bodyObjectB && e.bodyObjectB != &e.b->object()) send(e.bodyObjectB);
+  // A side where nobody overrides the moment is not even filled in.
+  const uint8_t moment = kind == kEnter ? Moments::kCollisionEnter
+                         : kind == kStay ? Moments::kCollisionStay
+                                         : Moments::kCollisionExit;
+  auto hears = [moment](const SceneObject* o) { return o && (o->contactMoments() & moment); };
+  SceneObject* oa = &e.a->object();
+  SceneObject* ba = e.bodyObjectA != oa ? e.bodyObjectA : nullptr;
+  if (hears(oa) || hears(ba)) {
+    fill(e.a, e.b, e.bodyA, e.bodyB, 1.0f);
+    send(oa);
+    if (ba) send(ba);
+  }
+  SceneObject* ob = &e.b->object();
+  SceneObject* bb = e.bodyObjectB != ob ? e.bodyObjectB : nullptr;
+  if (hears(ob) || hears(bb)) {
+    fill(e.b, e.a, e.bodyB, e.bodyA, -1.0f);
+    send(ob);
+    if (bb) send(bb);
+  }
 }
 
 void PhysicsWorld::sendTrigger(const PairEvent& e, int kind) {
