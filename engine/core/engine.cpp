@@ -64,7 +64,8 @@ Engine::~Engine() {
 Engine* Engine::current() { return gCurrent; }
 
 void Engine::contactMomentsChanged(SceneObject& o) {
-  for (EngineSystem* s : systemOrder_) s->contactMomentsChanged(o);
+  // By index: a system may come to life while told (it then sees the object as it is).
+  for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->contactMomentsChanged(o);
 }
 
 void Engine::addSystem(std::type_index type, std::unique_ptr<EngineSystem> s) {
