@@ -31,13 +31,12 @@
 // already being destroyed) changes nothing and returns no result.
 //
 // Breaks spread over frames: the game asks for its cuts through schedule() rather than cutting at
-// once, so that hundreds of objects breaking in one
-// step do not all pay in one frame. Each frame cuts at most settings.cutsPerFrame objects: a
-// request made while that frame's budget lasts and nothing waits is cut at once; the others wait,
-// in the order asked, and are cut in the following frames (in the slicer's update). A waiting
-// object stays as it is, in the world, until its turn; asking again for an object that already
-// waits changes nothing (the first request wins); an object destroyed or deactivated before its
-// turn is dropped with its request.
+// once, so that hundreds of objects breaking in one step do not all pay in one frame. Each frame
+// cuts at most settings.cutsPerFrame objects: a request made while that frame's budget lasts and
+// nothing waits is cut at once; the others wait, in the order asked, and are cut in the following
+// frames (in the slicer's update). A waiting object stays as it is, in the world, until its turn;
+// asking again for an object that already waits changes nothing (the first request wins); an
+// object destroyed or deactivated before its turn is dropped with its request.
 #include "engine/core/engine.h"
 #include "engine/core/ref.h"
 #include "engine/render/sprite.h"
@@ -46,6 +45,7 @@
 
 #include <glm/vec2.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -65,7 +65,7 @@ struct SlicerSettings {
   slicer::OutlineOptions outline;
   // World units: a part thinner than this could not become a physics shape.
   float minPartThickness = 0.004f;
-  // Objects cut in one frame through schedule() and the requests (at least one).
+  // Objects cut in one frame through schedule() (at least one).
   int cutsPerFrame = 12;
 };
 
