@@ -94,8 +94,8 @@ struct PropPile {
                          0.8f + kRow * static_cast<float>(row));
       SceneObject* o = engine.instantiate(TemplateRef{itemPath(kProps[i % std::size(kProps)])}, at, 0);
       if (!o) continue;
-      for (auto* b : o->getComponents<game::ObjectBodyBase>()) b->breakImplus = std::numeric_limits<float>::infinity();
-      for (auto* m : o->getComponents<game::MaterialBase>()) m->implusDamage = INT_MAX;
+      for (auto* b : o->getComponents<game::ObjectBodyBase>()) b->breakImpulse = std::numeric_limits<float>::infinity();
+      for (auto* m : o->getComponents<game::MaterialBase>()) m->impulseDamage = INT_MAX;
       bodies.push_back(o->getComponent<Rigidbody2D>());
     }
     world.fixedStep(0);  // fields and mass applied before the copy (no time passes)
@@ -223,7 +223,7 @@ class Shatterer : public Component {
     if (!armed) return;
     armed = false;
     for (auto& t : targets)
-      if (t) t->SliceObject(t->breakImplus);
+      if (t) t->sliceObject(t->breakImpulse);
   }
 };
 
@@ -306,9 +306,10 @@ int main(int argc, char** argv) {
   benchmark::Shutdown();
   if (!gPiles.empty()) {
     std::printf("\nprops pile (crate, brick, ball, plank, barrel, vase from their templates) against bare Box2D\n");
-    std::printf("goals: the engine's physics step <= %.1fx the bare step, awake and asleep; and a sleeping body\n"
-                "costing the engine no more than it costs Box2D (the extra per sleeping body <= Box2D's own)\n",
-                kPileGoal);
+    std::printf(
+        "goals: the engine's physics step <= %.1fx the bare step, awake and asleep; and a sleeping body\n"
+        "costing the engine no more than it costs Box2D (the extra per sleeping body <= Box2D's own)\n",
+        kPileGoal);
     std::printf("%6s | %9s %9s %6s %-7s | %9s %9s %6s %-7s | %s\n", "N", "bare us", "engine us", "ratio", "awake",
                 "bare us", "engine us", "ratio", "asleep", "extra ns per sleeping body");
     for (auto& [n, r] : gPiles) {
@@ -341,8 +342,8 @@ int main(int argc, char** argv) {
                 static_cast<double>(gBreak.framesToFinish) / gBreak.runs, gBreak.brokenLeft);
     std::printf("  the peak frame: %d cuts taking %.2f ms, Box2D's step of the pieces %.2f ms\n", gBreak.peakCuts,
                 gBreak.peakSlicing / gBreak.runs * 1e3, gBreak.peakSolve / gBreak.runs * 1e3);
-    std::printf("  the most slicing in one frame: %.2f ms (the quiet frame is %.2f ms)\n", gBreak.slicing / gBreak.runs * 1e3,
-                q);
+    std::printf("  the most slicing in one frame: %.2f ms (the quiet frame is %.2f ms)\n",
+                gBreak.slicing / gBreak.runs * 1e3, q);
     std::printf("  frame once the pieces are out (%d bodies): %.2f ms\n", gBreak.bodies / gBreak.runs,
                 gBreak.after / gBreak.runs * 1e3);
   }

@@ -105,24 +105,24 @@ namespace detail {
 // Read from the member's type: &T::onCollisionEnter names the class that last declared it, which
 // is Component itself unless T or one of its bases overrides it. An override the engine cannot
 // see (not public) counts as one.
-#define BB_CONTACT_MOMENT_(moment, bit)                                                      \
-  if constexpr (requires { &T::moment; }) {                                                  \
+#define BB_CONTACT_MOMENT(moment, bit)                                                           \
+  if constexpr (requires { &T::moment; }) {                                                      \
     if constexpr (!std::is_same_v<decltype(&T::moment), decltype(&Component::moment)>) m |= bit; \
-  } else {                                                                                   \
-    m |= bit;                                                                                \
+  } else {                                                                                       \
+    m |= bit;                                                                                    \
   }
 template <class T>
 constexpr uint8_t contactMomentsOf() {
   uint8_t m = 0;
-  BB_CONTACT_MOMENT_(onCollisionEnter, ContactMoments::kCollisionEnter)
-  BB_CONTACT_MOMENT_(onCollisionStay, ContactMoments::kCollisionStay)
-  BB_CONTACT_MOMENT_(onCollisionExit, ContactMoments::kCollisionExit)
-  BB_CONTACT_MOMENT_(onTriggerEnter, ContactMoments::kTriggerEnter)
-  BB_CONTACT_MOMENT_(onTriggerStay, ContactMoments::kTriggerStay)
-  BB_CONTACT_MOMENT_(onTriggerExit, ContactMoments::kTriggerExit)
+  BB_CONTACT_MOMENT(onCollisionEnter, ContactMoments::kCollisionEnter)
+  BB_CONTACT_MOMENT(onCollisionStay, ContactMoments::kCollisionStay)
+  BB_CONTACT_MOMENT(onCollisionExit, ContactMoments::kCollisionExit)
+  BB_CONTACT_MOMENT(onTriggerEnter, ContactMoments::kTriggerEnter)
+  BB_CONTACT_MOMENT(onTriggerStay, ContactMoments::kTriggerStay)
+  BB_CONTACT_MOMENT(onTriggerExit, ContactMoments::kTriggerExit)
   return m;
 }
-#undef BB_CONTACT_MOMENT_
+#undef BB_CONTACT_MOMENT
 }  // namespace detail
 
 template <class T>

@@ -360,7 +360,7 @@ void PhysicsWorld::sendCollision(const PairEvent& e, int kind) {
     }
   };
   // A side where nobody overrides the moment is not even filled in.
-  const uint8_t moment = kind == kEnter ? Moments::kCollisionEnter
+  const uint8_t moment = kind == kEnter  ? Moments::kCollisionEnter
                          : kind == kStay ? Moments::kCollisionStay
                                          : Moments::kCollisionExit;
   auto hears = [moment](const SceneObject* o) { return o && (o->contactMoments() & moment); };

@@ -649,9 +649,7 @@ void PhysicsWorld::effectorEnabled(AreaEffector2D& e) {
     s_->effectors.push_back(&e);
 }
 
-void PhysicsWorld::effectorDisabled(AreaEffector2D& e) {
-  std::erase(s_->effectors, &e);
-}
+void PhysicsWorld::effectorDisabled(AreaEffector2D& e) { std::erase(s_->effectors, &e); }
 
 // ---------------------------------------------------------------- the step
 

@@ -6,126 +6,145 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/slicer/sprite_slicer.h"
 #include "game/app/sound_player.h"
-#include "game/body/body_path.h"
+#include "game/body/body_part.h"
 #include "game/body/body_pieces.h"
+#include "game/body/game_stats.h"
 #include "game/weapons/melee_attack.h"
 
 #include <glm/geometric.hpp>
 
+#include <memory>
 #include <typeinfo>
 
 namespace bb::game {
 
 void ObjectBodyBase::declare(Fields& f) {
-  f.field("breakImplus", &ObjectBodyBase::breakImplus).field("breakSound", &ObjectBodyBase::breakSound);
+  f.field("breakImpulse", &ObjectBodyBase::breakImpulse).field("breakSound", &ObjectBodyBase::breakSound);
 }
 
-void ObjectBodyBase::OnCollisionEntered(const Collision& collision) {
+void ObjectBodyBase::onCollisionEntered(const Collision& collision) {
   if (collision.contacts.empty()) return;
-  if (!(glm::length(BodyPath::ComputeTotalImpulse(collision)) > breakImplus)) return;
-  if (SoundPlayer::Instance && !breakSound.empty()) SoundPlayer::Instance->PlayFXSound(breakSound);
+  if (!(glm::length(BodyPart::computeTotalImpulse(collision)) > breakImpulse)) return;
+  if (SoundPlayer::instance && !breakSound.empty()) SoundPlayer::instance->playFxSound(breakSound);
   const ContactPoint2D& c = collision.contacts.front();
-  SliceObject(glm::vec3(ImpactCutPoint(object(), collision), 0), glm::vec3(c.normal, 0));
+  sliceObject(glm::vec3(impactCutPoint(object(), collision), 0), glm::vec3(c.normal, 0));
 }
 
-void ObjectBodyBase::OnCollisionExited(const Collision&) {}
+void ObjectBodyBase::onCollisionExited(const Collision&) {}
 
-void ObjectBodyBase::AttackToBody(const DamageArgs& args) {
+void ObjectBodyBase::attackToBody(const DamageArgs& args) {
   glm::vec2 point, direction;
   float strength = 0;
   if (!readArg(args, 0, point) || !readArg(args, 1, direction) || !readArg(args, 2, strength)) {
-    log::warn("ObjectBodyBase.AttackToBody: expected [point, direction, strength]; the blow is ignored");
+    log::warn("ObjectBodyBase.attackToBody: expected [point, direction, strength]; the blow is ignored");
     return;
   }
-  if (breakImplus < strength) SliceObject(glm::vec3(point, 0), glm::vec3(direction, 0));
+  if (breakImpulse < strength) sliceObject(glm::vec3(point, 0), glm::vec3(direction, 0));
 }
 
-void ObjectBodyBase::ExploisionToBody(const DamageArgs& args) {
+void ObjectBodyBase::explosionToBody(const DamageArgs& args) {
   glm::vec2 force;
   if (!readArg(args, 1, force)) {
-    log::warn("ObjectBodyBase.ExploisionToBody: expected [point, force, ...]; the blast is ignored");
+    log::warn("ObjectBodyBase.explosionToBody: expected [point, force, ...]; the blast is ignored");
     return;
   }
   if (auto* rb = getComponent<Rigidbody2D>()) rb->addRelativeForce(force);
-  if (glm::length(force) > breakImplus) SliceObject(breakImplus);
+  if (glm::length(force) > breakImpulse) sliceObject(breakImpulse);
 }
 
-void ObjectBodyBase::ExploisionToBodyA(const DamageArgs& args) {
+void ObjectBodyBase::explosionToBodyA(const DamageArgs& args) {
   glm::vec2 point, force;
   if (!readArg(args, 0, point) || !readArg(args, 1, force)) {
-    log::warn("ObjectBodyBase.ExploisionToBodyA: expected [point, normal]; the blast is ignored");
+    log::warn("ObjectBodyBase.explosionToBodyA: expected [point, normal]; the blast is ignored");
     return;
   }
   if (auto* rb = getComponent<Rigidbody2D>()) rb->addForceAtPosition(force, point);
-  SliceObject(breakImplus);
+  sliceObject(breakImpulse);
 }
 
-void ObjectBodyBase::ShootToBody(const DamageArgs& args) {
+void ObjectBodyBase::shootToBody(const DamageArgs& args) {
   glm::vec3 point, force;
   glm::vec2 direction;
   if (!readArg(args, 0, point) || !readArg(args, 1, force) || !readArg(args, 2, direction)) {
-    log::warn("ObjectBodyBase.ShootToBody: expected [point, force vector, direction]; the shot is ignored");
+    log::warn("ObjectBodyBase.shootToBody: expected [point, force vector, direction]; the shot is ignored");
     return;
   }
-  if (glm::length(glm::vec2(force)) > breakImplus) SliceObject(point, glm::vec3(direction, 0));
+  if (glm::length(glm::vec2(force)) > breakImpulse) sliceObject(point, glm::vec3(direction, 0));
 }
 
 void ObjectBodyBase::clearConstraints() {
   if (auto* rb = getComponent<Rigidbody2D>()) rb->setConstraints(RigidbodyConstraints::None);
 }
 
-void ObjectBodyBase::takePieces(std::vector<SliceResult>& results) {
+std::vector<Ref<SceneObject>> ObjectBodyBase::takePieces(std::vector<SliceResult>& results) {
+  std::vector<Ref<SceneObject>> pieces;
   for (SliceResult& r : results)
     for (Ref<SceneObject>& piece : r.pieces) {
       if (!piece) continue;
-      DetachFromParent(*piece);
-      AddComponentToChild(*piece);
+      detachFromParent(*piece);
+      addComponentToChild(*piece);
+      pieces.push_back(piece);
     }
+  return pieces;
 }
 
 // Breaks go through the slicer's queue: hundreds in one step are cut over the following frames,
 // each object staying whole (and as it was) until its turn.
-void ObjectBodyBase::shatter(SceneObject& target, float force, bool unfreeze) {
+void ObjectBodyBase::shatter(SceneObject& target, float force, bool unfreeze, PiecesHandler then) {
   const int cuts = engine().random().range(5, 15);  // 5 to 14
   SpriteSlicer& slicer = SpriteSlicer::of(engine());
   slicer.schedule(target, [self = Ref<ObjectBodyBase>(this), at = Ref<SceneObject>(&target), cuts, force, unfreeze,
-                           &slicer] {
+                           then = std::move(then), &slicer] {
     SceneObject* o = at.get();
-    if (!o) return;
-    if (unfreeze && self) self->clearConstraints();
+    if (!o || !self) return;
+    if (unfreeze) self->clearConstraints();
     std::vector<SliceResult> r = slicer.explode(*o, cuts, force);
-    if (self) self->takePieces(r);
+    std::vector<Ref<SceneObject>> pieces = self->takePieces(r);
+    if (then) then(pieces);
   });
 }
 
-void ObjectBodyBase::SliceObject(float force) { shatter(object(), force, true); }
+void ObjectBodyBase::sliceObject(float force) {
+  shatter(object(), force, true, [self = Ref<ObjectBodyBase>(this)](std::vector<Ref<SceneObject>>& pieces) {
+    if (self) GameStats::of(self->engine()).objectBroken(self->object(), pieces);
+  });
+}
 
-void ObjectBodyBase::SliceChildObject(float force) {
+void ObjectBodyBase::sliceChildObject(float force) {
   std::vector<Ref<SceneObject>> targets;
   for (SpriteRenderer* r : object().getComponentsInChildren<SpriteRenderer>()) targets.emplace_back(&r->object());
   // Each sprite's object leaves its parent first, so shattering the object itself does not take
   // the sprites below it along before their turn.
   for (auto& t : targets)
-    if (t && t.get() != &object()) DetachFromParent(*t);
-  const int cuts = engine().random().range(5, 15);
-  Ref<ObjectBodyBase> self(this);
+    if (t && t.get() != &object()) detachFromParent(*t);
+  // The pieces of every sprite are gathered and counted as the object's once its own turn comes:
+  // it is asked for last, so the others are cut by then.
+  auto gathered = std::make_shared<std::vector<Ref<SceneObject>>>();
+  auto gather = [gathered](std::vector<Ref<SceneObject>>& pieces) {
+    gathered->insert(gathered->end(), pieces.begin(), pieces.end());
+  };
   for (auto& t : targets)
-    if (t && t.get() != &object()) shatter(*t, force, false);
-  // The object itself goes once its own turn comes (cut or not), so it is never destroyed while
-  // its shattering still waits.
+    if (t && t.get() != &object()) shatter(*t, force, false, gather);
+  const int cuts = engine().random().range(5, 15);
   SpriteSlicer& slicer = SpriteSlicer::of(engine());
-  const bool scheduled = slicer.schedule(object(), [self, cuts, force, &slicer, owner = Ref<SceneObject>(&object())] {
-    SceneObject* o = owner.get();
-    if (!o) return;
-    std::vector<SliceResult> r = slicer.explode(*o, cuts, force);
-    if (self) self->takePieces(r);
-    o->engine().destroy(*o);
+  // The object itself goes in its own turn (cut or not), never while its shattering still waits.
+  const bool scheduled = slicer.schedule(object(), [self = Ref<ObjectBodyBase>(this), cuts, force, gathered, &slicer] {
+    if (!self) return;
+    SceneObject& o = self->object();
+    std::vector<SliceResult> r = slicer.explode(o, cuts, force);
+    std::vector<Ref<SceneObject>> own = self->takePieces(r);
+    gathered->insert(gathered->end(), own.begin(), own.end());
+    GameStats::of(o.engine()).objectBroken(o, *gathered);
+    o.engine().destroy(o);
   });
-  if (!scheduled) engine().destroy(object());
+  if (!scheduled) {
+    GameStats::of(engine()).objectBroken(object(), *gathered);
+    engine().destroy(object());
+  }
 }
 
-void ObjectBodyBase::SliceObject(glm::vec3 pos, glm::vec3 direction) {
-  const glm::vec2 d(NormalizedOrZero(direction));
+void ObjectBodyBase::sliceObject(glm::vec3 pos, glm::vec3 direction) {
+  const glm::vec2 d(normalizedOrZero(direction));
   const glm::vec2 p(pos);
   // Kept in the object's frame: if the cut waits its turn, it still goes through the same points.
   const Transform& t = object().transform();
@@ -138,35 +157,36 @@ void ObjectBodyBase::SliceObject(glm::vec3 pos, glm::vec3 direction) {
     std::vector<Ref<SceneObject>> carriers;
     for (Collider* c : o.getComponentsInChildren<Collider>(true)) carriers.emplace_back(&c->object());
     for (auto& c : carriers)
-      if (c) DetachFromParent(*c);
+      if (c) detachFromParent(*c);
     const Transform& now = o.transform();
     std::vector<SliceResult> r = slicer.slice(o, now.transformPoint(from), now.transformPoint(to));
-    self->takePieces(r);
-    self->OnExpolision.raise();
+    std::vector<Ref<SceneObject>> pieces = self->takePieces(r);
+    if (!pieces.empty()) GameStats::of(o.engine()).objectBroken(o, pieces);
+    self->onExplosion.raise();
   });
 }
 
-void ObjectBodyBase::AddComponentToChild(SceneObject&) {}
+void ObjectBodyBase::addComponentToChild(SceneObject&) {}
 
-void WoodBody::AddComponentToChild(SceneObject& piece) {
-  if (PieceSize(piece) < 0.2f) {
+void WoodBody::addComponentToChild(SceneObject& piece) {
+  if (pieceSize(piece) < 0.2f) {
     engine().destroy(piece);
     return;
   }
-  piece.addComponent<WoodBody>().breakImplus = breakImplus;
+  piece.addComponent<WoodBody>().breakImpulse = breakImpulse;
   piece.addComponent<StableWood>();
 }
 
-void IceSwordBody::AddComponentToChild(SceneObject& piece) {
-  if (PieceSize(piece) < 0.2f) {
+void IceSwordBody::addComponentToChild(SceneObject& piece) {
+  if (pieceSize(piece) < 0.2f) {
     engine().destroy(piece);
     return;
   }
-  piece.addComponent<IceSwordBody>().breakImplus = breakImplus;
+  piece.addComponent<IceSwordBody>().breakImpulse = breakImpulse;
   Sword& sword = piece.addComponent<Sword>();
   if (Sword* own = ownComponent<Sword>()) {
     sword.damage = own->damage;
-    sword.implusDamage = own->implusDamage;
+    sword.impulseDamage = own->impulseDamage;
   }
 }
 
@@ -175,8 +195,8 @@ void MeleeAttackBody::declare(Fields& f) {
   f.field("destroyThreshold", &MeleeAttackBody::destroyThreshold);
 }
 
-void MeleeAttackBody::AddComponentToChild(SceneObject& piece) {
-  if (PieceSize(piece) < destroyThreshold) {
+void MeleeAttackBody::addComponentToChild(SceneObject& piece) {
+  if (pieceSize(piece) < destroyThreshold) {
     engine().destroy(piece);
     return;
   }
@@ -186,7 +206,7 @@ void MeleeAttackBody::AddComponentToChild(SceneObject& piece) {
     rb->setGravityScale(1);
   }
   auto& body = piece.addComponent<MeleeAttackBody>();
-  body.breakImplus = breakImplus;
+  body.breakImpulse = breakImpulse;
   body.breakSound = breakSound;
   body.destroyThreshold = destroyThreshold;
   MeleeAttack* attack = ownComponent<MeleeAttack>();
@@ -195,7 +215,7 @@ void MeleeAttackBody::AddComponentToChild(SceneObject& piece) {
   const std::type_info& kind = typeid(*attack);
   auto copyBoth = [attack](MeleeAttack& to) {
     to.damage = attack->damage;
-    to.implusDamage = attack->implusDamage;
+    to.impulseDamage = attack->impulseDamage;
   };
   if (kind == typeid(Sword)) {
     copyBoth(piece.addComponent<Sword>());

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/scenario_player.h"
+#include "engine/platform/run_report.h"
 #include "engine/render/camera.h"
 #include "engine/render/offscreen_target.h"
 #include "engine/render/renderer.h"
@@ -29,6 +30,19 @@ int fail(const std::string& message) {
   return kHostErrorExit;
 }
 
+// A file the run writes at its end: refused up front when it plainly cannot be written, rather
+// than after minutes of play.
+std::optional<std::string> checkOutputFile(const std::string& what, const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path p(path);
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) return "cannot write " + what + " " + path + ": it is a folder";
+  const fs::path dir = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+  if (!fs::is_directory(dir, ec))
+    return "cannot write " + what + " " + path + ": the folder " + dir.string() + " does not exist";
+  return std::nullopt;
+}
+
 // What can be checked before anything opens.
 std::optional<std::string> checkOptions(const HostOptions& o) {
   if (o.width < 1 || o.height < 1 || o.width > kMaxSide || o.height > kMaxSide)
@@ -37,16 +51,14 @@ std::optional<std::string> checkOptions(const HostOptions& o) {
   if (o.frames < -1) return "--frames must be -1 (until quit) or a count of frames, not " + std::to_string(o.frames);
   if (o.headless && !(o.frameTime > 0 && o.frameTime <= 1 && std::isfinite(o.frameTime)))
     return "the headless frame time must be above 0 and at most 1 second";
+  if (o.headless && o.frames < 0 && o.scenarioPath.empty())
+    return "a headless run never ends by itself: it needs --frames N or a --scenario FILE";
   if (!o.screenshotPath.empty()) {
     if (o.frames == 0) return "--screenshot needs at least one frame to be drawn (--frames 0 draws none)";
-    namespace fs = std::filesystem;
-    const fs::path p(o.screenshotPath);
-    std::error_code ec;
-    if (fs::is_directory(p, ec)) return "cannot write the screenshot " + o.screenshotPath + ": it is a folder";
-    const fs::path dir = p.parent_path().empty() ? fs::path(".") : p.parent_path();
-    if (!fs::is_directory(dir, ec))
-      return "cannot write the screenshot " + o.screenshotPath + ": the folder " + dir.string() + " does not exist";
+    if (auto problem = checkOutputFile("the screenshot", o.screenshotPath)) return problem;
   }
+  if (!o.reportPath.empty())
+    if (auto problem = checkOutputFile("the report", o.reportPath)) return problem;
   return std::nullopt;
 }
 
@@ -181,7 +193,10 @@ int runHost(Engine& engine, const HostOptions& o) {
       return fail(e.what());
     }
   }
-  if (ScenarioPlayer* player = engine.findSystem<ScenarioPlayer>()) {
+  // Made before the first frame, so that the report's log counts cover the whole run.
+  RunReport* report = o.reportPath.empty() ? engine.findSystem<RunReport>() : &engine.system<RunReport>();
+  ScenarioPlayer* player = engine.findSystem<ScenarioPlayer>();
+  if (player) {
     player->setWorldToScreen([&engine](glm::vec2 world) -> std::optional<glm::vec2> {
       Camera* cam = Camera::main(engine);
       if (!cam) return std::nullopt;
@@ -250,8 +265,11 @@ int runHost(Engine& engine, const HostOptions& o) {
       dt = static_cast<float>(std::clamp((now - last) / freq, 0.0, 0.25));
       last = now;
     }
+    const Uint64 frameStart = SDL_GetPerformanceCounter();
     engine.runFrame(dt);
+    if (report) report->recordFrame((SDL_GetPerformanceCounter() - frameStart) / freq * 1000.0);
     if (engine.quitRequested()) break;
+    if (player && player->ended()) break;
 
     if (!o.headless) {
       // Vsync normally holds the pace; without it (software, some drivers) sleep the rest of 1/60 s.
@@ -260,7 +278,13 @@ int runHost(Engine& engine, const HostOptions& o) {
     }
   }
 
-  int rc = 0;
+  // The player has logged the line that names the file and the entry.
+  int rc = player && !player->failure().empty() ? kHostErrorExit : 0;
+  if (!o.reportPath.empty()) {
+    std::string error;
+    if (report->write(o.reportPath, &error)) log::info("report written to {}", o.reportPath);
+    else rc = fail(error);
+  }
   if (!o.screenshotPath.empty()) {
     std::string error;
     if (renderer.savePng(o.screenshotPath, &error)) {

@@ -1,5 +1,8 @@
+#include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/input/scenario_player.h"
 #include "engine/platform/host/host.h"
+#include "engine/platform/run_report.h"
 #include "engine/platform/host/showcase.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
@@ -125,9 +128,100 @@ TEST(Host, QuitRequestsAndFrameLimitsEndTheLoop) {
   o.headless = true;
   o.width = 32;
   o.height = 32;
-  o.frames = -1;  // until quit
+  o.frames = 1000;
   EXPECT_EQ(runHost(engine, o), 0);
   EXPECT_EQ(counter.frames, 5);
+}
+
+TEST(Host, AScenarioEndsTheRunAndTheReportIsWrittenWhenItEnds) {
+  TempFolder tmp;
+  std::ofstream(tmp.path / "end.json") << R"([{"frame": 2, "key": "a"}, {"frame": 9, "end": true}])";
+  Engine engine;
+  engine.system<Input>();
+  auto& counter = engine.createObject("counter").addComponent<EachFrame>();
+  counter.f = [](EachFrame& self) {
+    if (self.frames == 3) log::warn("a warning for the report");
+  };
+  engine.system<RunReport>().addSection("mine", [&counter] { return RunReport::Json{{"frames", counter.frames}}; });
+  HostOptions o;
+  o.headless = true;
+  o.width = 32;
+  o.height = 32;
+  o.scenarioPath = (tmp.path / "end.json").string();
+  o.reportPath = (tmp.path / "report.json").string();
+  ASSERT_EQ(runHost(engine, o), 0);
+  EXPECT_EQ(counter.frames, 10);  // frames 0..9: the end is due in the tenth
+
+  std::ifstream in(o.reportPath);
+  const auto report = nlohmann::json::parse(in);
+  EXPECT_EQ(report["frames"]["count"], 10);
+  EXPECT_GE(report["frames"]["maxMs"].get<double>(), report["frames"]["medianMs"].get<double>());
+  EXPECT_GE(report["frames"]["medianMs"].get<double>(), report["frames"]["minMs"].get<double>());
+  EXPECT_GT(report["frames"]["maxMs"].get<double>(), 0);
+  EXPECT_EQ(report["log"]["warnings"], 1);
+  EXPECT_EQ(report["mine"]["frames"], 10);  // read when the run ended
+  for (const auto& entry : fs::directory_iterator(tmp.path))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+
+  // A frame limit still caps a scenario run.
+  Engine capped;
+  capped.system<Input>();
+  auto& capCounter = capped.createObject("counter").addComponent<EachFrame>();
+  o.frames = 4;
+  ASSERT_EQ(runHost(capped, o), 0);
+  EXPECT_EQ(capCounter.frames, 4);
+  std::ifstream again(o.reportPath);
+  EXPECT_EQ(nlohmann::json::parse(again)["frames"]["count"], 4);
+}
+
+// A game whose only button is never shown.
+struct NoButtonShown : ScenarioActions {
+  std::string checkItem(const std::string&) override { return ""; }
+  std::string checkButton(const std::string&) override { return ""; }
+  std::string selectItem(const std::string&) override { return ""; }
+  Target buttonTarget(const std::string&) override { return {std::nullopt, "it is not shown"}; }
+};
+
+TEST(Host, APressThatCannotBeMadeEndsTheRunWithAnErrorCodeAndStillWritesTheReport) {
+  TempFolder tmp;
+  std::ofstream(tmp.path / "press.json") << R"([{"frame": 3, "button": "Leave"}, {"frame": 50, "key": "a"}])";
+  Engine engine;
+  engine.system<Input>();
+  NoButtonShown game;
+  engine.system<ScenarioPlayer>().setActions(&game);
+  auto& counter = engine.createObject("counter").addComponent<EachFrame>();
+  HostOptions o;
+  o.headless = true;
+  o.width = 32;
+  o.height = 32;
+  o.scenarioPath = (tmp.path / "press.json").string();
+  o.reportPath = (tmp.path / "report.json").string();
+  log::Capture logged;
+  EXPECT_EQ(runHost(engine, o), kHostErrorExit);
+  EXPECT_EQ(counter.frames, 4);  // frames 0..3: the run ends where the press failed
+  EXPECT_TRUE(logged.contains("press.json: events[0]: cannot press \"Leave\": it is not shown"));
+  std::ifstream in(o.reportPath);
+  EXPECT_EQ(nlohmann::json::parse(in)["log"]["errors"], 1);
+}
+
+TEST(Host, AReportThatCannotBeWrittenAtTheEndIsOneLineAndAnErrorCode) {
+  TempFolder tmp;
+  fs::create_directories(tmp.path / "gone");
+  Engine engine;
+  auto& counter = engine.createObject("counter").addComponent<EachFrame>();
+  counter.f = [&](EachFrame&) { fs::remove_all(tmp.path / "gone"); };  // taken away during the run
+  HostOptions o;
+  o.headless = true;
+  o.width = 32;
+  o.height = 32;
+  o.frames = 2;
+  o.reportPath = (tmp.path / "gone" / "report.json").string();
+  ::testing::internal::CaptureStderr();
+  const int rc = runHost(engine, o);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(err.find("cannot write " + o.reportPath), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 TEST(Host, BadOptionsAndFilesGiveOneLineAndAnErrorCode) {
@@ -151,6 +245,10 @@ TEST(Host, BadOptionsAndFilesGiveOneLineAndAnErrorCode) {
       {"zero frame time", [](HostOptions& o) { o.frameTime = 0; }, "frame time"},
       {"scenario missing", [&](HostOptions& o) { o.scenarioPath = (tmp.path / "missing.json").string(); }, "missing.json"},
       {"scenario broken", [&](HostOptions& o) { o.scenarioPath = (tmp.path / "bad.json").string(); }, "bad.json"},
+      {"headless without an end", [](HostOptions& o) { o.frames = -1; }, "needs --frames N or a --scenario"},
+      {"report folder missing", [&](HostOptions& o) { o.reportPath = (tmp.path / "no/such/dir/r.json").string(); },
+       "does not exist"},
+      {"report is a folder", [&](HostOptions& o) { o.reportPath = tmp.path.string(); }, "is a folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -229,6 +229,11 @@ class HearsNothing : public Component {
 class HearsEnterToo : public HearsEnter {
   BB_COMPONENT(HearsEnterToo)
 };
+// Its override is out of the engine's sight: it counts as hearing.
+class HearsExitPrivately : public Component {
+  BB_COMPONENT(HearsExitPrivately)
+  void onCollisionExit(const Collision&) override {}
+};
 
 TEST(ContactMoments, AClassHearsTheMomentsItOrABaseOverrides) {
   EXPECT_EQ(classInfoOf<Rigidbody2D>().contactMoments, 0);
@@ -237,6 +242,8 @@ TEST(ContactMoments, AClassHearsTheMomentsItOrABaseOverrides) {
   EXPECT_EQ(classInfoOf<HearsNothing>().contactMoments, 0);
   EXPECT_EQ(classInfoOf<HearsEnter>().contactMoments, ContactMoments::kCollisionEnter);
   EXPECT_EQ(classInfoOf<HearsEnterToo>().contactMoments, ContactMoments::kCollisionEnter);
+  EXPECT_EQ(classInfoOf<HearsExitPrivately>().contactMoments & ContactMoments::kCollisionExit,
+            ContactMoments::kCollisionExit);
   EXPECT_EQ(classInfoOf<MomentLog>().contactMoments, 0x3f) << "every contact and trigger moment";
 }
 
@@ -279,14 +286,13 @@ std::function<int*(SceneObject&)> adds() {
   return [](SceneObject& o) { return &o.addComponent<T>().heard; };
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OneComponent, HeardMoments,
-    ::testing::Values(HeardCase{"nothing", adds<HearsNothing>(), false, false, false},
-                      HeardCase{"enter", adds<HearsEnter>(), true, false, false},
-                      HeardCase{"enter_by_its_base", adds<HearsEnterToo>(), true, false, false},
-                      HeardCase{"stay", adds<HearsStay>(), false, true, false},
-                      HeardCase{"exit", adds<HearsExit>(), false, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(OneComponent, HeardMoments,
+                         ::testing::Values(HeardCase{"nothing", adds<HearsNothing>(), false, false, false},
+                                           HeardCase{"enter", adds<HearsEnter>(), true, false, false},
+                                           HeardCase{"enter_by_its_base", adds<HearsEnterToo>(), true, false, false},
+                                           HeardCase{"stay", adds<HearsStay>(), false, true, false},
+                                           HeardCase{"exit", adds<HearsExit>(), false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, AComponentThatGoesStopsItsMomentsAndOneAddedToAChildsBodyObjectStartsThem) {
   floor(0);
