@@ -1,5 +1,6 @@
 #include "engine/core/log.h"
 #include "engine/slicer/sprite_slicer.h"
+#include "game/body/game_stats.h"
 #include "game/body/body_part.h"
 #include "game/body/object_body_base.h"
 #include "game/weapons/melee_attack.h"
@@ -335,6 +336,7 @@ TEST_F(BodyFixture, ThreeHundredBreaksInOneStepAreCutOverTheFollowingFramesInOrd
     EXPECT_FALSE(objects[static_cast<std::size_t>(i)]) << "body " << i << " is replaced";
     EXPECT_GE(made["Thing" + std::to_string(i)], 2) << "by its own pieces";
   }
+  EXPECT_EQ(GameStats::of(engine).counters().objectsDestroyed, kBodies) << "every break counted once it is cut";
 }
 
 TEST_F(BodyFixture, AWaitingBreakIsAskedOnceAndDroppedWhenItsBodyGoesFirst) {
