@@ -63,6 +63,11 @@ Engine::~Engine() {
 
 Engine* Engine::current() { return gCurrent; }
 
+void Engine::contactMomentsChanged(SceneObject& o) {
+  // By index: a system may come to life while told (it then sees the object as it is).
+  for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->contactMomentsChanged(o);
+}
+
 void Engine::addSystem(std::type_index type, std::unique_ptr<EngineSystem> s) {
   EngineSystem* raw = s.get();
   systems_.emplace(type, std::move(s));
@@ -327,9 +332,10 @@ void Engine::safePoint() {
     std::erase_if(toStart_, gone);
     for (Component* c : comps) {
       if (c->object_->destroying_) continue;
-      auto& list = c->object_->components_;
+      SceneObject& owner = *c->object_;
       c->expireRefs();
-      std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      std::erase_if(owner.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      owner.recountContactMoments();
     }
     for (SceneObject* o : objs) {
       for (auto& c : o->components_) c->expireRefs();

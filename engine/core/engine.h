@@ -41,6 +41,8 @@ class EngineSystem {
   virtual void endFrame() {}
   // An object is about to be removed (its components' onDestroy have run).
   virtual void objectRemoved(SceneObject&) {}
+  // The contact moments an object's components override changed: a component came or went.
+  virtual void contactMomentsChanged(SceneObject&) {}
 };
 
 // Where template and scene files come from (engine/assets provides one).
@@ -180,6 +182,7 @@ class Engine {
   void bringToLife(SceneObject& root);
   void registerComponent(Component& c);
   void componentActivityChanged(Component& c);
+  void contactMomentsChanged(SceneObject& o);
   void objectActivityChanged(SceneObject& o);
   void markDestroy(SceneObject& o);
   void safePoint();
