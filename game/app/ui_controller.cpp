@@ -21,7 +21,6 @@ void UiController::declare(Fields& f) {
       .field("maxCharacter", &UiController::maxCharacter)
       .field("debugRect", &UiController::debugRect)
       .field("backDialog", &UiController::backDialog)
-      .field("normalUiComponents", &UiController::normalUiComponents)
       .field("hideableUi", &UiController::hideableUi);
 }
 

@@ -21,7 +21,6 @@ class UiController : public Component {
   int maxCharacter = 5;
   Ref<SceneObject> debugRect;
   Ref<SceneObject> backDialog;
-  std::vector<Ref<SceneObject>> normalUiComponents;
   std::vector<Ref<RagdollController>> currentCharacter;
   float levelPlayedTime = 0;
   std::vector<Ref<SceneObject>> hideableUi;
@@ -33,8 +32,6 @@ class UiController : public Component {
   void resetScene();
   void toggleHideUi(bool show);
   void updateActor(RagdollController* change, bool add);
-  void setEditMode() {}
-  void helpClick() {}
   // The live characters, without any that were destroyed without saying so.
   int liveCharacters();
 

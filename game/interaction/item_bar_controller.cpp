@@ -25,7 +25,6 @@ namespace bb::game {
 
 void ItemBarController::declare(Fields& f) {
   f.field("categories", &ItemBarController::categories)
-      .field("maxRagdoll", &ItemBarController::maxRagdoll)
       .field("scrollSelectionObject", &ItemBarController::scrollSelectionObject)
       .field("clickLayerMask", &ItemBarController::clickLayerMask)
       .field("eraseButton", &ItemBarController::eraseButton)

@@ -22,7 +22,6 @@ class ItemBarController : public Singleton<ItemBarController> {
   std::vector<Ref<game::ItemCategories>> categories;
   Event<Item> onItemSpawned;
   Item selectedItem;
-  int maxRagdoll = 5;
   Ref<SceneObject> scrollSelectionObject;
   // Ground and walls (layer 0) block spawns; UI (5) and ignore-raycast (2) never do.
   uint32_t clickLayerMask = 0xFFFFFFFFu & ~(1u << 2) & ~(1u << 5);

@@ -35,7 +35,6 @@ class TouchEventManager : public Singleton<TouchEventManager> {
 
   bool firstPointIsTouchDown = false;
   bool secondPointIsTouchDown = false;
-  bool freeClick = false;
   bool lastClickOnUi = false;
   float minSelectRadius = 0.25f;
   float maxSelectRadius = 1.0f;
