@@ -240,10 +240,12 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController
   dialog.addComponent<UiImage>().color = Color{0, 0, 0, 0.55f};
   SceneObject& box = panel(e, "Box", dialog, st::kPanel, 30);
   rt(box).setPoint({0.5f, 0.5f}, {0, 0}, {760, 380});
-  SceneObject& q = label(e, "Question", box, "Leave the map?", 54);
+  // Until there is a main screen to go back to, leaving the map means quitting.
+  hudCtl.quitOnLeave = true;
+  SceneObject& q = label(e, "Question", box, "Quit Bonebox?", 54);
   rt(q).setStretch({0, 0.45f}, {1, 1}, {20, 0}, {-20, -20});
   auto& yes = iconButton<ButtonClick>(e, "Yes", box, "", st::kRed, {0.5f, 0}, {-170, 100}, {280, 110});
-  yes.button()->label = "Leave";
+  yes.button()->label = "Quit";
   auto& no = iconButton<ButtonClick>(e, "No", box, "", st::kGreen, {0.5f, 0}, {170, 100}, {280, 110});
   no.button()->label = "Stay";
   dialog.setActive(false);
