@@ -36,6 +36,7 @@
 #include "game/interaction/catalogue.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/item_bar_controller.h"
+#include "game/interaction/selected_item_chip.h"
 #include "game/interaction/touch_event_manager.h"
 
 #include <glm/vec4.hpp>
@@ -174,6 +175,28 @@ void buildItemBar(Engine& e, SceneObject& hud, ItemBarController& bar, std::vect
     }
     bar.categories.push_back(&category);
   }
+
+  // Where the item panel would be, the item a tap will spawn while the panel is closed.
+  SceneObject& chipRoot = uiNode(e, "SelectedItem", hud);
+  rt(chipRoot).setStretch({0, 0}, {1, 0}, {16, 162}, {-16, 162 + 170});
+  hideable.push_back(&chipRoot);
+  SceneObject& chip = panel(e, "Chip", chipRoot, Color{st::kPanel.r, st::kPanel.g, st::kPanel.b, 0.82f}, 24);
+  rt(chip).setPoint({0, 0}, {170, 60}, {340, 120});
+  auto& chipBack = *chip.getComponent<UiImage>();
+  chipBack.raycast = false;  // a sign, not a button: taps reach the scene
+  chipBack.outlineColor = st::kAccent;  // the selected item's colour in the row
+  chipBack.outlineWidth = 4;
+  SceneObject& chipIcon = uiNode(e, "Icon", chip);
+  rt(chipIcon).setPoint({0, 0.5f}, {62, 0}, {96, 96});
+  auto& chipImage = chipIcon.addComponent<UiImage>();
+  chipImage.raycast = false;
+  SceneObject& chipName = label(e, "Name", chip, "", 32, TextAnchor::MiddleLeft);
+  rt(chipName).setStretch({0, 0}, {1, 1}, {122, 8}, {-12, -8});
+  auto& chipCtl = chipRoot.addComponent<SelectedItemChip>();
+  chipCtl.chip = &chip;
+  chipCtl.icon = &chipImage;
+  chipCtl.itemName = chipName.getComponent<UiText>();
+  chip.setActive(false);
 }
 
 void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController& hudCtl) {

@@ -75,6 +75,9 @@ class ItemCategories : public Component {
 class ItemSelection : public UiSelectedButton {
   BB_COMPONENT(ItemSelection)
  public:
+  // Settings-store flag, one per item name, set once the item has been spawned: its "NEW" badge
+  // stays off in later runs.
+  static constexpr const char* kSpawnedKeyPrefix = "itemSpawned_";
   Ref<UiImage> itemImg;
   Item itemData;
   Ref<game::ItemCategories> category;
@@ -85,9 +88,14 @@ class ItemSelection : public UiSelectedButton {
   void setupButton(std::function<void()> onButtonClick, const ButtonArgs& args) override;
   void buttonClicked() override;
   void selectByDefault();
+  // The "NEW" badge, while it shows.
+  SceneObject* badge() const { return badge_.get(); }
+  // The item has been spawned: remember it and take the badge off.
+  void markSpawned();
 
  private:
   bool badgeMade_ = false;
+  Ref<SceneObject> badge_;
 };
 
 }  // namespace bb::game
