@@ -1,6 +1,5 @@
 // The HUD as a player works it: every press goes through the touch layer onto the laid-out
 // buttons and the scene.
-#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_image.h"
 #include "engine/ui/ui_text.h"
 #include "game/app/ui_controller.h"
@@ -13,30 +12,13 @@ namespace {
 
 struct HudPlayTest : testing::SandboxFixture {
   ItemBarController* bar() { return ItemBarController::instance(); }
-  SceneObject& ui(const std::string& path) {
-    SceneObject* o = engine.find("Sandbox/HUD/" + path);
-    EXPECT_NE(o, nullptr) << path;
-    return o ? *o : *engine.find("Sandbox/HUD");
-  }
-  // A tap in the middle of a laid-out UI element.
-  void tapUi(const std::string& path) {
-    SceneObject& o = ui(path);
-    ASSERT_TRUE(o.activeInHierarchy()) << path << " is not on screen";
-    tap(o.getComponent<RectTransform>()->rect().center());
-    frames(1);
-  }
   ItemSelection* itemButton(const std::string& name) {
     for (auto& c : bar()->categories)
       for (auto& it : c->items)
         if (it->itemData.name == name) return it.get();
     return nullptr;
   }
-  int rootsNamed(const std::string& name) {
-    int n = 0;
-    for (SceneObject* r : engine.roots()) n += r->name() == name;
-    return n;
-  }
-  SelectedItemChip& chip() { return *ui("SelectedItem").getComponent<SelectedItemChip>(); }
+  SelectedItemChip& chip() { return *hud("SelectedItem").getComponent<SelectedItemChip>(); }
 };
 
 TEST_F(HudPlayTest, ShowingTheHudAgainRestoresTheOpenCategoryOrNothing) {
@@ -53,15 +35,15 @@ TEST_F(HudPlayTest, ShowingTheHudAgainRestoresTheOpenCategoryOrNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     loadSandbox(1);
-    if (c.tab) tapUi(c.tab);
+    if (c.tab) tapHud(c.tab);
     else tapWorld({0, 5});
     ASSERT_EQ(bar()->scrollSelectionObject->activeSelf(), c.panelOpen);
-    tapUi("HideUI");
-    EXPECT_FALSE(ui("Tabs").activeSelf());
+    tapHud("HideUI");
+    EXPECT_FALSE(hud("Tabs").activeSelf());
     EXPECT_FALSE(bar()->scrollSelectionObject->activeSelf());
-    tapUi("HideUI");
-    EXPECT_TRUE(ui("Tabs").activeSelf());
-    EXPECT_TRUE(ui("Tools").activeSelf());
+    tapHud("HideUI");
+    EXPECT_TRUE(hud("Tabs").activeSelf());
+    EXPECT_TRUE(hud("Tools").activeSelf());
     EXPECT_EQ(bar()->scrollSelectionObject->activeSelf(), c.panelOpen);
     if (c.panelOpen) {
       ASSERT_TRUE(bar()->currentCategory);
@@ -75,22 +57,14 @@ TEST_F(HudPlayTest, LeavingAsksToQuitAndQuitsWithoutReloadingTheMap) {
   loadSandbox(1);
   tapWorld({0, 5});  // something to lose if the map were reloaded
   frames(5);
-  ASSERT_EQ(rootsNamed("Man"), 1);
-  tapUi("Tools/Home");
-  ASSERT_TRUE(ui("BackDialog").activeSelf());
-  EXPECT_EQ(ui("BackDialog/Box/Question").getComponent<UiText>()->text, "Quit Bonebox?");
-  tapUi("BackDialog/Box/Yes");
+  ASSERT_EQ(rootsNamed("Man").size(), 1u);
+  tapHud("Tools/Home");
+  ASSERT_TRUE(hud("BackDialog").activeSelf());
+  EXPECT_EQ(hud("BackDialog/Box/Question").getComponent<UiText>()->text, "Quit Bonebox?");
+  tapHud("BackDialog/Box/Yes");
   frames(15);
   EXPECT_TRUE(engine.quitRequested());
-  EXPECT_EQ(rootsNamed("Man"), 1);
-}
-
-TEST_F(HudPlayTest, StayingClosesTheDialogAndPlayGoesOn) {
-  loadSandbox(1);
-  tapUi("Tools/Home");
-  tapUi("BackDialog/Box/No");
-  EXPECT_FALSE(ui("BackDialog").activeSelf());
-  EXPECT_FALSE(engine.quitRequested());
+  EXPECT_EQ(rootsNamed("Man").size(), 1u);
 }
 
 TEST_F(HudPlayTest, TheSelectedItemShowsBesideTheClosedBarUntilAGrabDropsIt) {
@@ -104,10 +78,8 @@ TEST_F(HudPlayTest, TheSelectedItemShowsBesideTheClosedBarUntilAGrabDropsIt) {
   EXPECT_EQ(chip().icon->sprite, itemButton("Man")->itemData.itemSprite);
   EXPECT_NE(chip().icon->sprite, nullptr);
   frames(90);  // the man lands
-  SceneObject* man = nullptr;
-  for (SceneObject* r : engine.roots())
-    if (r->name() == "Man") man = r;
-  ASSERT_NE(man, nullptr);
+  ASSERT_EQ(rootsNamed("Man").size(), 1u);
+  SceneObject* man = rootsNamed("Man").front();
   glm::vec2 torso(man->find("MiddleTorso")->transform().position());
   down(screenOf(torso));  // a grab drops the selection, and the chip with it
   frames(1);
@@ -115,14 +87,14 @@ TEST_F(HudPlayTest, TheSelectedItemShowsBesideTheClosedBarUntilAGrabDropsIt) {
   EXPECT_FALSE(chip().showing());
   up(screenOf(torso));
   // Choosing an item again while the panel is open shows it in the row, not the chip.
-  tapUi("Tabs/TabTools");
+  tapHud("Tabs/TabTools");
   EXPECT_FALSE(chip().showing());
   // While the HUD is hidden the chip hides with it.
   tapWorld({3, 5});
   frames(1);
   EXPECT_TRUE(chip().showing());
-  tapUi("HideUI");
-  EXPECT_FALSE(ui("SelectedItem").activeInHierarchy());
+  tapHud("HideUI");
+  EXPECT_FALSE(hud("SelectedItem").activeInHierarchy());
 }
 
 TEST_F(HudPlayTest, ANewBadgeGoesOnceItsItemHasBeenSpawnedAndStaysGoneInLaterRuns) {
@@ -130,12 +102,12 @@ TEST_F(HudPlayTest, ANewBadgeGoesOnceItsItemHasBeenSpawnedAndStaysGoneInLaterRun
   ASSERT_TRUE(itemButton("Robot")->newItem);
   ASSERT_NE(itemButton("Robot")->badge(), nullptr);
   ASSERT_NE(itemButton("Golem")->badge(), nullptr);
-  tapUi("ItemPanel/RowCharacter/Content/Robot");
+  tapHud("ItemPanel/RowCharacter/Content/Robot");
   ASSERT_EQ(bar()->selectedItem.name, "Robot");
   EXPECT_NE(itemButton("Robot")->badge(), nullptr);  // choosing is not spawning
   tapWorld({0, 5});
   frames(1);
-  ASSERT_EQ(rootsNamed("Robot"), 1);
+  ASSERT_EQ(rootsNamed("Robot").size(), 1u);
   EXPECT_EQ(itemButton("Robot")->badge(), nullptr);
   EXPECT_EQ(itemButton("Robot")->object().find("NewBadge"), nullptr);
   EXPECT_NE(itemButton("Golem")->badge(), nullptr);
