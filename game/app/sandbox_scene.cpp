@@ -231,7 +231,7 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController
                                        {-m - b / 2 - 3 * (b + 16), -m - b / 2}, {b, b});
   auto& reset = iconButton<ButtonClick>(e, "Reset", tools, "art/ui.json#btn_reset", st::kGreen, topRight,
                                         {-m - b / 2 - 2 * (b + 16), -m - b / 2}, {b, b});
-  auto& erase = iconButton<UiSelectedButton>(e, "Erase", tools, "art/ui.json#btn_erase", st::kRed, topRight,
+  auto& erase = iconButton<UiSelectedButton>(e, "Eraser", tools, "art/ui.json#btn_erase", st::kRed, topRight,
                                               {-m - b / 2 - (b + 16), -m - b / 2}, {b, b});
   erase.normalColor = st::kRed;
   erase.selectedColor = st::kAccent;

@@ -5,6 +5,7 @@
 #include "game/app/game_references.h"
 #include "game/app/sound_player.h"
 #include "game/body/body_part.h"
+#include "game/body/game_stats.h"
 #include "game/body/wall_damage_behavior.h"
 #include "game/environment/natural_controller.h"
 #include "game/machines/explosives.h"
@@ -160,6 +161,7 @@ void BodyPartState::takeDamageToBodyPart(TakeDamageBehavior* behavior, const Dam
       if (!contact && a)
         if (auto* pc = std::any_cast<const Collision*>(a)) contact = *pc;
       if (!contact) break;  // not a blow this state can read
+      GameStats::of(s->engine()).blowLanded();
       // Without points the blow lands on the segment itself.
       glm::vec2 p = contact->contacts.empty() ? s->transform().position2() : contact->contacts.front().point;
       glm::vec2 n = contact->contacts.empty() ? glm::vec2(0, 0) : contact->contacts.front().normal;

@@ -8,6 +8,7 @@
 #include "game/app/sound_player.h"
 #include "game/body/body_part.h"
 #include "game/body/body_pieces.h"
+#include "game/body/game_stats.h"
 #include "game/weapons/melee_attack.h"
 
 #include <glm/geometric.hpp>
@@ -74,19 +75,22 @@ void ObjectBodyBase::clearConstraints() {
   if (auto* rb = getComponent<Rigidbody2D>()) rb->setConstraints(RigidbodyConstraints::None);
 }
 
-void ObjectBodyBase::shatter(SceneObject& target, float force) {
+std::vector<Ref<SceneObject>> ObjectBodyBase::shatter(SceneObject& target, float force) {
   const int cuts = engine().random().range(5, 15);  // 5 to 14
+  std::vector<Ref<SceneObject>> pieces;
   for (SliceResult& r : SpriteSlicer::of(engine()).explode(target, cuts, force))
     for (Ref<SceneObject>& piece : r.pieces) {
       if (!piece) continue;
       detachFromParent(*piece);
       addComponentToChild(*piece);
+      pieces.push_back(piece);
     }
+  return pieces;
 }
 
 void ObjectBodyBase::sliceObject(float force) {
   clearConstraints();
-  shatter(object(), force);
+  GameStats::of(engine()).objectBroken(object(), shatter(object(), force));
 }
 
 void ObjectBodyBase::sliceChildObject(float force) {
@@ -96,8 +100,11 @@ void ObjectBodyBase::sliceChildObject(float force) {
   // the sprites below it along before their turn.
   for (auto& t : targets)
     if (t && t.get() != &object()) detachFromParent(*t);
+  std::vector<Ref<SceneObject>> pieces;
   for (auto& t : targets)
-    if (t) shatter(*t, force);
+    if (t)
+      for (Ref<SceneObject>& p : shatter(*t, force)) pieces.push_back(p);
+  GameStats::of(engine()).objectBroken(object(), pieces);
   engine().destroy(object());
 }
 
@@ -109,12 +116,15 @@ void ObjectBodyBase::sliceObject(glm::vec3 pos, glm::vec3 direction) {
     if (o) detachFromParent(*o);
   const glm::vec2 d(normalizedOrZero(direction));
   const glm::vec2 p(pos);
+  std::vector<Ref<SceneObject>> pieces;
   for (SliceResult& r : SpriteSlicer::of(engine()).slice(object(), p - d * 50.0f, p + d * 50.0f))
     for (Ref<SceneObject>& piece : r.pieces) {
       if (!piece) continue;
       detachFromParent(*piece);
       addComponentToChild(*piece);
+      pieces.push_back(piece);
     }
+  if (!pieces.empty()) GameStats::of(engine()).objectBroken(object(), pieces);
   onExplosion.raise();
 }
 

@@ -62,7 +62,8 @@ class ObjectBodyBase : public Component {
     return nullptr;
   }
   void clearConstraints();
-  void shatter(SceneObject& target, float force);
+  // The pieces made (some may be gone already: too small to keep).
+  std::vector<Ref<SceneObject>> shatter(SceneObject& target, float force);
 };
 
 // A brittle thing (glass, pottery): it breaks like any object body and its pieces stay as they

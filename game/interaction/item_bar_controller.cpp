@@ -11,6 +11,7 @@
 #include "game/app/toast_message.h"
 #include "game/app/tutorial_controller.h"
 #include "game/app/ui_controller.h"
+#include "game/body/game_stats.h"
 #include "game/environment/natural_controller.h"
 #include "game/environment/rope_controller.h"
 #include "game/interaction/interactor_controller.h"
@@ -131,12 +132,17 @@ void ItemBarController::onSingleClicked(glm::vec2 pos) {
   glm::vec2 p = screenToWorld(engine(), pos);
   // The point test: the collider that contains p.
   Collider* hit = engine().system<PhysicsWorld>().overlapPoint(p, clickLayerMask);
-  auto overUI = [] { return TouchEventManager::isPointerOverUiElement(); };
+  // A press that went down on the UI belongs to the UI, even when the button it pressed took its
+  // panel away under the finger (the leave dialog's "Stay"): nothing behind it spawns or goes.
+  TouchEventManager* touches = TouchEventManager::exists() ? TouchEventManager::instance() : nullptr;
+  const bool pressedOnUi = touches && touches->lastClickOnUi;
+  auto overUI = [pressedOnUi] { return pressedOnUi || TouchEventManager::isPointerOverUiElement(); };
 
   if (eraseObject) {
     if (!overUI() && hit && hit->attachedRigidbody() && hit->object().layer() != 11) {
       SceneObject* target = hit->object().parent() ? hit->object().parent() : &hit->object();
       engine().destroy(*target);
+      GameStats::of(engine()).itemErased();
     } else if (!hit && !overUI()) {
       setErase(false);  // a tap on empty space ends erase mode
     }
@@ -154,7 +160,8 @@ void ItemBarController::onSingleClicked(glm::vec2 pos) {
     glm::vec2 at(p.x, p.y - 1);
     const SceneObject* proto = engine().prototype(selectedItem.itemPrefab);
     if (proto) {
-      engine().instantiate(*proto, at, proto->transform().localRotation());
+      SceneObject& spawned = engine().instantiate(*proto, at, proto->transform().localRotation());
+      GameStats::of(engine()).itemSpawned(spawned, selectedItem.name, selectedItem.itemPrefab);
       Item copy = selectedItem;
       onItemSpawned.raise(copy);
       if (SoundPlayer::instance) SoundPlayer::instance->playSpawnedSound();

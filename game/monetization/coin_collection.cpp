@@ -4,6 +4,7 @@
 #include "game/app/game_references.h"
 #include "game/app/player_prefs.h"
 #include "game/app/ui_controller.h"
+#include "game/body/game_stats.h"
 
 namespace bb::game {
 
@@ -34,6 +35,7 @@ void CoinCollection::spawnCoin(glm::vec3, int totalCoinAmount) {
 }
 
 void earnCoin(Engine& engine, glm::vec3 pos, int amount) {
+  GameStats::of(engine).coinsEarned(amount);
   if (CoinCollection::instance) {
     CoinCollection::instance->spawnCoin(pos, amount);
     return;

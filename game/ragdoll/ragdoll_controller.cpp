@@ -11,6 +11,7 @@
 #include "game/body/body_texture_handle.h"
 #include "game/body/cloth_sprite_data.h"
 #include "game/body/clothing_attach_controller.h"
+#include "game/body/game_stats.h"
 #include "game/ragdoll/balance.h"
 
 namespace bb::game {
@@ -85,6 +86,7 @@ void RagdollController::onStart() {
 }
 
 void RagdollController::die() {
+  if (isAlive) GameStats::of(engine()).characterKilled();
   isAlive = false;
   if (UiController::instance) UiController::instance->actorCountChanged.raise(this, false);
   stopBalance();

@@ -153,7 +153,7 @@ const Control kControls[] = {
      [](ControlsTest& t) {
        SceneObject& crate = t.spawnAndSettle("Tabs/TabTools", "Wood Crate", {0, 3});
        glm::vec2 p = t.at(crate);
-       t.tapHud("Tools/Erase");
+       t.tapHud("Tools/Eraser");
        ASSERT_TRUE(t.bar().eraseObject);
        t.tapWorld(p);
        t.frames(1);
@@ -161,7 +161,7 @@ const Control kControls[] = {
        EXPECT_TRUE(t.bar().eraseObject);
        t.tapWorld({0, 6});
        EXPECT_FALSE(t.bar().eraseObject);
-       t.tapHud("Tools/Erase");
+       t.tapHud("Tools/Eraser");
        ASSERT_TRUE(t.bar().eraseObject);
        t.tap(t.screenOf({0, 6}), 20);
        EXPECT_FALSE(t.bar().eraseObject);

@@ -140,15 +140,20 @@ TEST_F(HandTest, MapZeroForbidsOneFingerPanning) {
   up(p);
 }
 
-TEST_F(HandTest, APinchZoomsOnlyWhenTheFingersMoveMoreThanTwentyPixelsAFrame) {
+TEST_F(HandTest, APinchZoomsOnceTheGapHasChangedByMoreThanTwentyPixels) {
   loadSandbox(1);
   Camera* camera = Camera::main(engine);
   float size0 = camera->orthographicSize;
   glm::vec2 a = screenOf({-1, 5}), b = screenOf({1, 5});
   down(a, 0);
   down(b, 1);
-  for (int i = 1; i <= 10; ++i) move(b + glm::vec2(15.0f * static_cast<float>(i), 0), 1);
+  // A trembling finger, never more than 15 pixels from where it went down, leaves the zoom alone.
+  for (int i = 1; i <= 10; ++i) move(b + glm::vec2(i % 2 ? 15.0f : -15.0f, 0), 1);
   EXPECT_FLOAT_EQ(camera->orthographicSize, size0);
+  // A slow spread, 4 pixels a frame as a mouse moves, adds up and zooms in.
+  for (int i = 1; i <= 30; ++i) move(b + glm::vec2(4.0f * static_cast<float>(i), 0), 1);
+  EXPECT_LT(camera->orthographicSize, size0);
+  size0 = camera->orthographicSize;
   glm::vec2 spread = b + glm::vec2(150, 0);
   for (int i = 1; i <= 10; ++i) move(spread + glm::vec2(40.0f * static_cast<float>(i), 0), 1);
   EXPECT_LT(camera->orthographicSize, size0);  // spreading zooms in
