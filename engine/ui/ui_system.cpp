@@ -16,6 +16,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace bb {
@@ -352,6 +353,7 @@ void UiSystem::ensureBackend(SDL_Renderer* renderer) {
 }
 
 void UiSystem::draw() {
+  const auto start = std::chrono::steady_clock::now();
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(imgui_);
   ImGuiIO& io = ImGui::GetIO();
@@ -408,7 +410,13 @@ void UiSystem::draw() {
   }
   ImGui::End();
   ImGui::Render();
-  if (backendRenderer_) ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  ImDrawData* drawData = ImGui::GetDrawData();
+  if (backendRenderer_) ImGui_ImplSDLRenderer_RenderDrawData(drawData);
+  stats_ = {};
+  for (int i = 0; drawData && i < drawData->CmdListsCount; ++i) {
+    stats_.drawCommands += drawData->CmdLists[i]->CmdBuffer.Size;
+    stats_.triangles += drawData->CmdLists[i]->IdxBuffer.Size / 3;
+  }
   hits_ = std::move(hits);
 
   editingText_ = io.WantTextInput;
@@ -429,6 +437,7 @@ void UiSystem::draw() {
     deferred_.clear();
     for (auto& f : batch) f();
   }
+  stats_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace bb

@@ -74,6 +74,15 @@ class UiSystem : public EngineSystem {
   void defer(std::function<void()> f) { deferred_.push_back(std::move(f)); }
   UiFonts& fonts() { return *fonts_; }
 
+  // The last UI pass: its wall time (layout, both passes, handing the draw data to the renderer)
+  // and what it drew.
+  struct Stats {
+    double seconds = 0;
+    int drawCommands = 0;
+    int triangles = 0;
+  };
+  const Stats& stats() const { return stats_; }
+
   void beginFrame() override;
   void draw() override;
 
@@ -123,6 +132,7 @@ class UiSystem : public EngineSystem {
   bool editingText_ = false;
   bool textInputStarted_ = false;
   std::vector<std::function<void()>> deferred_;
+  Stats stats_;
 };
 
 }  // namespace bb
