@@ -371,6 +371,7 @@ void UiSystem::draw() {
   ctx.ui = this;
   ctx.fonts = fonts_.get();
   ctx.renderer = sdl;
+  ctx.boxes = sdl && useBoxes_ ? &boxes_ : nullptr;
   ctx.screenHeight = screen.y;
 
   // Measuring pass: note every font size, so the atlas holds them before anything is drawn.

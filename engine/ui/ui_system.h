@@ -13,6 +13,7 @@
 // mouse is the left button; keys and typed text come from Input, so scripted runs type too.
 // Headless, with no renderer attached, everything runs the same but nothing is drawn.
 #include "engine/core/engine.h"
+#include "engine/ui/ui_box.h"
 #include "engine/ui/ui_element.h"
 #include "engine/ui/ui_fonts.h"
 #include "engine/ui/ui_rect.h"
@@ -82,6 +83,9 @@ class UiSystem : public EngineSystem {
     int triangles = 0;
   };
   const Stats& stats() const { return stats_; }
+  // Rounded boxes through the box painter (on by default); off, every layer is drawn in turn, as
+  // tests compare.
+  void setBoxPainting(bool on) { useBoxes_ = on; }
 
   void beginFrame() override;
   void draw() override;
@@ -132,6 +136,8 @@ class UiSystem : public EngineSystem {
   bool editingText_ = false;
   bool textInputStarted_ = false;
   std::vector<std::function<void()>> deferred_;
+  UiBoxPainter boxes_;
+  bool useBoxes_ = true;
   Stats stats_;
 };
 

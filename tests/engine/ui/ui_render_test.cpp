@@ -209,6 +209,62 @@ TEST_F(UiRender, ASandboxHudWithEveryElementDrawsWhereItsLayoutSays) {
   EXPECT_TRUE(ui.isPointerOverUI(hud.bar->rect().center()));
 }
 
+// Rounded boxes drawn in one pass by the box painter against every layer drawn in turn: the same
+// frame, but for soft edges landing a fraction of a pixel apart.
+TEST_F(UiRender, BoxesPaintedInOnePassLookAsTheirLayersDrawnInTurn) {
+  Hud hud = buildHud(engine, *canvas);
+  // Beside the HUD's own boxes: a square translucent bar with a shadow over the sky (the shadow
+  // must show through it as before), a faded panel, and a box too small to be painted apart.
+  auto& bar = ui::element(*canvas, "Bar", {0.5f, 1}, {0, -300}, {900, 120}).addComponent<UiImage>();
+  bar.color = Color{ui_style::kPanel.r, ui_style::kPanel.g, ui_style::kPanel.b, 0.6f};
+  bar.cornerRadius = 0;
+  bar.shadow = true;
+  SceneObject& faded = ui::element(*canvas, "Faded", {0.5f, 1}, {0, -480}, {500, 140});
+  faded.addComponent<UiCanvasGroup>().alpha = 0.4f;
+  auto& fadedImg = faded.addComponent<UiImage>();
+  fadedImg.color = ui_style::kAccent;
+  fadedImg.cornerRadius = 30;
+  fadedImg.shadow = true;
+  fadedImg.outlineColor = ui_style::kTextDark;
+  fadedImg.outlineWidth = 5;
+  auto& tiny = ui::element(*canvas, "Tiny", {0.5f, 1}, {400, -480}, {30, 24}).addComponent<UiButton>();
+  tiny.label = "";
+
+  ui.setBoxPainting(false);
+  frame(2);
+  const PixelImage layered = renderer.readPixels();
+  ui.setBoxPainting(true);
+  frame(2);
+  const PixelImage painted = renderer.readPixels();
+  ASSERT_EQ(painted.width, layered.width);
+
+  double sum = 0;
+  int far = 0;
+  for (int y = 0; y < painted.height; ++y)
+    for (int x = 0; x < painted.width; ++x) {
+      const Color32 a = layered.at(x, y), b = painted.at(x, y);
+      const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      sum += d;
+      if (d > 40) ++far;
+    }
+  const double pixels = static_cast<double>(painted.width) * painted.height;
+  EXPECT_LT(sum / pixels, 1.5) << "mean difference per pixel";
+  EXPECT_LT(far / pixels, 0.01) << far << " pixels differ by more than 40";
+  // Inside the boxes, away from their edges, the colours agree: the shadow under the
+  // translucent bar, the faded panel with its shadow, and the HUD's own panel and button.
+  const UiRect inside[] = {bar.rect().inset(20), fadedImg.rect().inset(20), hud.panel->rect().inset(30, 30),
+                           UiRect{hud.spawn->rect().min + glm::vec2(20, 8), hud.spawn->rect().min + glm::vec2(40, 16)}};
+  for (const UiRect& r : inside) {
+    const glm::ivec2 at(static_cast<int>(r.min.x + 3), static_cast<int>(r.min.y + 3));
+    EXPECT_TRUE(near(layered.at(at.x, at.y), painted.at(at.x, at.y), 3))
+        << str(layered.at(at.x, at.y)) << " against " << str(painted.at(at.x, at.y)) << " at " << at.x << "," << at.y;
+  }
+  // Below the bar its shadow falls on the sky as before.
+  const glm::ivec2 shade(static_cast<int>(bar.rect().center().x), static_cast<int>(bar.rect().min.y - 2));
+  EXPECT_TRUE(near(layered.at(shade.x, shade.y), painted.at(shade.x, shade.y), 6))
+      << str(layered.at(shade.x, shade.y)) << " against " << str(painted.at(shade.x, shade.y));
+}
+
 TEST_F(UiRender, APressedButtonSinksAndShowsItsPressedColour) {
   Hud hud = buildHud(engine, *canvas);
   frame();
