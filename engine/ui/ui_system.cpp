@@ -253,13 +253,24 @@ void UiSystem::beginFrame() {
 
 // ---------------------------------------------------------------- layout and drawing
 
+void UiSystem::addCanvas(UiCanvas& c) {
+  if (std::find(canvases_.begin(), canvases_.end(), &c) == canvases_.end()) canvases_.push_back(&c);
+}
+
+void UiSystem::removeCanvas(UiCanvas& c) { std::erase(canvases_, &c); }
+
 void UiSystem::collectCanvases(std::vector<UiCanvas*>& out) const {
-  for (UiCanvas* c : engine_.findObjectsOfType<UiCanvas>()) {
+  for (UiCanvas* c : canvases_) {
+    if (!c->isActiveAndEnabled()) continue;
     bool nested = false;
     for (SceneObject* o = c->object().parent(); o && !nested; o = o->parent()) nested = o->getComponent<UiCanvas>();
     if (!nested) out.push_back(c);
   }
-  std::stable_sort(out.begin(), out.end(), [](UiCanvas* a, UiCanvas* b) { return a->sortOrder < b->sortOrder; });
+  // Equal orders draw in creation order.
+  std::sort(out.begin(), out.end(), [](UiCanvas* a, UiCanvas* b) {
+    if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+    return a->creationOrder() < b->creationOrder();
+  });
 }
 
 void UiSystem::layout(SceneObject& o, const UiRect& parent, const UiRect& clip, float scale, float alpha, bool interactable,

@@ -90,6 +90,11 @@ class UiSystem : public EngineSystem {
   void beginFrame() override;
   void draw() override;
 
+  // Registration (UiCanvas does this itself when enabled and disabled).
+  void addCanvas(UiCanvas& c);
+  void removeCanvas(UiCanvas& c);
+  uint64_t nextCanvasOrder() { return ++canvasOrder_; }
+
  private:
   struct Node {
     SceneObject* object;
@@ -126,6 +131,8 @@ class UiSystem : public EngineSystem {
   std::unique_ptr<UiFonts> fonts_;
   SDL_Renderer* backendRenderer_ = nullptr;
 
+  std::vector<UiCanvas*> canvases_;  // enabled, in no particular order
+  uint64_t canvasOrder_ = 0;
   std::vector<Node> nodes_;
   std::vector<Hit> hits_;  // last drawn frame, bottom to top
   std::map<int, Capture> captures_;  // finger id -> holder
