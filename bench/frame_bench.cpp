@@ -552,18 +552,21 @@ int main(int argc, char** argv) {
   };
 
   std::printf("Bonebox frame benchmark: headless, software renderer, 1280 x 720 (UI also at 1920 x 1080),\n"
-              "HUD and item panel open, %d measured frames a scene. Times in ms; the split is a mean.\n\n",
+              "HUD and item panel open, %d measured frames a scene. Times in ms; the split is a mean;\n"
+              "ui720 and ui1080 are the UI pass's median, ui tri its triangles; step is the game's physics\n"
+              "per fixed step, bare the same bodies in a bare Box2D world.\n\n",
               kMeasuredFrames);
-  std::printf("%-26s %5s %6s | %7s %7s %7s | %7s %7s %7s %7s | %8s %8s | %9s %9s %6s\n", "scene", "items", "bodies", "median",
-              "p95", "max", "physics", "logic", "render", "ui", "ui720", "ui1080", "step", "bare", "ratio");
+  std::printf("%-26s %5s %6s | %7s %7s %7s | %7s %7s %7s %7s | %8s %8s %6s | %9s %9s %6s\n", "scene", "items", "bodies",
+              "median", "p95", "max", "physics", "logic", "render", "ui", "ui720", "ui1080", "ui tri", "step", "bare",
+              "ratio");
   std::vector<Result> results;
   for (const SceneCase& c : cases) {
     if (!only.empty() && std::string(c.name).find(only) == std::string::npos) continue;
     Result r = run(c);
-    std::printf("%-26s %5d %6d | %7.2f %7.2f %7.2f | %7.2f %7.2f %7.2f %7.2f | %8.2f %8.2f | %9.3f %9.3f %6.2f\n",
+    std::printf("%-26s %5d %6d | %7.2f %7.2f %7.2f | %7.2f %7.2f %7.2f %7.2f | %8.2f %8.2f %6d | %9.3f %9.3f %6.2f\n",
                 r.name.c_str(), r.items, r.bodies, ms(r.total.median()), ms(r.total.quantile(0.95)), ms(r.total.max()),
                 ms(r.physics.mean()), ms(r.logic.mean()), ms(r.render.mean()), ms(r.ui.mean()), ms(r.ui.median()),
-                ms(r.ui1080.median()), ms(r.physicsPerStep), ms(r.barePerStep),
+                ms(r.ui1080.median()), r.triangles, ms(r.physicsPerStep), ms(r.barePerStep),
                 r.barePerStep > 0 ? r.physicsPerStep / r.barePerStep : 0.0);
     std::fflush(stdout);
     results.push_back(std::move(r));

@@ -91,6 +91,7 @@ void appendKey(std::string& key, const void* p, std::size_t n) { key.append(stat
 UiBoxPainter::UiBoxPainter() = default;
 UiBoxPainter::~UiBoxPainter() = default;
 void UiBoxPainter::clear() { looks_.clear(); }
+void UiBoxPainter::newFrame() { retired_.clear(); }
 
 // The zone sizes for the layers on a box whose edges fall at the given phases.
 void zones(const std::vector<BoxLayer>& layers, float fx0, float fy0, float fx1, float fy1, int& mL, int& zL, int& zR,
@@ -129,7 +130,11 @@ UiBoxPainter::Look& UiBoxPainter::look(const std::vector<BoxLayer>& layers, floa
   }
   auto found = looks_.find(key);
   if (found != looks_.end()) return *found->second;
-  if (looks_.size() >= kMaxLooks) looks_.clear();
+  if (looks_.size() >= kMaxLooks) {
+    // Earlier boxes of this frame still refer to these textures until it is drawn.
+    for (auto& [k, l] : looks_) retired_.push_back(std::move(l));
+    looks_.clear();
+  }
 
   auto made = std::make_unique<Look>();
   Look& k = *made;

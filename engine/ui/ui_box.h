@@ -50,6 +50,9 @@ class UiBoxPainter {
   // box is too small for its corners to be drawn apart (the caller draws the layers itself).
   bool draw(ImDrawList& list, SDL_Renderer* renderer, ImVec2 min, ImVec2 max, const BoxLayer* layers, int count);
 
+  // Called before each frame is drawn: looks dropped in the last frame may go now that nothing
+  // drawn refers to their textures any more.
+  void newFrame();
   std::size_t looks() const { return looks_.size(); }
   void clear();
 
@@ -61,6 +64,7 @@ class UiBoxPainter {
   Look& look(const std::vector<BoxLayer>& layers, float fx0, float fy0, float fx1, float fy1);
 
   std::unordered_map<std::string, std::unique_ptr<Look>> looks_;
+  std::vector<std::unique_ptr<Look>> retired_;  // dropped this frame, still drawn from
   std::vector<BoxLayer> scratch_;
 };
 

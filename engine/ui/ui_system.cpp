@@ -383,6 +383,7 @@ void UiSystem::draw() {
   ctx.fonts = fonts_.get();
   ctx.renderer = sdl;
   ctx.boxes = sdl && useBoxes_ ? &boxes_ : nullptr;
+  boxes_.newFrame();
   ctx.screenHeight = screen.y;
 
   // Measuring pass: note every font size, so the atlas holds them before anything is drawn.

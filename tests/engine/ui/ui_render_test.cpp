@@ -265,6 +265,28 @@ TEST_F(UiRender, BoxesPaintedInOnePassLookAsTheirLayersDrawnInTurn) {
       << str(layered.at(shade.x, shade.y)) << " against " << str(painted.at(shade.x, shade.y));
 }
 
+// More looks in one frame than the painter keeps: the ones it drops while the frame is still
+// being built are drawn all the same.
+TEST_F(UiRender, AFrameWithMoreBoxLooksThanThePainterKeepsDrawsThemAll) {
+  std::vector<UiImage*> boxes;
+  for (int i = 0; i < 300; ++i) {
+    auto& img = ui::element(*canvas, "Box" + std::to_string(i), {0, 0}, {40 + (i % 20) * 60, 40 + (i / 20) * 44}, {54, 38})
+                    .addComponent<UiImage>();
+    img.color = Color::rgba8(static_cast<uint8_t>(40 + i % 200), static_cast<uint8_t>(200 - i % 150), 90, 255);
+    img.cornerRadius = 8;
+    boxes.push_back(&img);
+  }
+  frame(2);
+  const PixelImage img = renderer.readPixels();
+  for (UiImage* b : boxes) {
+    // The middle, and a pixel inside the rounded corner copied from the look's texture.
+    for (glm::vec2 p : {b->rect().center(), b->rect().min + glm::vec2(3, 3)}) {
+      const Color32 got = img.at(static_cast<int>(p.x), static_cast<int>(p.y));
+      ASSERT_TRUE(near(got, to32(b->color), 3)) << b->object().name() << " at " << p.x << "," << p.y << ": " << str(got);
+    }
+  }
+}
+
 TEST_F(UiRender, APressedButtonSinksAndShowsItsPressedColour) {
   Hud hud = buildHud(engine, *canvas);
   frame();
