@@ -31,6 +31,7 @@ Renderer::~Renderer() {
 void Renderer::attach(SDL_Renderer* renderer, int width, int height) {
   if (sdl_ && sdl_ != renderer) Texture::releaseAll(sdl_);
   sdl_ = renderer;
+  surface_ = nullptr;
   frameKept_ = false;
   lastFrame_ = {};
   resize(width, height);

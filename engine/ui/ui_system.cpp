@@ -8,6 +8,7 @@
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_dropdown.h"
 #include "engine/ui/ui_scroll_view.h"
+#include "engine/ui/ui_software_draw.h"
 
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer.h>
@@ -424,7 +425,10 @@ void UiSystem::draw() {
   ImGui::End();
   ImGui::Render();
   ImDrawData* drawData = ImGui::GetDrawData();
-  if (backendRenderer_) ImGui_ImplSDLRenderer_RenderDrawData(drawData);
+  if (backendRenderer_) {
+    SDL_Surface* surface = renderer && useSoftwareFills_ ? renderer->softwareSurface() : nullptr;
+    if (!renderDrawDataInSoftware(backendRenderer_, surface, drawData)) ImGui_ImplSDLRenderer_RenderDrawData(drawData);
+  }
   stats_ = {};
   for (int i = 0; drawData && i < drawData->CmdListsCount; ++i) {
     stats_.drawCommands += drawData->CmdLists[i]->CmdBuffer.Size;

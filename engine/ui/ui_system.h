@@ -86,6 +86,9 @@ class UiSystem : public EngineSystem {
   // Rounded boxes through the box painter (on by default); off, every layer is drawn in turn, as
   // tests compare.
   void setBoxPainting(bool on) { useBoxes_ = on; }
+  // Flat rectangles filled straight into a software renderer's surface when the renderer names
+  // it (on by default); off, everything goes through SDL, as tests compare.
+  void setSoftwareFills(bool on) { useSoftwareFills_ = on; }
 
   void beginFrame() override;
   void draw() override;
@@ -145,6 +148,7 @@ class UiSystem : public EngineSystem {
   std::vector<std::function<void()>> deferred_;
   UiBoxPainter boxes_;
   bool useBoxes_ = true;
+  bool useSoftwareFills_ = true;
   Stats stats_;
 };
 

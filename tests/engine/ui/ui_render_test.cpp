@@ -265,6 +265,31 @@ TEST_F(UiRender, BoxesPaintedInOnePassLookAsTheirLayersDrawnInTurn) {
       << str(layered.at(shade.x, shade.y)) << " against " << str(painted.at(shade.x, shade.y));
 }
 
+// Flat rectangles blended straight into the off-screen surface land exactly as SDL's own fill
+// puts them: every pixel of a HUD full of translucent boxes, faded groups and text the same.
+TEST_F(UiRender, FlatRectanglesFilledInTheSurfaceMatchSdlsOwnFillPixelForPixel) {
+  buildHud(engine, *canvas);
+  for (int i = 0; i < 6; ++i) {
+    SceneObject& o = ui::element(*canvas, "Glass" + std::to_string(i), {0.5f, 1}, {-500 + 170.0f * i, -250}, {150, 90});
+    o.addComponent<UiCanvasGroup>().alpha = 0.15f + 0.15f * static_cast<float>(i);
+    auto& img = o.addComponent<UiImage>();
+    img.color = Color{0.9f, 0.3f + 0.1f * static_cast<float>(i), 0.2f, 0.5f + 0.08f * static_cast<float>(i)};
+    img.cornerRadius = static_cast<float>(6 * i);
+    img.shadow = i % 2 == 0;
+  }
+  ASSERT_NE(renderer.softwareSurface(), nullptr);
+  ui.setSoftwareFills(false);
+  frame(2);
+  const PixelImage bySdl = renderer.readPixels();
+  ui.setSoftwareFills(true);
+  frame(2);
+  const PixelImage byUs = renderer.readPixels();
+  ASSERT_EQ(bySdl.pixels.size(), byUs.pixels.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < byUs.pixels.size(); ++i) differing += byUs.pixels[i] == bySdl.pixels[i] ? 0 : 1;
+  EXPECT_EQ(differing, 0);
+}
+
 // More looks in one frame than the painter keeps: the ones it drops while the frame is still
 // being built are drawn all the same.
 TEST_F(UiRender, AFrameWithMoreBoxLooksThanThePainterKeepsDrawsThemAll) {
