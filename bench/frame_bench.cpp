@@ -57,6 +57,7 @@ constexpr double kUiBudget720 = 3e-3, kUiBudget1080 = 6e-3;
 constexpr double kPhysicsRatioGoal = 1.2, kBreakPeakGoal = 3.0;
 
 double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double ms(double s) { return s * 1e3; }
 
 struct Series {
   std::vector<double> v;
@@ -515,15 +516,22 @@ Result run(const SceneCase& c) {
     const Clock::time_point t0 = Clock::now();
     for (ObjectBodyBase* b : crates) b->SliceObject(4.0f);
     const double breaking = seconds(t0, Clock::now());
-    r.breakPeak = breaking + g.frame().engine.total;
-    for (int i = 0; i < kAfterBreakFrames; ++i) r.breakPeak = std::max(r.breakPeak, g.frame().engine.total);
-    std::printf("  (%zu crates broken: %.1f ms in the break calls)\n", crates.size(), breaking * 1e3);
+    FrameSample peak = g.frame();
+    peak.engine.logic += breaking;  // the break is game logic of that frame
+    peak.engine.total += breaking;
+    for (int i = 0; i < kAfterBreakFrames; ++i) {
+      const FrameSample s = g.frame();
+      if (s.engine.total > peak.engine.total) peak = s;
+    }
+    r.breakPeak = peak.engine.total;
+    std::printf("  (%zu crates broken, %.1f ms in the break calls; the peak frame: physics %.1f, logic %.1f, "
+                "render %.1f, ui %.1f ms)\n",
+                crates.size(), breaking * 1e3, ms(peak.engine.physics), ms(peak.engine.logic),
+                ms(std::max(0.0, peak.engine.draw - peak.ui)), ms(peak.ui));
   }
   measureWideUi(g, r);
   return r;
 }
-
-double ms(double s) { return s * 1e3; }
 
 }  // namespace
 
