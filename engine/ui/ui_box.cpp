@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace bb {
 
@@ -16,7 +15,6 @@ namespace bb {
 // Outside the zones every layer is straight, so a row of the top zone has one colour all along
 // the box's middle, a column of the left zone one colour all down it, and the middle one colour.
 struct UiBoxPainter::Look {
-  float fx0 = 0, fy0 = 0, fx1 = 0, fy1 = 0;  // where the box's edges fall inside their pixels
   int mL = 0, zL = 0, zR = 0, mR = 0;
   int mT = 0, zT = 0, zB = 0, mB = 0;
   int w = 0, h = 0;
@@ -55,7 +53,7 @@ float roundedDistance(float px, float py, float x0, float y0, float x1, float y1
   return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0f) - r;
 }
 
-// How much of the pixel centred at p the layer covers: one pixel of soft edge, as Dear ImGui's
+// How much of the pixel sampled at p the layer covers: one pixel of soft edge, as Dear ImGui's
 // anti-aliased fill gives.
 float coverage(const BoxLayer& l, float px, float py, float x0, float y0, float x1, float y1) {
   const float lx0 = x0 + l.left, ly0 = y0 + l.top, lx1 = x1 + l.right, ly1 = y1 + l.bottom;
@@ -90,7 +88,6 @@ void appendKey(std::string& key, const void* p, std::size_t n) { key.append(stat
 
 UiBoxPainter::UiBoxPainter() = default;
 UiBoxPainter::~UiBoxPainter() = default;
-void UiBoxPainter::clear() { looks_.clear(); }
 void UiBoxPainter::newFrame() { retired_.clear(); }
 
 // The zone sizes for the layers on a box whose edges fall at the given phases.
@@ -138,7 +135,6 @@ UiBoxPainter::Look& UiBoxPainter::look(const std::vector<BoxLayer>& layers, floa
 
   auto made = std::make_unique<Look>();
   Look& k = *made;
-  k.fx0 = fx0, k.fy0 = fy0, k.fx1 = fx1, k.fy1 = fy1;
   zones(layers, fx0, fy0, fx1, fy1, k.mL, k.zL, k.zR, k.mR, k.mT, k.zT, k.zB, k.mB);
   k.w = k.mL + k.zL + 1 + k.zR + k.mR;
   k.h = k.mT + k.zT + 1 + k.zB + k.mB;

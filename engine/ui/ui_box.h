@@ -53,8 +53,6 @@ class UiBoxPainter {
   // Called before each frame is drawn: looks dropped in the last frame may go now that nothing
   // drawn refers to their textures any more.
   void newFrame();
-  std::size_t looks() const { return looks_.size(); }
-  void clear();
 
   // The most looks kept; past it the cache starts again (a fading panel makes one per alpha).
   static constexpr std::size_t kMaxLooks = 256;

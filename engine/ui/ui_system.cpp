@@ -431,7 +431,6 @@ void UiSystem::draw() {
   }
   stats_ = {};
   for (int i = 0; drawData && i < drawData->CmdListsCount; ++i) {
-    stats_.drawCommands += drawData->CmdLists[i]->CmdBuffer.Size;
     stats_.triangles += drawData->CmdLists[i]->IdxBuffer.Size / 3;
   }
   hits_ = std::move(hits);

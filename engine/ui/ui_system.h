@@ -79,7 +79,6 @@ class UiSystem : public EngineSystem {
   // and what it drew.
   struct Stats {
     double seconds = 0;
-    int drawCommands = 0;
     int triangles = 0;
   };
   const Stats& stats() const { return stats_; }
