@@ -31,6 +31,7 @@
 
 #include <box2d/box2d.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -38,7 +39,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -240,7 +240,8 @@ class BareWorld {
         world_.CreateJoint(&d);
         break;
       }
-      default: break;  // the hand's target joint: it follows a finger, not the world
+      default:
+        break;  // the hand's target joint: it follows a finger, not the world
     }
   }
   static void fill(b2JointDef& d, const b2Joint& j, b2Body* a, b2Body* b) {
@@ -336,11 +337,11 @@ class Game {
       tap(buttonAt("Tab" + tab));
       frames(2);
     }
-    if (ItemBarController::Instance()->slectedItem.name != item) {
+    if (ItemBarController::instance()->selectedItem.name != item) {
       tap(buttonAt(item));
       frames(2);
     }
-    if (ItemBarController::Instance()->slectedItem.name != item) {
+    if (ItemBarController::instance()->selectedItem.name != item) {
       std::fprintf(stderr, "frame_bench: cannot choose %s on the item bar\n", item.c_str());
       std::exit(1);
     }
@@ -351,13 +352,13 @@ class Game {
   // how many items appeared.
   int spawnAt(const std::vector<glm::vec2>& points) {
     if (points.empty()) return 0;
-    ItemBarController* bar = ItemBarController::Instance();
+    ItemBarController* bar = ItemBarController::instance();
     int spawned = 0;
-    const auto id = bar->OnItemSpawned.add([&spawned](Item) { ++spawned; });
+    const auto id = bar->onItemSpawned.add([&spawned](Item) { ++spawned; });
     tap(screenOf(points.back()));  // the pointer is now over the world, not the HUD
-    for (std::size_t i = 0; i + 1 < points.size(); ++i) bar->OnSingleClicked(screenOf(points[i]));
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) bar->onSingleClicked(screenOf(points[i]));
     frames(1);
-    bar->OnItemSpawned.remove(id);
+    bar->onItemSpawned.remove(id);
     spawnedTotal_ += spawned;
     return spawned;
   }
@@ -429,12 +430,14 @@ void spawnProps(Game& g, int count) {
 }
 
 void spawnCharacters(Game& g, int count) {
-  if (UIController::Instance) UIController::Instance->maxCharacter = std::max(UIController::Instance->maxCharacter, count);
+  if (UiController::instance)
+    UiController::instance->maxCharacter = std::max(UiController::instance->maxCharacter, count);
   const char* who[] = {"Man", "Woman", "Robot", "Golem"};
   const int kinds = count < 4 ? 1 : 4;
   for (int k = 0; k < kinds; ++k) {
     std::vector<glm::vec2> all, mine;
-    for (int i = 0; i < count; ++i) all.push_back({-30.0f + 2.4f * static_cast<float>(i % 25), 3.5f + 3.0f * static_cast<float>(i / 25)});
+    for (int i = 0; i < count; ++i)
+      all.push_back({-30.0f + 2.4f * static_cast<float>(i % 25), 3.5f + 3.0f * static_cast<float>(i / 25)});
     for (std::size_t i = k; i < all.size(); i += kinds) mine.push_back(all[i]);
     g.choose("Character", who[k]);
     g.spawnAt(mine);
@@ -514,7 +517,7 @@ Result run(const SceneCase& c) {
     for (SceneObject* o : g.rootsNamed("Wood Crate"))
       if (auto* b = o->getComponent<ObjectBodyBase>()) crates.push_back(b);
     const Clock::time_point t0 = Clock::now();
-    for (ObjectBodyBase* b : crates) b->SliceObject(4.0f);
+    for (ObjectBodyBase* b : crates) b->sliceObject(4.0f);
     const double breaking = seconds(t0, Clock::now());
     FrameSample peak = g.frame();
     peak.engine.logic += breaking;  // the break is game logic of that frame
@@ -524,10 +527,11 @@ Result run(const SceneCase& c) {
       if (s.engine.total > peak.engine.total) peak = s;
     }
     r.breakPeak = peak.engine.total;
-    std::printf("  (%zu crates broken, %.1f ms in the break calls; the peak frame: physics %.1f, logic %.1f, "
-                "render %.1f, ui %.1f ms)\n",
-                crates.size(), breaking * 1e3, ms(peak.engine.physics), ms(peak.engine.logic),
-                ms(std::max(0.0, peak.engine.draw - peak.ui)), ms(peak.ui));
+    std::printf(
+        "  (%zu crates broken, %.1f ms in the break calls; the peak frame: physics %.1f, logic %.1f, "
+        "render %.1f, ui %.1f ms)\n",
+        crates.size(), breaking * 1e3, ms(peak.engine.physics), ms(peak.engine.logic),
+        ms(std::max(0.0, peak.engine.draw - peak.ui)), ms(peak.ui));
   }
   measureWideUi(g, r);
   return r;
@@ -559,11 +563,12 @@ int main(int argc, char** argv) {
        true},
   };
 
-  std::printf("Bonebox frame benchmark: headless, software renderer, 1280 x 720 (UI also at 1920 x 1080),\n"
-              "HUD and item panel open, %d measured frames a scene. Times in ms; the split is a mean;\n"
-              "ui720 and ui1080 are the UI pass's median, ui tri its triangles; step is the game's physics\n"
-              "per fixed step, bare the same bodies in a bare Box2D world.\n\n",
-              kMeasuredFrames);
+  std::printf(
+      "Bonebox frame benchmark: headless, software renderer, 1280 x 720 (UI also at 1920 x 1080),\n"
+      "HUD and item panel open, %d measured frames a scene. Times in ms; the split is a mean;\n"
+      "ui720 and ui1080 are the UI pass's median, ui tri its triangles; step is the game's physics\n"
+      "per fixed step, bare the same bodies in a bare Box2D world.\n\n",
+      kMeasuredFrames);
   std::printf("%-26s %5s %6s | %7s %7s %7s | %7s %7s %7s %7s | %8s %8s %6s | %9s %9s %6s\n", "scene", "items", "bodies",
               "median", "p95", "max", "physics", "logic", "render", "ui", "ui720", "ui1080", "ui tri", "step", "bare",
               "ratio");
@@ -609,8 +614,8 @@ int main(int argc, char** argv) {
   for (const Result& r : results) {
     if (!r.breaks) continue;
     const double q = r.quietMedian > 0 ? r.breakPeak / r.quietMedian : 0;
-    std::snprintf(buf, sizeof buf, "(peak %.1f ms against a quiet %.1f ms: %.2fx)", ms(r.breakPeak),
-                  ms(r.quietMedian), q);
+    std::snprintf(buf, sizeof buf, "(peak %.1f ms against a quiet %.1f ms: %.2fx)", ms(r.breakPeak), ms(r.quietMedian),
+                  q);
     goal("300-crate break frame peak <= 3 x the quiet frame", q <= kBreakPeakGoal, buf);
   }
   return 0;
