@@ -1,6 +1,7 @@
 // Bonebox: the command line, then the game in a window or headless.
 #include "engine/assets/template_library.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/app_names.h"
 #include "engine/core/log.h"
 #include "engine/platform/data_dir.h"
 #include "engine/platform/host/host.h"
@@ -19,6 +20,8 @@
 int main(int argc, char** argv) {
   CLI::App app{"Bonebox: a side-view 2D physics sandbox"};
   bb::HostOptions host;
+  host.names = {.title = "Bonebox", .name = "bonebox", .envPrefix = "BONEBOX", .uiWindowId = "##bonebox_ui"};
+  bb::setAppNames(host.names);
   int map = -1;
   uint64_t seed = 1;
   std::string dataDir;

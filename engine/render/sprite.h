@@ -9,7 +9,7 @@
 // "code#white" (see Sprites::add), and are found the same way.
 //
 // The asset root is Sprites::setRoot's, else the templates' default (defaultAssetRoot():
-// $BONEBOX_ASSETS, else the source tree's assets/).
+// $PREFIX_ASSETS, else the source tree's assets/).
 #include "engine/assets/pixel_art.h"
 #include "engine/core/engine.h"
 #include "engine/core/fields.h"

@@ -1,5 +1,5 @@
 #pragma once
-// The look of Bonebox's interface: a game HUD, not a tool. Rounded, saturated buttons with a drop
+// The look of the interface: a game HUD, not a tool. Rounded, saturated buttons with a drop
 // shadow and bold white labels, dark translucent panels, large readable text. Elements take their
 // default colours from here so that screens built in code and in templates match.
 //

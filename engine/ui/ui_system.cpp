@@ -1,5 +1,6 @@
 #include "engine/ui/ui_system.h"
 
+#include "engine/core/app_names.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
@@ -394,7 +395,9 @@ void UiSystem::draw() {
                                  ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
                                  ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
                                  ImGuiWindowFlags_NoScrollWithMouse;
-  ImGui::Begin("##bonebox_ui", nullptr, flags);
+  std::string windowId = appNames().uiWindowId;
+  if (windowId.empty()) windowId = "##ui";
+  ImGui::Begin(windowId.c_str(), nullptr, flags);
   ctx.list = ImGui::GetWindowDrawList();
   std::vector<Hit> hits;
   drawPass(ctx, &hits);

@@ -25,7 +25,8 @@ constexpr int kMaxSide = 16384;
 constexpr double kTargetFrameSeconds = 1.0 / 60.0;
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "bonebox: %s\n", message.c_str());
+  const std::string name = appNames().name;
+  std::fprintf(stderr, "%s: %s\n", name.empty() ? "error" : name.c_str(), message.c_str());
   return kHostErrorExit;
 }
 
@@ -83,7 +84,7 @@ class WindowOutput : public Output {
   }
 
   bool open(const HostOptions& o, std::string& error) {
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+    window_ = SDL_CreateWindow(o.names.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
       error = std::string("cannot open a window (is there a display? --headless needs none): ") + SDL_GetError();
@@ -171,6 +172,7 @@ struct SdlSubsystems {
 }  // namespace
 
 int runHost(Engine& engine, const HostOptions& o) {
+  setAppNames(o.names);
   if (auto problem = checkOptions(o)) return fail(*problem);
 
   if (!o.scenarioPath.empty()) {

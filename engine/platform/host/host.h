@@ -16,6 +16,7 @@
 // with world positions converted through the main camera. A screenshot is written from the last
 // frame once the loop ends. Bad options or files give one clear line on stderr and a non-zero
 // exit code, before any frame runs where they can be checked up front.
+#include "engine/core/app_names.h"
 #include "engine/core/engine.h"
 
 #include <string>
@@ -29,10 +30,11 @@ struct HostOptions {
   std::string screenshotPath;      // PNG of the last frame, when set
   std::string scenarioPath;        // scripted input, when set
   float frameTime = 1 / 60.f;      // headless fixed frame time (seconds)
-  std::string title = "Bonebox";
+  AppNames names;                   // the program's names: window title, error lines, UI window
 };
 
-// Runs the loop; returns the process exit code (0 on success).
+// Runs the loop; returns the process exit code (0 on success). Sets options.names as the
+// program's names first (see setAppNames).
 int runHost(Engine& engine, const HostOptions& options);
 
 // The exit code for bad options or files.

@@ -269,7 +269,7 @@ void panel(Engine& engine) {
   };
 
   auto& title = row("Title", 60).addComponent<UiText>();
-  title.text = "Bonebox engine";
+  title.text = "Engine showcase";
   title.fontSize = 48;
   title.bold = true;
 

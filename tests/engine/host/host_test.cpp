@@ -47,6 +47,11 @@ struct Png {
   }
 };
 
+// The host names no program of its own: the tests run under theirs.
+struct TestHostOptions : HostOptions {
+  TestHostOptions() { names = {.title = "Host test", .name = "hosttest", .uiWindowId = "##hosttest_ui"}; }
+};
+
 // Runs a callback in every update, for counting frames and driving the loop from inside.
 struct EachFrame : Component {
   BB_COMPONENT(EachFrame)
@@ -72,7 +77,7 @@ TEST(Host, HeadlessScreenshotIsTheLastFrameDrawnOffScreen) {
     if (self.frames == 12) sprite.object().transform().setPosition(glm::vec2(1, 0));  // the last frame's pose
   };
 
-  HostOptions o;
+  TestHostOptions o;
   o.headless = true;
   o.width = 160;
   o.height = 100;
@@ -102,7 +107,7 @@ TEST(Host, AWindowDrawsTheSameFrameWhenThereIsADisplay) {
   cam.backgroundColor = Color::rgba8(0, 0, 255);
   engine.createObject("red").addComponent<SpriteRenderer>().sprite =
       Sprite::create(Texture::create(4, 4, {255, 0, 0, 255}), {0.5f, 0.5f}, 4);
-  HostOptions o;
+  TestHostOptions o;
   o.width = 160;
   o.height = 100;
   o.frames = 3;
@@ -121,7 +126,7 @@ TEST(Host, QuitRequestsAndFrameLimitsEndTheLoop) {
   counter.f = [](EachFrame& self) {
     if (self.frames == 5) self.engine().requestQuit();
   };
-  HostOptions o;
+  TestHostOptions o;
   o.headless = true;
   o.width = 32;
   o.height = 32;
@@ -156,7 +161,7 @@ TEST(Host, BadOptionsAndFilesGiveOneLineAndAnErrorCode) {
     SCOPED_TRACE(c.name);
     Engine engine;
     auto& counter = engine.createObject("counter").addComponent<EachFrame>();
-    HostOptions o;
+    TestHostOptions o;
     o.headless = true;
     o.width = 32;
     o.height = 32;
@@ -167,6 +172,7 @@ TEST(Host, BadOptionsAndFilesGiveOneLineAndAnErrorCode) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(rc, 0);
     EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+    EXPECT_EQ(err.rfind("hosttest: ", 0), 0u) << "the line is the program's own: " << err;
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(counter.frames, 0);  // refused before any frame
   }
@@ -188,7 +194,7 @@ TEST(Host, ScenarioTouchesArriveThroughTheCameraInScreenPixels) {
     const Input& in = *self.engine().findSystem<Input>();
     if (in.touchCount() > 0 && in.touch(0).phase == TouchPhase::Began) seen.push_back(in.touch(0).position);
   };
-  HostOptions o;
+  TestHostOptions o;
   o.headless = true;
   o.width = 200;
   o.height = 100;
@@ -205,7 +211,7 @@ TEST(Host, ShowcaseScreenshotShowsTheSceneSharplyWithItsPanelAndSparks) {
   TempFolder tmp;
   Engine engine(3);
   buildShowcase(engine);
-  HostOptions o;
+  TestHostOptions o;
   o.headless = true;
   o.width = 640;
   o.height = 360;

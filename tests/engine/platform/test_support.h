@@ -1,6 +1,8 @@
 #pragma once
 // Small helpers shared by the platform tests: a fresh folder per test and environment variables
 // that are put back afterwards.
+#include "engine/core/app_names.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -54,6 +56,21 @@ class EnvVar {
   std::string name_;
   std::optional<std::string> old_;
 };
+
+// Names the program for the guard's lifetime, as a program does at start; the previous names come back.
+class AppNamesGuard {
+ public:
+  explicit AppNamesGuard(const AppNames& names) : old_(appNames()) { setAppNames(names); }
+  ~AppNamesGuard() { setAppNames(old_); }
+  AppNamesGuard(const AppNamesGuard&) = delete;
+  AppNamesGuard& operator=(const AppNamesGuard&) = delete;
+
+ private:
+  AppNames old_;
+};
+
+// The names the platform tests run under, not the game's, so that no test reads the game's variables.
+inline AppNames testAppNames() { return {.title = "Test", .name = "testapp", .envPrefix = "TESTAPP"}; }
 
 inline std::string readFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
