@@ -10,10 +10,7 @@
 
 namespace bb {
 
-using detail::finiteOr;
 using detail::JointFrame;
-using detail::kDegToRad;
-using detail::kRadToDeg;
 using detail::toB2;
 using detail::toGlm;
 

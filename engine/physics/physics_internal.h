@@ -2,6 +2,7 @@
 // Shared inside engine/physics only: the records that tie Box2D objects to components, the
 // per-step buffers of the contact delivery, and the shape builder colliders use. Not part of the
 // public contract; game code includes the component and world headers.
+#include "engine/core/math.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics_types.h"
 
@@ -26,19 +27,8 @@ class Rigidbody2D;
 
 namespace detail {
 
-constexpr float kDegToRad = 0.017453292519943295f;
-constexpr float kRadToDeg = 57.29577951308232f;
-
 inline b2Vec2 toB2(glm::vec2 v) { return {v.x, v.y}; }
 inline glm::vec2 toGlm(b2Vec2 v) { return {v.x, v.y}; }
-inline float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
-inline glm::vec2 finiteOr(glm::vec2 v, glm::vec2 fallback) {
-  return std::isfinite(v.x) && std::isfinite(v.y) ? v : fallback;
-}
-inline glm::vec2 rotate(glm::vec2 v, float degrees) {
-  float r = degrees * kDegToRad, c = std::cos(r), s = std::sin(r);
-  return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
 
 // A fixture's user data is its Collider; the lowest bit (free: colliders are aligned) says
 // whether anyone listens to that collider's contacts, so the solver callbacks can tell without

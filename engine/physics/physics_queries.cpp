@@ -50,7 +50,6 @@ std::vector<Collider*> queryAll(const b2World& w, b2AABB box, uint32_t mask, boo
   return std::move(q.found);
 }
 
-bool finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // Box2D asserts on a ray of no length, which a huge origin can make of a short one.
 bool castable(b2Vec2 a, b2Vec2 b) { return a.IsValid() && b.IsValid() && b2DistanceSquared(a, b) > 0; }
@@ -203,7 +202,7 @@ std::vector<RaycastHit> PhysicsWorld::circleCastAll(glm::vec2 origin, float radi
 }
 
 Collider* PhysicsWorld::overlapPoint(glm::vec2 p, uint32_t layerMask) const {
-  if (!finite(p)) return nullptr;
+  if (!isFinite(p)) return nullptr;
   b2Vec2 q = toB2(p);
   auto found = queryAll(
       *world_, boxAround(q, q), layerMask, queriesHitTriggers_, [q](b2Fixture* f) { return f->TestPoint(q); },
@@ -212,7 +211,7 @@ Collider* PhysicsWorld::overlapPoint(glm::vec2 p, uint32_t layerMask) const {
 }
 
 std::vector<Collider*> PhysicsWorld::overlapPointAll(glm::vec2 p, uint32_t layerMask) const {
-  if (!finite(p)) return {};
+  if (!isFinite(p)) return {};
   b2Vec2 q = toB2(p);
   return queryAll(*world_, boxAround(q, q), layerMask, queriesHitTriggers_,
                   [q](b2Fixture* f) { return f->TestPoint(q); });
@@ -230,7 +229,7 @@ bool overlapsShape(b2Fixture* f, const b2Shape& shape, const b2Transform& xf) {
 
 std::vector<Collider*> PhysicsWorld::overlapCircleAll(glm::vec2 center, float radius,
                                                       uint32_t layerMask) const {
-  if (!finite(center)) return {};
+  if (!isFinite(center)) return {};
   if (!(radius > 0) || !std::isfinite(radius)) return overlapPointAll(center, layerMask);
   b2CircleShape circle;
   circle.m_radius = radius;
@@ -248,14 +247,14 @@ Collider* PhysicsWorld::overlapCircle(glm::vec2 center, float radius, uint32_t l
 std::vector<Collider*> PhysicsWorld::overlapBoxAll(glm::vec2 center, glm::vec2 size, float angleDegrees,
                                                    uint32_t layerMask) const {
   float hx = std::fabs(size.x) * 0.5f, hy = std::fabs(size.y) * 0.5f;
-  if (!std::isfinite(hx) || !std::isfinite(hy) || !std::isfinite(angleDegrees) || !finite(center)) return {};
+  if (!std::isfinite(hx) || !std::isfinite(hy) || !std::isfinite(angleDegrees) || !isFinite(center)) return {};
   // A box thinner than Box2D's welding distance is a line; keep it just thick enough.
   hx = std::max(hx, b2_linearSlop);
   hy = std::max(hy, b2_linearSlop);
   b2PolygonShape box;
   box.SetAsBox(hx, hy);
   box.m_radius = 0;
-  b2Transform xf(toB2(center), b2Rot(angleDegrees * detail::kDegToRad));
+  b2Transform xf(toB2(center), b2Rot(angleDegrees * kDegToRad));
   b2AABB aabb;
   box.ComputeAABB(&aabb, xf, 0);
   return queryAll(*world_, aabb, layerMask, queriesHitTriggers_,

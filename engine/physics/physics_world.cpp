@@ -15,9 +15,6 @@
 namespace bb {
 
 using detail::BodyRecord;
-using detail::finiteOr;
-using detail::kDegToRad;
-using detail::kRadToDeg;
 using detail::toB2;
 using detail::toGlm;
 
@@ -498,7 +495,7 @@ void PhysicsWorld::attachCollider(Collider& c) {
   float relRot = 0;
   if (&co != r->object) {
     const Transform& bt = r->object->transform();
-    relPos = detail::rotate(ct.position2() - bt.position2(), -bt.rotation());
+    relPos = rotated(ct.position2() - bt.position2(), -bt.rotation());
     relRot = ct.rotation() - bt.rotation();
   }
   c.builtScale_ = scale;
@@ -763,7 +760,7 @@ void PhysicsWorld::syncRecords() {
           // and its own reparenting (it may now belong to another body, or to none).
           again = ct.parent() != c->builtParent_;
           if (!again) {
-            glm::vec2 rel = detail::rotate(ct.position2() - t.position2(), -t.rotation());
+            glm::vec2 rel = rotated(ct.position2() - t.position2(), -t.rotation());
             float rot = ct.rotation() - t.rotation();
             glm::vec2 d = rel - c->builtLocalPos_;
             again = d.x * d.x + d.y * d.y > 1e-8f || std::fabs(rot - c->builtLocalRot_) > 1e-3f;

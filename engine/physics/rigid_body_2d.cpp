@@ -9,8 +9,6 @@
 
 namespace bb {
 
-using detail::kDegToRad;
-using detail::kRadToDeg;
 using detail::toB2;
 using detail::toGlm;
 
@@ -111,7 +109,7 @@ glm::vec2 Rigidbody2D::velocity() const {
 }
 
 void Rigidbody2D::setVelocity(glm::vec2 v) {
-  v = detail::finiteOr(v, glm::vec2(0, 0));
+  v = finiteOr(v, glm::vec2(0, 0));
   if (!record_) {
     pendingVelocity_ = v;
     return;
@@ -127,7 +125,7 @@ void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
   // Box2D would still turn a fixed-rotation body given an angular velocity directly.
   float w = isFrozen(RigidbodyConstraints::FreezeRotation)
                 ? 0.0f
-                : detail::finiteOr(degreesPerSecond, 0) * kDegToRad;
+                : finiteOr(degreesPerSecond, 0) * kDegToRad;
   if (!record_) {
     pendingAngularVelocity_ = w;
     return;

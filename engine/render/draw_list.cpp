@@ -1,5 +1,6 @@
 #include "engine/render/draw_list.h"
 
+#include "engine/core/math.h"
 #include "engine/render/texture.h"
 
 #include <glm/common.hpp>
@@ -8,9 +9,6 @@
 #include <cmath>
 
 namespace bb {
-namespace {
-constexpr float kDegToRad = 0.017453292519943295f;
-}
 
 glm::vec2 View::worldToPixel(glm::vec2 world) const {
   const float r = rotation * kDegToRad, c = std::cos(r), s = std::sin(r);

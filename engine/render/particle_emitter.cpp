@@ -1,6 +1,7 @@
 #include "engine/render/particle_emitter.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/math.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 
@@ -13,7 +14,6 @@
 namespace bb {
 namespace {
 
-constexpr float kDegToRad = 0.017453292519943295f;
 // Largest emitter the engine accepts; beyond this a typo would eat memory.
 constexpr int kMaxParticlesCap = 100000;
 

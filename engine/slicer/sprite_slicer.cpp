@@ -1,5 +1,6 @@
 #include "engine/slicer/sprite_slicer.h"
 
+#include "engine/core/math.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/polygon_piece_renderer.h"
@@ -453,7 +454,7 @@ std::vector<SliceResult> SpriteSlicer::build(SceneObject& target, Shape& shape, 
 
     // The velocity the cut body had at this point: its own plus the spin's.
     const glm::vec2 arm = worldCenter - centerOfMass;
-    const float w = spin * 0.017453292519943295f;
+    const float w = toRadians(spin);
     rb.setVelocity(velocity + w * glm::vec2(-arm.y, arm.x));
     rb.setAngularVelocity(spin);
     if (explodeForce != 0) {

@@ -1,5 +1,6 @@
 #include "game/body/body_path.h"
 
+#include "engine/core/math.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/rigid_body_2d.h"
@@ -32,11 +33,6 @@ void BodyPath::declare(Fields& f) {
       .field("hurtPerTime", &BodyPath::hurtPerTime)
       .field("hitClip", &BodyPath::hitClip)
       .field("requireForAlive", &BodyPath::requireForAlive);
-}
-
-float angleOf(glm::vec2 d) {
-  if (glm::length(d) <= 1e-5f) return 0;
-  return std::atan2(d.y, d.x) * 57.29578f;
 }
 
 glm::vec2 BodyPath::ComputeTotalImpulse(const Collision& collision) {

@@ -1,6 +1,7 @@
 #include "game/body/material_base.h"
 
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/slicer/sprite_slicer.h"
 #include "game/body/body_path.h"
@@ -43,7 +44,7 @@ void Brick::declare(Fields& f) {
 
 void Brick::takeHit(int strength, glm::vec2 point, glm::vec2 direction) {
   healPoint -= strength;
-  SpawnEffect(engine(), hitEffect, point, LookRotation(direction));
+  SpawnEffect(engine(), hitEffect, point, lookRotation(direction));
   if (healPoint <= 0) SliceObject(glm::vec3(point, 0), glm::vec3(direction, 0));
 }
 
@@ -53,7 +54,7 @@ void Brick::OnCollisionEntered(const Collision& collision) {
   if (strength <= implusDamage) return;
   const ContactPoint2D& c = collision.contacts.front();
   healPoint -= strength;
-  SpawnEffect(engine(), hitEffect, c.point, LookRotation(c.normal));
+  SpawnEffect(engine(), hitEffect, c.point, lookRotation(c.normal));
   if (healPoint <= 0) SliceObject(glm::vec3(ImpactCutPoint(object(), collision), 0), glm::vec3(c.normal, 0));
 }
 
@@ -71,7 +72,7 @@ void Brick::Shoot(const DamageArgs& args) {
 
 void Brick::AddComponentToChild(SceneObject& piece) {
   if (PieceSize(piece) < 0.2f) {
-    SpawnEffect(engine(), hitEffect, piece.transform().position2(), LookRotation({0, 1}));
+    SpawnEffect(engine(), hitEffect, piece.transform().position2(), lookRotation({0, 1}));
     engine().destroy(piece);
     return;
   }
