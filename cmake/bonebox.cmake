@@ -2,6 +2,8 @@
 function(bonebox_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
   if(BONEBOX_SANITIZE)
+    # Sanitizer builds are for finding mistakes: BB_ASSERT stays on even when optimised.
+    target_compile_definitions(${target} PRIVATE BB_FORCE_ASSERTS)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()

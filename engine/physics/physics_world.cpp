@@ -1,5 +1,6 @@
 #include "engine/physics/physics_world.h"
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/physics/area_effector_2d.h"
 #include "engine/physics/collider.h"
@@ -104,6 +105,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 glm::vec2 PhysicsWorld::gravity() const { return toGlm(world_->GetGravity()); }
 
 void PhysicsWorld::setGravity(glm::vec2 g) {
+  BB_ASSERT(isFinite(g), "PhysicsWorld::setGravity: the gravity is not finite");
   world_->SetGravity(toB2(finiteOr(g, glm::vec2(0, -9.81f))));
   for (BodyRecord* r : s_->bodies)
     if (r->rigidbody) r->body->SetAwake(true);  // sleeping bodies would hang in the old gravity
@@ -119,6 +121,7 @@ std::size_t PhysicsWorld::jointCount() const {
 }
 
 void PhysicsWorld::simulate(float seconds) {
+  BB_ASSERT(isFinite(seconds), "PhysicsWorld::simulate: the time to simulate is not finite");
   if (!(seconds > 0) || !std::isfinite(seconds)) return;
   bool busy = engine_.inFrame() || s_->inStep || s_->delivering || s_->deferFlush;
   if (busy) {

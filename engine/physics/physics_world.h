@@ -74,11 +74,13 @@ class PhysicsWorld : public EngineSystem {
 
   // ---- world ----
   glm::vec2 gravity() const;
+  // Finite (asserted); release builds take the standard gravity for a non-finite one.
   void setGravity(glm::vec2 g);
 
   SimulationMode simulationMode() const { return mode_; }
   void setSimulationMode(SimulationMode m) { mode_ = m; }
-  // One step of this length (seconds > 0); see the header comment for when it runs.
+  // One step of this length (seconds > 0, finite: asserted; release builds ignore any other);
+  // see the header comment for when it runs.
   void simulate(float seconds);
 
   int velocityIterations() const { return velocityIterations_; }

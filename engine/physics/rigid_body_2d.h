@@ -68,6 +68,8 @@ class Rigidbody2D : public Component {
   void applyFields();
 
   // ---- motion ----
+  // Every number given below must be finite: debug builds stop at a NaN or an infinity
+  // (BB_ASSERT); release builds ignore the call (a velocity becomes zero) so play goes on.
   glm::vec2 velocity() const;
   void setVelocity(glm::vec2 v);
   float angularVelocity() const;  // degrees per second
