@@ -7,6 +7,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/app/player_prefs.h"
 #include "game/app/sandbox_scene.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,14 +18,12 @@ namespace bb::game::testing {
 
 class SandboxFixture : public ::testing::Test {
  protected:
-  std::filesystem::path dir;
+  ::bb::test::TempDir tempDir_{"sandbox"};
+  std::filesystem::path dir = tempDir_.path();
   Engine engine;
   static constexpr float kFrame = 1.0f / 60.0f;
 
   SandboxFixture() {
-    dir = std::filesystem::temp_directory_path() /
-          ("bb_sandbox_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
-    std::filesystem::create_directories(dir);
     engine.system<TemplateLibrary>();
     registerGameClasses();
     PlayerPrefs::of(engine).open(dir / "settings.json");
@@ -33,11 +32,6 @@ class SandboxFixture : public ::testing::Test {
     engine.system<AudioSystem>().openDevice(true);
     engine.system<AudioSystem>().loadClips();
   }
-  ~SandboxFixture() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-
   void loadSandbox(int map = 0) {
     PlayerPrefs::of(engine).setInt("CURRENT_MAP", map);
     registerScenes(engine);
@@ -70,12 +64,6 @@ class SandboxFixture : public ::testing::Test {
     up(screen);
   }
   void tapWorld(glm::vec2 world) { tap(screenOf(world)); }
-
- private:
-  static int& counter() {
-    static int c = 0;
-    return c;
-  }
 };
 
 }  // namespace bb::game::testing

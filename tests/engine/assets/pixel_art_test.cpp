@@ -1,4 +1,5 @@
 #include "engine/assets/pixel_art.h"
+#include "tests/support/temp_dir.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -261,17 +262,14 @@ TEST(PixelArtTest, MissingSpriteAndMissingFileAreAssetErrors) {
 }
 
 TEST(PixelArtTest, LoadsFileWithComments) {
-  const std::string path = ::testing::TempDir() + "pixel_art_test_sheet.json";
-  {
-    std::ofstream out(path);
-    out << "// a sheet\n{ \"palette\": { \"k\": \"#000\" }, /* inline */ \"sprites\": { \"dot\": { \"rows\": "
-           "[\"k\"] } } }";
-  }
+  test::TempDir tmp;
+  const std::string path = tmp.write("sheet.json",
+                                     "// a sheet\n{ \"palette\": { \"k\": \"#000\" }, /* inline */ \"sprites\": { "
+                                     "\"dot\": { \"rows\": [\"k\"] } } }");
   const PixelArtSheet sheet = loadPixelArt(path);
   EXPECT_EQ(sheet.file, path);
   ASSERT_NE(sheet.find("dot"), nullptr);
   EXPECT_EQ(sheet.get("dot").at(0, 0), Color32::black());
-  std::remove(path.c_str());
 }
 
 // The game's own art must load, and the sprites other code relies on must be there with sane sizes.

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "tests/support/temp_dir.h"
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -212,22 +213,6 @@ TEST(RealDevice, ChunksAreConvertedAndChannelVolumesSetOnTheMixer) {
   EXPECT_TRUE(other.system<AudioSystem>().isSilent());
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "bonebox-audio-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 TEST(ClipLibrary, LoadsTheGamesRecipesByNameAndNamesTheFileOfABadOne) {
   Engine engine;
   AudioSystem& audio = engine.system<AudioSystem>();
@@ -237,7 +222,7 @@ TEST(ClipLibrary, LoadsTheGamesRecipesByNameAndNamesTheFileOfABadOne) {
   EXPECT_GT(click->length(), 0.01f);
   EXPECT_EQ(click->variantCount(), 1);  // interface sounds do not vary
 
-  TempDir dir;
+  test::TempDir dir;
   std::ofstream(dir.path() / "a.json") << R"({"sounds": {"ping": {"layers": [{"wave": "sine", "freq": 880, "duration": 0.1}]}}})";
   std::ofstream(dir.path() / "b.json") << R"({"sounds": {"pong": {"layers": [{"wave": "sine", "duration": 0.1}]}}})";
   try {

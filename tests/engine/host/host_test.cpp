@@ -4,6 +4,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,6 @@ namespace bb {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempFolder {
-  fs::path path = fs::temp_directory_path() / ("bonebox-host-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  TempFolder() { fs::create_directories(path); }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
 
 struct Png {
   int w = 0, h = 0;
@@ -65,7 +56,7 @@ struct EachFrame : Component {
 };
 
 TEST(Host, HeadlessScreenshotIsTheLastFrameDrawnOffScreen) {
-  TempFolder tmp;
+  test::TempDir tmp;
   Engine engine;
   auto& cam = engine.createObject("cam").addComponent<Camera>();
   cam.orthographicSize = 2;
@@ -83,7 +74,7 @@ TEST(Host, HeadlessScreenshotIsTheLastFrameDrawnOffScreen) {
   o.height = 100;
   o.frames = 12;
   o.frameTime = 0.05f;
-  o.screenshotPath = (tmp.path / "shot.png").string();
+  o.screenshotPath = (tmp.path() / "shot.png").string();
   ASSERT_EQ(runHost(engine, o), 0);
   EXPECT_EQ(counter.frames, 12);
   EXPECT_NEAR(engine.time().unscaledTime, 12 * 0.05, 1e-6);
@@ -100,7 +91,7 @@ TEST(Host, HeadlessScreenshotIsTheLastFrameDrawnOffScreen) {
 
 TEST(Host, AWindowDrawsTheSameFrameWhenThereIsADisplay) {
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display (try xvfb-run)";
-  TempFolder tmp;
+  test::TempDir tmp;
   Engine engine;
   auto& cam = engine.createObject("cam").addComponent<Camera>();
   cam.orthographicSize = 2;
@@ -111,7 +102,7 @@ TEST(Host, AWindowDrawsTheSameFrameWhenThereIsADisplay) {
   o.width = 160;
   o.height = 100;
   o.frames = 3;
-  o.screenshotPath = (tmp.path / "window.png").string();
+  o.screenshotPath = (tmp.path() / "window.png").string();
   ASSERT_EQ(runHost(engine, o), 0);
   Png png(o.screenshotPath);
   ASSERT_GT(png.w, 0);
@@ -136,26 +127,26 @@ TEST(Host, QuitRequestsAndFrameLimitsEndTheLoop) {
 }
 
 TEST(Host, BadOptionsAndFilesGiveOneLineAndAnErrorCode) {
-  TempFolder tmp;
-  std::ofstream(tmp.path / "bad.json") << "{ \"events\": [ { \"t\": 0, \"phase\": \"jump\", \"pos\": [0, 0] } ] }";
+  test::TempDir tmp;
+  std::ofstream(tmp.path() / "bad.json") << "{ \"events\": [ { \"t\": 0, \"phase\": \"jump\", \"pos\": [0, 0] } ] }";
   struct Case {
     const char* name;
     std::function<void(HostOptions&)> set;
     std::string expect;
   };
   const Case cases[] = {
-      {"screenshot folder missing", [&](HostOptions& o) { o.screenshotPath = (tmp.path / "no/such/dir/x.png").string(); },
+      {"screenshot folder missing", [&](HostOptions& o) { o.screenshotPath = (tmp.path() / "no/such/dir/x.png").string(); },
        "does not exist"},
-      {"screenshot is a folder", [&](HostOptions& o) { o.screenshotPath = tmp.path.string(); }, "is a folder"},
+      {"screenshot is a folder", [&](HostOptions& o) { o.screenshotPath = tmp.path().string(); }, "is a folder"},
       {"screenshot of no frame", [&](HostOptions& o) {
          o.frames = 0;
-         o.screenshotPath = (tmp.path / "x.png").string();
+         o.screenshotPath = (tmp.path() / "x.png").string();
        }, "--frames 0"},
       {"negative frames", [](HostOptions& o) { o.frames = -4; }, "--frames"},
       {"size out of range", [](HostOptions& o) { o.width = 0; }, "screen size"},
       {"zero frame time", [](HostOptions& o) { o.frameTime = 0; }, "frame time"},
-      {"scenario missing", [&](HostOptions& o) { o.scenarioPath = (tmp.path / "missing.json").string(); }, "missing.json"},
-      {"scenario broken", [&](HostOptions& o) { o.scenarioPath = (tmp.path / "bad.json").string(); }, "bad.json"},
+      {"scenario missing", [&](HostOptions& o) { o.scenarioPath = (tmp.path() / "missing.json").string(); }, "missing.json"},
+      {"scenario broken", [&](HostOptions& o) { o.scenarioPath = (tmp.path() / "bad.json").string(); }, "bad.json"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -179,8 +170,8 @@ TEST(Host, BadOptionsAndFilesGiveOneLineAndAnErrorCode) {
 }
 
 TEST(Host, ScenarioTouchesArriveThroughTheCameraInScreenPixels) {
-  TempFolder tmp;
-  const fs::path scenario = tmp.path / "touch.json";
+  test::TempDir tmp;
+  const fs::path scenario = tmp.path() / "touch.json";
   std::ofstream(scenario) << R"([ {"frame": 1, "finger": 0, "phase": "down", "pos": [1, 0.5], "space": "world"},
                                   {"frame": 3, "finger": 0, "phase": "up", "pos": [1, 0.5], "space": "world"} ])";
   Engine engine;
@@ -208,7 +199,7 @@ TEST(Host, ScenarioTouchesArriveThroughTheCameraInScreenPixels) {
 }
 
 TEST(Host, ShowcaseScreenshotShowsTheSceneSharplyWithItsPanelAndSparks) {
-  TempFolder tmp;
+  test::TempDir tmp;
   Engine engine(3);
   buildShowcase(engine);
   TestHostOptions o;
@@ -216,7 +207,7 @@ TEST(Host, ShowcaseScreenshotShowsTheSceneSharplyWithItsPanelAndSparks) {
   o.width = 640;
   o.height = 360;
   o.frames = 20;
-  o.screenshotPath = (tmp.path / "showcase.png").string();
+  o.screenshotPath = (tmp.path() / "showcase.png").string();
   ASSERT_EQ(runHost(engine, o), 0);
   Png png(o.screenshotPath);
   ASSERT_EQ(png.w, 640);

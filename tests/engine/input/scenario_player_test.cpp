@@ -1,6 +1,7 @@
 #include "engine/input/scenario_player.h"
 
 #include "engine/core/log.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,26 +14,6 @@ namespace {
 
 constexpr float kFrame = 0.02f;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "bonebox-input-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string write(const std::string& name, const std::string& text) const {
-    auto p = path_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
 struct Frame {
   int count;
   TouchPhase phase;
@@ -43,7 +24,7 @@ struct ScenarioFixture : ::testing::Test {
   Engine engine;
   Input& input = engine.system<Input>();
   ScenarioPlayer& player = engine.system<ScenarioPlayer>();
-  TempDir dir;
+  test::TempDir dir;
   ScenarioFixture() { input.setScreenSize(1000, 500); }
   // Runs n frames and records the first touch of each.
   std::vector<Frame> run(int n) {

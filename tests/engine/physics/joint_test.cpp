@@ -1,5 +1,6 @@
 #include <box2d/box2d.h>
 
+#include <ostream>
 #include <cmath>
 
 #include "engine/physics/physics_classes.h"
@@ -211,6 +212,7 @@ struct BreakCase {
   float breakForce, breakTorque;
   bool breaks;
 };
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
 
 class JointBreaks : public PhysicsTest, public ::testing::WithParamInterface<BreakCase> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <optional>
 
 #include "tests/engine/platform/test_support.h"
@@ -20,6 +21,7 @@ struct ChoiceCase {
   std::optional<std::string> envDir, xdgDataHome, home;
   const char* expected;  // empty: an error is expected
 };
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 class DataDirChoice : public ::testing::TestWithParam<ChoiceCase> {};
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <ostream>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -176,6 +177,7 @@ struct BadFile {
   const char* name;
   std::string contents;
 };
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
 
 class SettingsStoreBadFile : public SettingsStoreTest, public ::testing::WithParamInterface<BadFile> {};
 

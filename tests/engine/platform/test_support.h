@@ -1,7 +1,8 @@
 #pragma once
-// Small helpers shared by the platform tests: a fresh folder per test and environment variables
-// that are put back afterwards.
+// Small helpers shared by the platform tests: a fresh folder per test (tests/support/temp_dir.h)
+// and environment variables that are put back afterwards.
 #include "engine/core/app_names.h"
+#include "tests/support/temp_dir.h"
 
 #include <unistd.h>
 
@@ -13,26 +14,6 @@
 #include <string>
 
 namespace bb::test {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "bonebox-platform-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Sets (or, with nullopt, unsets) a variable for the guard's lifetime.
 class EnvVar {

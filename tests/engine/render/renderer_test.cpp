@@ -3,6 +3,7 @@
 #include "engine/render/mesh_lines.h"
 #include "engine/render/polygon_piece_renderer.h"
 #include "render_test_support.h"
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -59,7 +60,8 @@ TEST_F(RendererDraws, WithoutARendererAttachedNothingIsDrawnOrRead) {
   engine.runFrame(1 / 60.0f);
   EXPECT_EQ(r.readPixels().width, 0);
   std::string error;
-  EXPECT_FALSE(r.savePng((std::filesystem::temp_directory_path() / "bonebox-none.png").string(), &error));
+  test::TempDir tmp;
+  EXPECT_FALSE(r.savePng((tmp / "none.png").string(), &error));
   EXPECT_NE(error.find("no frame"), std::string::npos) << error;
 }
 
@@ -266,14 +268,14 @@ TEST_F(RendererDraws, MeshLinesDrawEachSegment) {
 TEST_F(RendererDraws, ScreenshotIsAPngOfTheFrame) {
   sprite("red", solidSprite(kRed));
   frame();
-  auto path = std::filesystem::temp_directory_path() / ("bonebox-render-test-" + std::to_string(::getpid()) + ".png");
+  test::TempDir tmp;
+  const std::filesystem::path path = tmp / "shot.png";
   std::string error;
   ASSERT_TRUE(engine.system<Renderer>().savePng(path.string(), &error)) << error;
   std::ifstream in(path, std::ios::binary);
   char sig[8] = {};
   in.read(sig, 8);
   EXPECT_EQ(std::string(sig + 1, 3), "PNG");
-  std::filesystem::remove(path);
 
   EXPECT_FALSE(engine.system<Renderer>().savePng("/nonexistent-dir/x/shot.png", &error));
   EXPECT_NE(error.find("/nonexistent-dir/x/shot.png"), std::string::npos) << error;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
+#include <ostream>
 #include <cmath>
 
 namespace bb::slicer {
@@ -41,6 +42,7 @@ struct CutCase {
   bool split;
   float leftArea;  // of the unit square, when split
 };
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
 class CutSquare : public ::testing::TestWithParam<CutCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <cmath>
 #include <string>
 
@@ -66,6 +67,7 @@ struct ExactCase {
   int solid;  // pixels the exact outline must enclose
   int loops;
 };
+void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.name; }
 
 class ExactOutline : public ::testing::TestWithParam<ExactCase> {};
 

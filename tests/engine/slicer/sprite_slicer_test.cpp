@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
+#include <ostream>
 #include <cmath>
 #include <functional>
 
@@ -144,6 +145,7 @@ struct PoseCase {
   const char* name;
   Pose pose;
 };
+void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
 
 class LineCut : public SlicerFixture, public ::testing::WithParamInterface<PoseCase> {};
 
@@ -218,6 +220,7 @@ struct NoCutCase {
   const char* name;
   glm::vec2 from, to;
 };
+void PrintTo(const NoCutCase& c, std::ostream* os) { *os << c.name; }
 
 class CutsThatSeparateNothing : public SlicerFixture, public ::testing::WithParamInterface<NoCutCase> {};
 

@@ -1,6 +1,6 @@
 // The UI drawn for real: headless, on SDL's software renderer, through the same Renderer as a
 // window. Builds a sandbox HUD with every element, checks pixels where the layout says things
-// are, and writes the frame as a PNG to look at (its path is printed).
+// are, and writes the frame as a PNG to look at (its path is printed; set $BONEBOX_SHOTS to keep it).
 #include "engine/render/camera.h"
 #include "engine/render/offscreen_target.h"
 #include "engine/render/renderer.h"
@@ -15,6 +15,7 @@
 #include "engine/ui/ui_slider.h"
 #include "engine/ui/ui_text.h"
 #include "ui_test_support.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -177,7 +178,7 @@ TEST_F(UiRender, ASandboxHudWithEveryElementDrawsWhereItsLayoutSays) {
   PixelImage img = renderer.readPixels();
   ASSERT_EQ(img.width, 1280);
 
-  const std::string shot = (std::filesystem::path(::testing::TempDir()) / "bonebox-ui-hud.png").string();
+  const std::string shot = (test::shotsDir("ui") / "hud.png").string();
   std::string error;
   EXPECT_TRUE(renderer.savePng(shot, &error)) << error;
   std::printf("UI frame written to %s\n", shot.c_str());
@@ -235,7 +236,7 @@ TEST_F(UiRender, AnOpenListCoversEverythingAndAFieldShowsWhatIsTyped) {
   frame();
   ASSERT_TRUE(material->isOpen());
   PixelImage img = renderer.readPixels();
-  const std::string shot = (std::filesystem::path(::testing::TempDir()) / "bonebox-ui-open.png").string();
+  const std::string shot = (test::shotsDir("ui") / "open.png").string();
   EXPECT_TRUE(renderer.savePng(shot));
   std::printf("UI frame written to %s\n", shot.c_str());
   EXPECT_EQ(name->text, "Big box");

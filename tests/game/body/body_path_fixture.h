@@ -12,6 +12,7 @@
 #include "game/ragdoll/balance.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "tests/game/body/body_test_support.h"
+#include "tests/support/temp_dir.h"
 
 #include <unistd.h>
 #include <filesystem>
@@ -22,16 +23,13 @@ namespace bb::game::testing {
 
 class CharacterFixture : public BodyFixture {
  public:
-  std::filesystem::path dir;
+  ::bb::test::TempDir tempDir_{"characters"};
+  std::filesystem::path dir = tempDir_.path();
   UIController* hud = nullptr;
   GameReferences* refs = nullptr;
   int deaths = 0;  // the HUD told that a character left the live list (death or destruction)
 
   CharacterFixture() {
-    static int n = 0;
-    dir = std::filesystem::temp_directory_path() /
-          ("bb_bodypath_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-    std::filesystem::create_directories(dir);
     PlayerPrefs::of(engine).open(dir / "settings.json");
     hud = &engine.createObject("HUD").addComponent<UIController>();
     hud->UpdateActorCount.add([this](RagdollController*, bool add) { deaths += !add; });
@@ -40,8 +38,6 @@ class CharacterFixture : public BodyFixture {
   }
   ~CharacterFixture() override {
     hud->UpdateActorCount.clear();  // characters destroyed with the world below tell no one
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   void frames(int n, float dt = 1.0f / 60) {

@@ -17,9 +17,11 @@
 #include "game/interaction/item_bar_controller.h"
 #include "game/weapons/melee_attack.h"
 #include "tests/game/sandbox_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <glm/geometric.hpp>
 
+#include <ostream>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +36,7 @@ struct ItemCase {
   const char* name;
   std::function<void(SceneObject&)> check;
 };
+void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
 
 class ItemTemplates : public testing::SandboxFixture, public ::testing::WithParamInterface<ItemCase> {};
 
@@ -261,15 +264,13 @@ namespace bb::game {
 namespace {
 
 // The room drawn headless with a crate shattered and a plank cut by the game's own rules; the
-// frames go to the temporary folder (or $BONEBOX_SHOTS) to be looked at.
+// frames go to the test run's folder (or $BONEBOX_SHOTS, to be kept) to be looked at.
 TEST_F(Thresholds, AShatteredCrateAndACutPlankInTheRoomDrawnHeadless) {
   OffscreenTarget target;
   Renderer& renderer = engine.system<Renderer>();
   ASSERT_TRUE(target.open(1280, 720)) << target.error();
   loadSandbox(0);
-  const char* env = std::getenv("BONEBOX_SHOTS");
-  const std::filesystem::path dir = env ? std::filesystem::path(env) : std::filesystem::temp_directory_path() / "bonebox_slicer_shots";
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = ::bb::test::shotsDir("slicer");
   // Drawn only for the shots: a software-drawn frame of the whole room costs tens of milliseconds.
   auto shot = [&](const char* name) {
     ASSERT_TRUE(target.attachTo(renderer));

@@ -7,6 +7,7 @@
 #include "engine/render/renderer.h"
 #include "tests/game/body/body_path_fixture.h"
 #include "tests/game/sandbox_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -138,8 +139,7 @@ TEST_F(CharacterPainting, AHeadlessScreenshotShowsFrostFireAndAcidSideBySide) {
 
   const PixelImage shot = renderer.readPixels();
   ASSERT_EQ(shot.width, 600);
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("bonebox-painting-" + std::to_string(::getpid()) + ".png")).string();
+  const std::string path = (::bb::test::shotsDir("painting") / "characters.png").string();
   std::string error;
   ASSERT_TRUE(renderer.savePng(path, &error)) << error;
   RecordProperty("screenshot", path);

@@ -6,6 +6,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <ostream>
 #include <functional>
 
 namespace bb::game {
@@ -18,6 +19,7 @@ struct ImpulseCase {
   std::vector<ContactPoint2D> points;
   glm::vec2 expected;
 };
+void PrintTo(const ImpulseCase& c, std::ostream* os) { *os << c.name; }
 
 class TotalImpulse : public ::testing::TestWithParam<ImpulseCase> {};
 
@@ -50,6 +52,7 @@ struct BlowCase {
   std::function<void(ObjectBodyBase&)> blow;
   Outcome outcome;
 };
+void PrintTo(const BlowCase& c, std::ostream* os) { *os << c.name; }
 
 class Blows : public BodyFixture, public ::testing::WithParamInterface<BlowCase> {};
 
@@ -326,6 +329,7 @@ struct MeleeCase {
   int damage;
   float implusDamage;
 };
+void PrintTo(const MeleeCase& c, std::ostream* os) { *os << c.name; }
 
 class MeleePieces : public BodyFixture, public ::testing::WithParamInterface<MeleeCase> {};
 

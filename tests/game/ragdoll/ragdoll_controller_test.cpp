@@ -11,6 +11,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <ostream>
 #include <cmath>
 #include <set>
 
@@ -163,6 +164,7 @@ struct Character {
   body_material material;
   const char* hitClip;
 };
+void PrintTo(const Character& c, std::ostream* os) { *os << c.name; }
 
 class Characters : public CharacterFixture, public ::testing::WithParamInterface<Character> {};
 

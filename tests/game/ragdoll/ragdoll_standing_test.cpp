@@ -11,6 +11,7 @@
 #include "game/ragdoll/ragdoll_controller.h"
 #include "tests/game/sandbox_fixture.h"
 
+#include <ostream>
 #include <cmath>
 
 namespace bb::game {
@@ -76,6 +77,7 @@ struct Hold {
   const char* character;
   const char* segment;  // where the finger takes hold
 };
+void PrintTo(const Hold& c, std::ostream* os) { *os << c.character << " by " << c.segment; }
 
 class HoldAndLetGo : public StandingTest, public ::testing::WithParamInterface<Hold> {};
 
