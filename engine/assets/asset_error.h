@@ -99,7 +99,11 @@ inline nlohmann::json parseAssetJson(std::string_view text, const std::string& f
       if (l.isObject) {
         path += (path.empty() ? "" : ".") + l.key;
       } else {
-        path += "[" + std::to_string(l.index) + "]";
+        // Appended piece by piece: "[" + std::to_string(...) makes GCC 12 at -O3 warn of an
+        // overlapping copy inside std::string that cannot happen (a false -Wrestrict).
+        path += '[';
+        path += std::to_string(l.index);
+        path += ']';
       }
     }
     return path.empty() ? last : path + "." + last;

@@ -27,7 +27,10 @@ void ClothingAttachController::Apply(RagdollController* targetController) {
 void ClotherTriggerPath::touched(SceneObject* other) {
   if (!other || !controller) return;
   BodyPath* part = other->getComponent<BodyPath>();
-  if (!part || !part->currentState || typeid(*part->currentState) != typeid(BodyFullPathState)) return;
+  if (!part || !part->currentState) return;
+  // Through a reference: typeid of *shared_ptr would be an expression evaluated for its effects.
+  const BodyPathState& state = *part->currentState;
+  if (typeid(state) != typeid(BodyFullPathState)) return;
   controller->Apply(other->getComponentInParent<RagdollController>(true));
 }
 

@@ -110,7 +110,9 @@ void RagdollController::onDestroy() {
 
 namespace {
 bool unhurt(const BodyPath* part) {
-  return part && part->currentState && typeid(*part->currentState) == typeid(BodyFullPathState);
+  if (!part || !part->currentState) return false;
+  const BodyPathState& state = *part->currentState;  // typeid(*shared_ptr) would be evaluated for effects
+  return typeid(state) == typeid(BodyFullPathState);
 }
 
 // Dresses one segment; true when it was dressed.

@@ -206,7 +206,7 @@ TEST(PixelArtTest, BadSheetsNameFileAndKey) {
 TEST(PixelArtTest, OversizedSheetIsRefused) {
   std::string sprites;
   for (int i = 0; i < 5; ++i)
-    sprites += (i ? "," : "") + fmt::format(R"("s{}": {{ "size": [2048, 2048], "draw": [] }})", i);
+    sprites += fmt::format(R"({}"s{}": {{ "size": [2048, 2048], "draw": [] }})", i ? "," : "", i);
   try {
     parsePixelArt(R"({ "sprites": {)" + sprites + "} }", "big.json");
     ADD_FAILURE() << "no error";

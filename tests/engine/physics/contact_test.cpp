@@ -1,5 +1,6 @@
 #include <box2d/box2d.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <map>
 
@@ -362,7 +363,7 @@ TEST_F(PhysicsTest, DestroyingTheOtherBodyInsideAStayIsSafe) {
   SceneObject& fl = floor(0);
   std::vector<SceneObject*> boxes;
   for (int i = 0; i < 5; ++i)
-    boxes.push_back(&box("b" + std::to_string(i), {static_cast<float>(i) * 1.5f, 0.5f}));
+    boxes.push_back(&box(fmt::format("b{}", i), {static_cast<float>(i) * 1.5f, 0.5f}));
   auto& log = fl.addComponent<MomentLog>();
   log.onMoment = [](const std::string& what, const Collision* c) {
     if (what == "stay" && c->object->activeSelf()) c->object->setActive(false);

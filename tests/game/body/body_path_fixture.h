@@ -60,7 +60,9 @@ class CharacterFixture : public BodyFixture {
   static BodyPathState& state(BodyPath& p) { return *p.currentState; }
   template <class S>
   static bool in(BodyPath& p) {
-    return p.currentState && typeid(*p.currentState) == typeid(S);
+    if (!p.currentState) return false;
+    const BodyPathState& state = *p.currentState;  // typeid(*shared_ptr) would be evaluated for effects
+    return typeid(state) == typeid(S);
   }
   // The segment's painter, its record of the last wound diameter cleared, so that the next stamp
   // shows in woundDiameter() (-1: no stamp since).
