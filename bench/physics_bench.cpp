@@ -266,8 +266,7 @@ void BM_ThousandContactBegins(benchmark::State& state) {
   for (auto _ : state) {
     Scene s;
     for (int i = 0; i < kBoxes; ++i)
-      s.boxes.push_back(
-          {-37 + 1.5f * static_cast<float>(i % 50), 0.504f + 2.0f * static_cast<float>(i / 50)});
+      s.boxes.push_back({-37 + 1.5f * static_cast<float>(i % 50), 0.504f + 2.0f * static_cast<float>(i / 50)});
     // Rows of 50 on the ground and on shelves above it, so that every box lands at once.
     BareWorld b(Scene{});
     EngineWorld e(Scene{});
@@ -341,11 +340,9 @@ int main(int argc, char** argv) {
     std::printf("  bare Box2D step      %8.1f us\n", gPyramid.bare / gPyramid.steps * 1e6);
     std::printf("  engine physics step  %8.1f us   ratio %.3f (goal <= 1.10)\n",
                 gPyramid.engineStep / gPyramid.steps * 1e6, gPyramid.engineStep / gPyramid.bare);
-    std::printf(
-        "    of which: sync %.1f, Box2D step %.1f, write-back %.1f, snapshot %.1f, delivery %.1f us\n",
-        gPhases[0] / gPyramid.steps * 1e6, gPhases[1] / gPyramid.steps * 1e6,
-        gPhases[2] / gPyramid.steps * 1e6, gPhases[3] / gPyramid.steps * 1e6,
-        gPhases[4] / gPyramid.steps * 1e6);
+    std::printf("    of which: sync %.1f, Box2D step %.1f, write-back %.1f, snapshot %.1f, delivery %.1f us\n",
+                gPhases[0] / gPyramid.steps * 1e6, gPhases[1] / gPyramid.steps * 1e6, gPhases[2] / gPyramid.steps * 1e6,
+                gPhases[3] / gPyramid.steps * 1e6, gPhases[4] / gPyramid.steps * 1e6);
     std::printf("  engine whole frame   %8.1f us   ratio %.3f\n", gPyramid.engineFrame / gPyramid.steps * 1e6,
                 gPyramid.engineFrame / gPyramid.bare);
     std::printf("  engine step, every body listening to its contacts  %8.1f us   ratio %.3f\n",

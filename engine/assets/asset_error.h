@@ -65,9 +65,7 @@ inline std::string readAssetText(const std::string& path) {
 struct AssetReader {
   const std::string& file;
 
-  [[noreturn]] void fail(const std::string& key, const std::string& what) const {
-    throw AssetError(file, key, what);
-  }
+  [[noreturn]] void fail(const std::string& key, const std::string& what) const { throw AssetError(file, key, what); }
 
   void onlyKeys(const nlohmann::json& object, const std::string& key,
                 std::initializer_list<std::string_view> allowed) const {

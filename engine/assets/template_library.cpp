@@ -104,7 +104,6 @@ SceneObject& TemplateLibrary::build(const json& j, const std::string& file) {
   return *root;
 }
 
-
 namespace {
 
 float number(const json& v) {

@@ -277,7 +277,8 @@ float AudioSystem::effectiveVolume(VoiceId id) const {
 }
 
 int AudioSystem::activeVoices() const {
-  return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [this](const Voice& v) { return !voiceDone(v); }));
+  return static_cast<int>(
+      std::count_if(voices_.begin(), voices_.end(), [this](const Voice& v) { return !voiceDone(v); }));
 }
 
 float AudioSystem::channelVolume(int channel) const {
@@ -299,7 +300,9 @@ void AudioSystem::clearPlayed() {
 
 bool AudioSystem::voiceDone(const Voice& v) const {
   if (v.loop) return false;
-  if (silent_) return engine_.time().unscaledTime >= v.startTime + static_cast<double>(v.clip->variant(v.variant).durationSeconds());
+  if (silent_)
+    return engine_.time().unscaledTime >=
+           v.startTime + static_cast<double>(v.clip->variant(v.variant).durationSeconds());
   return !Mix_Playing(v.channel);
 }
 

@@ -37,9 +37,12 @@ std::string loggerName(const char* suffix) {
 
 spdlog::level::level_enum toSpd(Level l) {
   switch (l) {
-    case Level::Info: return spdlog::level::info;
-    case Level::Warning: return spdlog::level::warn;
-    case Level::Error: return spdlog::level::err;
+    case Level::Info:
+      return spdlog::level::info;
+    case Level::Warning:
+      return spdlog::level::warn;
+    case Level::Error:
+      return spdlog::level::err;
   }
   return spdlog::level::info;
 }
@@ -104,8 +107,7 @@ void setConsole(bool enabled) {
   s.consoleOn = enabled;
 }
 
-Capture::Capture()
-    : id_(addListener([this](Level l, std::string_view t) { lines_.push_back({l, std::string(t)}); })) {}
+Capture::Capture() : id_(addListener([this](Level l, std::string_view t) { lines_.push_back({l, std::string(t)}); })) {}
 
 Capture::~Capture() { removeListener(id_); }
 

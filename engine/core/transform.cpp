@@ -50,9 +50,7 @@ void Transform::setPosition(glm::vec3 p) {
   setLocalPosition(glm::vec3(l, sz != 0 ? (p.z - pp.z) / sz : 0.0f));
 }
 
-void Transform::setRotation(float degrees) {
-  setLocalRotation(parent_ ? degrees - parent_->rotation() : degrees);
-}
+void Transform::setRotation(float degrees) { setLocalRotation(parent_ ? degrees - parent_->rotation() : degrees); }
 
 void Transform::setPositionAndRotation(glm::vec2 p, float degrees) {
   setPosition(p);

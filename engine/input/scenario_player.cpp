@@ -14,19 +14,28 @@ namespace bb {
 using json = nlohmann::json;
 
 ScenarioError::ScenarioError(std::string f, std::string e, const std::string& what)
-    : std::runtime_error(e.empty() ? f + ": " + what : f + ": " + e + ": " + what), file(std::move(f)), entry(std::move(e)) {}
+    : std::runtime_error(e.empty() ? f + ": " + what : f + ": " + e + ": " + what),
+      file(std::move(f)),
+      entry(std::move(e)) {}
 
 namespace {
 
 std::string typeName(const json& j) {
   switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "true/false";
-    case json::value_t::string: return "a text";
-    case json::value_t::array: return "a list";
-    case json::value_t::object: return "an object";
-    case json::value_t::number_float: return "a decimal number";
-    default: return "a whole number";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "true/false";
+    case json::value_t::string:
+      return "a text";
+    case json::value_t::array:
+      return "a list";
+    case json::value_t::object:
+      return "an object";
+    case json::value_t::number_float:
+      return "a decimal number";
+    default:
+      return "a whole number";
   }
 }
 
@@ -86,9 +95,11 @@ ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& fil
     e.kind = ScenarioEvent::Kind::Touch;
     allowed.insert({"phase", "finger", "pos", "space", "to", "frames"});
     std::string phase = r.text("phase");
-    static const std::pair<const char*, ScenarioEvent::Action> kPhases[] = {
-        {"down", ScenarioEvent::Action::Down}, {"move", ScenarioEvent::Action::Move}, {"up", ScenarioEvent::Action::Up},
-        {"cancel", ScenarioEvent::Action::Cancel}, {"tap", ScenarioEvent::Action::Tap}};
+    static const std::pair<const char*, ScenarioEvent::Action> kPhases[] = {{"down", ScenarioEvent::Action::Down},
+                                                                            {"move", ScenarioEvent::Action::Move},
+                                                                            {"up", ScenarioEvent::Action::Up},
+                                                                            {"cancel", ScenarioEvent::Action::Cancel},
+                                                                            {"tap", ScenarioEvent::Action::Tap}};
     bool found = false;
     for (auto& [name, action] : kPhases)
       if (phase == name) {
@@ -102,10 +113,14 @@ ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& fil
     e.pos = r.vec2("pos");
     if (j.contains("space")) {
       std::string space = r.text("space");
-      if (space == "screen") e.space = ScenarioEvent::Space::Screen;
-      else if (space == "world") e.space = ScenarioEvent::Space::World;
-      else if (space == "normalized") e.space = ScenarioEvent::Space::Normalized;
-      else r.fail("unknown space \"" + space + "\" (expected screen, world or normalized)", "space");
+      if (space == "screen")
+        e.space = ScenarioEvent::Space::Screen;
+      else if (space == "world")
+        e.space = ScenarioEvent::Space::World;
+      else if (space == "normalized")
+        e.space = ScenarioEvent::Space::Normalized;
+      else
+        r.fail("unknown space \"" + space + "\" (expected screen, world or normalized)", "space");
     }
     if (j.contains("to") || j.contains("frames")) {
       if (e.action != ScenarioEvent::Action::Move) r.fail("\"to\" and \"frames\" belong to a move");
@@ -205,7 +220,8 @@ bool ScenarioPlayer::finished() const {
 
 std::optional<glm::vec2> ScenarioPlayer::toScreen(const ScenarioEvent& e, glm::vec2 p) {
   switch (e.space) {
-    case ScenarioEvent::Space::Screen: return p;
+    case ScenarioEvent::Space::Screen:
+      return p;
     case ScenarioEvent::Space::Normalized: {
       glm::vec2 size = engine_.system<Input>().screenSize();
       return p * size;
@@ -226,13 +242,19 @@ void ScenarioPlayer::apply(const ScenarioEvent& e) {
       auto p = toScreen(e, e.pos);
       if (!p) return;
       switch (e.action) {
-        case ScenarioEvent::Action::Down: input.injectTouch(e.finger, TouchPhase::Began, *p); break;
+        case ScenarioEvent::Action::Down:
+          input.injectTouch(e.finger, TouchPhase::Began, *p);
+          break;
         case ScenarioEvent::Action::Move:
           input.injectTouch(e.finger, TouchPhase::Moved, *p);
           if (e.to) drags_.push_back({&e, 0});
           break;
-        case ScenarioEvent::Action::Up: input.injectTouch(e.finger, TouchPhase::Ended, *p); break;
-        case ScenarioEvent::Action::Cancel: input.injectTouch(e.finger, TouchPhase::Canceled, *p); break;
+        case ScenarioEvent::Action::Up:
+          input.injectTouch(e.finger, TouchPhase::Ended, *p);
+          break;
+        case ScenarioEvent::Action::Cancel:
+          input.injectTouch(e.finger, TouchPhase::Canceled, *p);
+          break;
         case ScenarioEvent::Action::Tap:
           // Input holds the release back to the next frame, so the tap reads Began then Ended.
           input.injectTouch(e.finger, TouchPhase::Began, *p);
@@ -245,8 +267,12 @@ void ScenarioPlayer::apply(const ScenarioEvent& e) {
       if (!e.down || *e.down) input.injectKey(e.key, true);
       if (!e.down || !*e.down) input.injectKey(e.key, false);
       break;
-    case ScenarioEvent::Kind::Text: input.injectText(e.text); break;
-    case ScenarioEvent::Kind::Scroll: input.injectScroll(e.scroll); break;
+    case ScenarioEvent::Kind::Text:
+      input.injectText(e.text);
+      break;
+    case ScenarioEvent::Kind::Scroll:
+      input.injectScroll(e.scroll);
+      break;
   }
 }
 

@@ -23,11 +23,10 @@ enum Kind { kEnter = 0, kStay = 1, kExit = 2 };
 // derived from one of them may well listen.
 bool isPhysicsClass(const Component& c) {
   static const std::type_info* const kTypes[] = {
-      &typeid(Rigidbody2D),       &typeid(BoxCollider2D),     &typeid(CircleCollider2D),
-      &typeid(CapsuleCollider2D), &typeid(PolygonCollider2D), &typeid(EdgeCollider2D),
-      &typeid(ChainCollider2D),   &typeid(HingeJoint2D),      &typeid(SpringJoint2D),
-      &typeid(DistanceJoint2D),   &typeid(WheelJoint2D),      &typeid(FixedJoint2D),
-      &typeid(RelativeJoint2D),   &typeid(TargetJoint2D),     &typeid(AreaEffector2D)};
+      &typeid(Rigidbody2D),       &typeid(BoxCollider2D),   &typeid(CircleCollider2D), &typeid(CapsuleCollider2D),
+      &typeid(PolygonCollider2D), &typeid(EdgeCollider2D),  &typeid(ChainCollider2D),  &typeid(HingeJoint2D),
+      &typeid(SpringJoint2D),     &typeid(DistanceJoint2D), &typeid(WheelJoint2D),     &typeid(FixedJoint2D),
+      &typeid(RelativeJoint2D),   &typeid(TargetJoint2D),   &typeid(AreaEffector2D)};
   const std::type_info& t = typeid(c);
   for (const std::type_info* k : kTypes)
     if (*k == t) return true;
@@ -49,8 +48,7 @@ bool hasListener(const SceneObject& o) {
 bool PhysicsWorld::listens(Collider& c) {
   const SceneObject& o = c.object();
   const SceneObject* bo = c.record_ ? c.record_->object : &o;
-  std::uintptr_t sig = o.components().size() * 0x9E3779B1u +
-                       (bo != &o ? bo->components().size() * 0x85EBCA77u : 0) +
+  std::uintptr_t sig = o.components().size() * 0x9E3779B1u + (bo != &o ? bo->components().size() * 0x85EBCA77u : 0) +
                        reinterpret_cast<std::uintptr_t>(bo) + (s_->listenEpoch << 48);
   if (sig != c.listenSignature_) {
     c.listenSignature_ = sig;
@@ -105,8 +103,7 @@ void PhysicsWorld::Callbacks::BeginContact(b2Contact* c) {
   c->GetWorldManifold(&wm);
   b2Body* ba = fa->GetBody();
   b2Body* bb = fb->GetBody();
-  b2Vec2 p =
-      c->GetManifold()->pointCount > 0 ? wm.points[0] : 0.5f * (ba->GetWorldCenter() + bb->GetWorldCenter());
+  b2Vec2 p = c->GetManifold()->pointCount > 0 ? wm.points[0] : 0.5f * (ba->GetWorldCenter() + bb->GetWorldCenter());
   b2Vec2 rel = bb->GetLinearVelocityFromWorldPoint(p) - ba->GetLinearVelocityFromWorldPoint(p);
   s.begins.push_back({c, toGlm(rel), multi});
 }
@@ -318,8 +315,7 @@ void PhysicsWorld::snapshotContacts(bool stepped) {
   }
   if (!s.multiStays.empty()) {
     // One stay per pair with the points of all its touching contacts, in first-seen order.
-    std::sort(s.multiStays.begin(), s.multiStays.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::sort(s.multiStays.begin(), s.multiStays.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     for (std::size_t i = 0; i < s.multiStays.size();) {
       std::size_t j = i;
       b2Contact* c0 = s.multiStays[i].second;
@@ -356,8 +352,7 @@ void PhysicsWorld::sendCollision(const PairEvent& e, int kind) {
     else
       o->sendCollisionExit(col);
   };
-  auto fill = [&](Collider* self, Collider* other, Rigidbody2D* selfBody, Rigidbody2D* otherBody,
-                  float sign) {
+  auto fill = [&](Collider* self, Collider* other, Rigidbody2D* selfBody, Rigidbody2D* otherBody, float sign) {
     col.collider = other;
     col.otherCollider = self;
     col.rigidbody = otherBody;
@@ -414,9 +409,8 @@ void PhysicsWorld::deliver() {
       j->object().sendJointBreak(*j);
       engine_.destroy(*j);
     }
-    if (ce == s.enters.size() && cs == s.stays.size() && cx == s.exits.size() &&
-        te == s.triggerEnters.size() && ts == s.triggerStays.size() && tx == s.triggerExits.size() &&
-        jb == s.broken.size())
+    if (ce == s.enters.size() && cs == s.stays.size() && cx == s.exits.size() && te == s.triggerEnters.size() &&
+        ts == s.triggerStays.size() && tx == s.triggerExits.size() && jb == s.broken.size())
       break;
   }
   s.enters.clear();

@@ -34,12 +34,8 @@ inline glm::vec2 toGlm(b2Vec2 v) { return {v.x, v.y}; }
 // whether anyone listens to that collider's contacts, so the solver callbacks can tell without
 // touching the collider. Box2D 2.4.1 offers user data only through non-const accessors.
 constexpr std::uintptr_t kListenedBit = 1;
-inline std::uintptr_t fixtureData(const b2Fixture* f) {
-  return const_cast<b2Fixture*>(f)->GetUserData().pointer;
-}
-inline Collider* colliderOf(const b2Fixture* f) {
-  return reinterpret_cast<Collider*>(fixtureData(f) & ~kListenedBit);
-}
+inline std::uintptr_t fixtureData(const b2Fixture* f) { return const_cast<b2Fixture*>(f)->GetUserData().pointer; }
+inline Collider* colliderOf(const b2Fixture* f) { return reinterpret_cast<Collider*>(fixtureData(f) & ~kListenedBit); }
 inline bool listened(const b2Fixture* f) { return (fixtureData(f) & kListenedBit) != 0; }
 
 // One Box2D body and what it belongs to. b2Body::GetUserData().pointer points here.
@@ -93,8 +89,7 @@ struct PairKey {
 struct PairKeyHash {
   std::size_t operator()(const PairKey& k) const {
     auto x = reinterpret_cast<std::uintptr_t>(k.a), y = reinterpret_cast<std::uintptr_t>(k.b);
-    return std::hash<std::uintptr_t>()(x * 0x9E3779B97F4A7C15ull ^
-                                       (y + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2)));
+    return std::hash<std::uintptr_t>()(x * 0x9E3779B97F4A7C15ull ^ (y + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2)));
   }
 };
 

@@ -22,9 +22,7 @@ using detail::toGlm;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 b2BodyType b2Type(BodyType t) {
   switch (t) {
@@ -192,8 +190,7 @@ bool PhysicsWorld::isCollisionIgnored(const Collider& a, const Collider& b) cons
 
 void PhysicsWorld::insertRecord(BodyRecord* r) {
   auto& v = s_->bodies;
-  auto at =
-      std::upper_bound(v.begin(), v.end(), r->depth, [](int d, const BodyRecord* x) { return d < x->depth; });
+  auto at = std::upper_bound(v.begin(), v.end(), r->depth, [](int d, const BodyRecord* x) { return d < x->depth; });
   v.insert(at, r);
 }
 
@@ -317,8 +314,7 @@ void PhysicsWorld::applyBodyFields(Rigidbody2D& rb, bool force) {
   if (force || w.simulated != a.simulated) b->SetEnabled(w.simulated);
   if (force || w.gravityScale != a.gravityScale) b->SetGravityScale(finiteOr(w.gravityScale, 1));
   if (force || w.linearDrag != a.linearDrag) b->SetLinearDamping(std::max(0.0f, finiteOr(w.linearDrag, 0)));
-  if (force || w.angularDrag != a.angularDrag)
-    b->SetAngularDamping(std::max(0.0f, finiteOr(w.angularDrag, 0)));
+  if (force || w.angularDrag != a.angularDrag) b->SetAngularDamping(std::max(0.0f, finiteOr(w.angularDrag, 0)));
   if (force || w.constraints != a.constraints) {
     b->SetFixedRotation(hasConstraint(w.constraints, RigidbodyConstraints::FreezeRotation));
     massDirty = freezeDirty = true;
@@ -371,8 +367,7 @@ void PhysicsWorld::destroyFreezeJoint(BodyRecord& r) {
 void PhysicsWorld::updateFreezeJoint(BodyRecord& r) {
   int want = 0;
   if (r.rigidbody && r.body && r.body->GetType() == b2_dynamicBody)
-    want = static_cast<int>(r.rigidbody->applied_.constraints) &
-           static_cast<int>(RigidbodyConstraints::FreezePosition);
+    want = static_cast<int>(r.rigidbody->applied_.constraints) & static_cast<int>(RigidbodyConstraints::FreezePosition);
   destroyFreezeJoint(r);
   if (!want) return;
   r.freezeKind = want;
@@ -598,8 +593,7 @@ void PhysicsWorld::tryCreateJoint(Joint& j) {
     BodyRecord* rr = ensureBody(*other);
     if (!rr) return;
     if (rr == ro) {
-      log::warn("{} on '{}' is connected to its own body; it does nothing", j.classInfo().name,
-                j.object().name());
+      log::warn("{} on '{}' is connected to its own body; it does nothing", j.classInfo().name, j.object().name());
       return;
     }
     f.other = rr->body;
@@ -628,9 +622,8 @@ void PhysicsWorld::tryCreateJoint(Joint& j) {
   if (!bj) return;
   bj->GetUserData().pointer = reinterpret_cast<uintptr_t>(&j);
   j.joint_ = bj;
-  j.applied_ = {
-      other,    connectedSet, j.anchor, j.connectedAnchor, j.autoConfigureConnectedAnchor, j.enableCollision,
-      ownScale, otherScale};
+  j.applied_ = {other,    connectedSet, j.anchor, j.connectedAnchor, j.autoConfigureConnectedAnchor, j.enableCollision,
+                ownScale, otherScale};
   j.rememberStructure();
 }
 
@@ -645,8 +638,7 @@ void PhysicsWorld::jointsOfBodyGoing(b2Body* body) {
 // ---------------------------------------------------------------- effectors
 
 void PhysicsWorld::effectorEnabled(AreaEffector2D& e) {
-  if (std::find(s_->effectors.begin(), s_->effectors.end(), &e) == s_->effectors.end())
-    s_->effectors.push_back(&e);
+  if (std::find(s_->effectors.begin(), s_->effectors.end(), &e) == s_->effectors.end()) s_->effectors.push_back(&e);
 }
 
 void PhysicsWorld::effectorDisabled(AreaEffector2D& e) {
@@ -753,8 +745,7 @@ void PhysicsWorld::syncRecords() {
     for (Collider* c : r->colliders) {
       const Collider::Applied& a = c->applied_;
       SceneObject& co = c->object();
-      bool again = c->isTrigger != a.isTrigger || c->offset != a.offset || c->density != a.density ||
-                   c->shapeChanged();
+      bool again = c->isTrigger != a.isTrigger || c->offset != a.offset || c->density != a.density || c->shapeChanged();
       if (!again) {
         const Transform& ct = co.transform();
         again = scale2(ct) != c->builtScale_;
@@ -775,8 +766,7 @@ void PhysicsWorld::syncRecords() {
         continue;
       }
       if (c->friction != a.friction || c->bounciness != a.bounciness) {
-        float fr = std::max(0.0f, finiteOr(c->friction, 0.4f)),
-              re = std::max(0.0f, finiteOr(c->bounciness, 0));
+        float fr = std::max(0.0f, finiteOr(c->friction, 0.4f)), re = std::max(0.0f, finiteOr(c->bounciness, 0));
         for (b2Fixture* f : c->fixtures_) {
           f->SetFriction(fr);
           f->SetRestitution(re);
@@ -823,8 +813,7 @@ void PhysicsWorld::syncJoints() {
     Rigidbody2D* other = j->usesConnectedBody() ? j->connectedBody.address() : nullptr;
     bool set = other != nullptr;
     bool changed = other != a.connected || set != a.connectedSet || j->anchor != a.anchor ||
-                   j->connectedAnchor != a.connectedAnchor ||
-                   j->autoConfigureConnectedAnchor != a.autoConfigure ||
+                   j->connectedAnchor != a.connectedAnchor || j->autoConfigureConnectedAnchor != a.autoConfigure ||
                    j->enableCollision != a.enableCollision || scale2(j->transform()) != a.ownScale ||
                    (other && scale2(other->transform()) != a.otherScale) || j->structureChanged();
     if (changed) {
@@ -845,15 +834,13 @@ void PhysicsWorld::applyEffectors() {
     ++s.effectorPass;
     b2Vec2 dir = toB2(e->forceDirection());
     float mag = finiteOr(e->forceMagnitude, 0);
-    float drag = std::max(0.0f, finiteOr(e->drag, 0)),
-          angularDrag = std::max(0.0f, finiteOr(e->angularDrag, 0));
+    float drag = std::max(0.0f, finiteOr(e->drag, 0)), angularDrag = std::max(0.0f, finiteOr(e->angularDrag, 0));
     for (const detail::TriggerPair& tp : s.triggers) {
       if (&tp.trigger->object() != &e->object()) continue;
       Collider* other = tp.other;
       if (!(e->colliderMask & layerBit(other->object().layer()))) continue;
       BodyRecord* r = other->record_;
-      if (!r || !r->rigidbody || r->body->GetType() != b2_dynamicBody || r->effectorStamp == s.effectorPass)
-        continue;
+      if (!r || !r->rigidbody || r->body->GetType() != b2_dynamicBody || r->effectorStamp == s.effectorPass) continue;
       r->effectorStamp = s.effectorPass;
       b2Body* b = r->body;
       b2Vec2 f = mag * dir;
@@ -861,8 +848,7 @@ void PhysicsWorld::applyEffectors() {
       b->ApplyForceToCenter(f, true);
       r->force += f;
       if (angularDrag > 0) {
-        float t = -angularDrag *
-                  (b->GetInertia() - b->GetMass() * b2Dot(b->GetLocalCenter(), b->GetLocalCenter())) *
+        float t = -angularDrag * (b->GetInertia() - b->GetMass() * b2Dot(b->GetLocalCenter(), b->GetLocalCenter())) *
                   b->GetAngularVelocity();
         b->ApplyTorque(t, true);
         r->torque += t;

@@ -126,9 +126,7 @@ float Rigidbody2D::angularVelocity() const {
 void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
   BB_ASSERT(isFinite(degreesPerSecond), "Rigidbody2D::setAngularVelocity: the angular velocity is not finite");
   // Box2D would still turn a fixed-rotation body given an angular velocity directly.
-  float w = isFrozen(RigidbodyConstraints::FreezeRotation)
-                ? 0.0f
-                : finiteOr(degreesPerSecond, 0) * kDegToRad;
+  float w = isFrozen(RigidbodyConstraints::FreezeRotation) ? 0.0f : finiteOr(degreesPerSecond, 0) * kDegToRad;
   if (!record_) {
     pendingAngularVelocity_ = w;
     return;
@@ -199,9 +197,7 @@ glm::vec2 Rigidbody2D::position() const {
   return record_ ? toGlm(record_->body->GetPosition()) : transform().position2();
 }
 
-float Rigidbody2D::rotation() const {
-  return record_ ? record_->body->GetAngle() * kRadToDeg : transform().rotation();
-}
+float Rigidbody2D::rotation() const { return record_ ? record_->body->GetAngle() * kRadToDeg : transform().rotation(); }
 
 void Rigidbody2D::setPosition(glm::vec2 p) {
   BB_ASSERT(isFinite(p), "Rigidbody2D::setPosition: the position is not finite");

@@ -133,10 +133,9 @@ class Rigidbody2D : public Component {
   // Cheaper than building wanted() each step for every body.
   bool fieldsChanged() const {
     const Applied& a = applied_;
-    return bodyType != a.bodyType || useAutoMass != a.useAutoMass || mass != a.mass ||
-           gravityScale != a.gravityScale || linearDrag != a.linearDrag || angularDrag != a.angularDrag ||
-           constraints != a.constraints || simulated != a.simulated ||
-           continuousCollision != a.continuousCollision || canSleep != a.canSleep;
+    return bodyType != a.bodyType || useAutoMass != a.useAutoMass || mass != a.mass || gravityScale != a.gravityScale ||
+           linearDrag != a.linearDrag || angularDrag != a.angularDrag || constraints != a.constraints ||
+           simulated != a.simulated || continuousCollision != a.continuousCollision || canSleep != a.canSleep;
   }
 
   PhysicsWorld* world_ = nullptr;

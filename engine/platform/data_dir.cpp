@@ -48,8 +48,9 @@ DataDirResult chooseDataDir(const fs::path& override) {
   if (fs::path home = env("HOME"); !home.empty()) {
     return absoluteOf(home / ".local" / "share" / names.name);
   }
-  return {{}, "no data directory: none of --data-dir, " + (envName.empty() ? "" : envName + ", ") +
-                  "XDG_DATA_HOME or HOME is set"};
+  return {{},
+          "no data directory: none of --data-dir, " + (envName.empty() ? "" : envName + ", ") +
+              "XDG_DATA_HOME or HOME is set"};
 }
 
 DataDirResult ensureDataDir(const fs::path& override) {

@@ -156,8 +156,8 @@ void SettingsStore::setAside(const std::string& reason) {
     return;
   }
   backup_ = target;
-  log::warn("settings file '{}' could not be read ({}); kept as '{}', starting with defaults", file_.string(),
-            reason, target.string());
+  log::warn("settings file '{}' could not be read ({}); kept as '{}', starting with defaults", file_.string(), reason,
+            target.string());
 }
 
 int SettingsStore::getInt(const std::string& key, int fallback) const {

@@ -179,9 +179,15 @@ void Animator::enter(int clip) {
     if (animated) continue;
     Rest& r = restOf(*o);
     switch (s.property) {
-      case AnimProperty::Position: o->transform().setLocalPosition(r.position); break;
-      case AnimProperty::Rotation: o->transform().setLocalRotation(r.rotation); break;
-      case AnimProperty::Scale: o->transform().setLocalScale(r.scale); break;
+      case AnimProperty::Position:
+        o->transform().setLocalPosition(r.position);
+        break;
+      case AnimProperty::Rotation:
+        o->transform().setLocalRotation(r.rotation);
+        break;
+      case AnimProperty::Scale:
+        o->transform().setLocalScale(r.scale);
+        break;
       case AnimProperty::Sprite:
         if (auto* sr = o->getComponent<SpriteRenderer>(); sr && r.hasSprite) sr->sprite = r.sprite;
         break;

@@ -289,8 +289,8 @@ void ParticleEmitter::step(float dt) {
           if (hit) {
             const glm::vec2 wv = d / dt;
             if (sendCollisionMessages)
-              hits_.push_back(ParticleHit{this, &object(), &hit->collider->object(), hit->collider, hit->point,
-                                          hit->normal, wv});
+              hits_.push_back(
+                  ParticleHit{this, &object(), &hit->collider->object(), hit->collider, hit->point, hit->normal, wv});
             p.age += std::clamp(lifetimeLoss, 0.0f, 1.0f) * p.lifetime;
             dead = p.age >= p.lifetime;
             if (!dead) {
@@ -355,7 +355,8 @@ void ParticleEmitter::draw(DrawList& list) {
   }
   for (const Particle& p : particles_) {
     const float life = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-    const Color c = p.color * evaluate(colorOverLifetime, life, Color::white(), [](const GradientKey& k) { return k.color; });
+    const Color c =
+        p.color * evaluate(colorOverLifetime, life, Color::white(), [](const GradientKey& k) { return k.color; });
     const float size = p.size * evaluate(sizeOverLifetime, life, 1.0f, [](const CurveKey& k) { return k.value; });
     if (!(size > 0)) continue;
     const glm::vec2 w = local ? pose.apply(p.position) : p.position;

@@ -156,9 +156,9 @@ bool SpriteRenderer::composeMasked(const SpriteMask& m) {
   key.mode = maskInteraction;
   bool same = masked_ && masked_->width() == W && masked_->height() == H && key.sprite == maskKey_.sprite &&
               key.spriteVersion == maskKey_.spriteVersion && key.maskSprite == maskKey_.maskSprite &&
-              key.maskVersion == maskKey_.maskVersion && key.cutoff == maskKey_.cutoff && key.tilesX == maskKey_.tilesX &&
-              key.tilesY == maskKey_.tilesY && key.flipX == maskKey_.flipX && key.flipY == maskKey_.flipY &&
-              key.mode == maskKey_.mode;
+              key.maskVersion == maskKey_.maskVersion && key.cutoff == maskKey_.cutoff &&
+              key.tilesX == maskKey_.tilesX && key.tilesY == maskKey_.tilesY && key.flipX == maskKey_.flipX &&
+              key.flipY == maskKey_.flipY && key.mode == maskKey_.mode;
   for (int i = 0; same && i < 6; ++i) same = std::abs(key.affine[i] - maskKey_.affine[i]) < 1e-4f;
   if (same) return true;
   maskKey_ = key;

@@ -3,8 +3,8 @@
 //
 // What is cut is the object's solid shape: the opaque pixels of its SpriteRenderer traced into
 // convex parts (see sprite_outline.h), or, for a piece of an earlier cut, the polygons of its
-// PolygonCollider2Ds (its PolygonPieceRenderers' own polygons when it has none). Every cut splits the parts it runs right through; parts that still
-// touch along an edge no cut made stay together as one piece.
+// PolygonCollider2Ds (its PolygonPieceRenderers' own polygons when it has none). Every cut splits the parts it runs
+// right through; parts that still touch along an edge no cut made stay together as one piece.
 //
 // Each piece is a new scene object beside the cut one (same parent, layer, tag, rotation and
 // scale, placed at the piece's centre) carrying:
@@ -45,7 +45,7 @@ namespace bb {
 
 // One cut object and the pieces it became.
 struct SliceResult {
-  Ref<SceneObject> slicedObject;        // destroyed by the cut
+  Ref<SceneObject> slicedObject;         // destroyed by the cut
   std::vector<Ref<SceneObject>> pieces;  // new scene objects
 };
 

@@ -149,7 +149,8 @@ void UiDrawContext::text(const UiRect& box, std::string_view text, const TextSty
     if (style.outline.a > 0) {
       for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
-          if (dx || dy) list->AddText(font, pixels, ImVec2(pos.x + dx * o, pos.y + dy * o), outlineColor, l.begin, l.end);
+          if (dx || dy)
+            list->AddText(font, pixels, ImVec2(pos.x + dx * o, pos.y + dy * o), outlineColor, l.begin, l.end);
     }
     list->AddText(font, pixels, pos, main, l.begin, l.end);
   }

@@ -57,7 +57,8 @@ void UiSlider::draw(UiDrawContext& ctx) {
   const bool enabled = interactable && ctx.interactable;
   const float hr = handleRadius();
   const float trackH = r.height() * 0.36f;
-  UiRect track{{r.min.x + hr * 0.3f, r.center().y - trackH * 0.5f}, {r.max.x - hr * 0.3f, r.center().y + trackH * 0.5f}};
+  UiRect track{{r.min.x + hr * 0.3f, r.center().y - trackH * 0.5f},
+               {r.max.x - hr * 0.3f, r.center().y + trackH * 0.5f}};
   const float radius = trackH * 0.5f / ctx.scale;
   ctx.rect(track, trackColor, radius);
   const float hx = r.min.x + hr + (r.width() - 2 * hr) * normalizedValue();

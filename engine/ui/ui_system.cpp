@@ -28,13 +28,27 @@ struct KeyMapping {
   SDL_Keycode code;
 };
 const KeyMapping kKeys[] = {
-    {ImGuiKey_Tab, SDLK_TAB},           {ImGuiKey_LeftArrow, SDLK_LEFT},   {ImGuiKey_RightArrow, SDLK_RIGHT},
-    {ImGuiKey_UpArrow, SDLK_UP},        {ImGuiKey_DownArrow, SDLK_DOWN},   {ImGuiKey_PageUp, SDLK_PAGEUP},
-    {ImGuiKey_PageDown, SDLK_PAGEDOWN}, {ImGuiKey_Home, SDLK_HOME},        {ImGuiKey_End, SDLK_END},
-    {ImGuiKey_Insert, SDLK_INSERT},     {ImGuiKey_Delete, SDLK_DELETE},    {ImGuiKey_Backspace, SDLK_BACKSPACE},
-    {ImGuiKey_Space, SDLK_SPACE},       {ImGuiKey_Enter, SDLK_RETURN},     {ImGuiKey_Escape, SDLK_ESCAPE},
-    {ImGuiKey_KeyPadEnter, SDLK_KP_ENTER}, {ImGuiKey_A, SDLK_a},          {ImGuiKey_C, SDLK_c},
-    {ImGuiKey_V, SDLK_v},               {ImGuiKey_X, SDLK_x},              {ImGuiKey_Y, SDLK_y},
+    {ImGuiKey_Tab, SDLK_TAB},
+    {ImGuiKey_LeftArrow, SDLK_LEFT},
+    {ImGuiKey_RightArrow, SDLK_RIGHT},
+    {ImGuiKey_UpArrow, SDLK_UP},
+    {ImGuiKey_DownArrow, SDLK_DOWN},
+    {ImGuiKey_PageUp, SDLK_PAGEUP},
+    {ImGuiKey_PageDown, SDLK_PAGEDOWN},
+    {ImGuiKey_Home, SDLK_HOME},
+    {ImGuiKey_End, SDLK_END},
+    {ImGuiKey_Insert, SDLK_INSERT},
+    {ImGuiKey_Delete, SDLK_DELETE},
+    {ImGuiKey_Backspace, SDLK_BACKSPACE},
+    {ImGuiKey_Space, SDLK_SPACE},
+    {ImGuiKey_Enter, SDLK_RETURN},
+    {ImGuiKey_Escape, SDLK_ESCAPE},
+    {ImGuiKey_KeyPadEnter, SDLK_KP_ENTER},
+    {ImGuiKey_A, SDLK_a},
+    {ImGuiKey_C, SDLK_c},
+    {ImGuiKey_V, SDLK_v},
+    {ImGuiKey_X, SDLK_x},
+    {ImGuiKey_Y, SDLK_y},
     {ImGuiKey_Z, SDLK_z},
 };
 
@@ -73,13 +87,16 @@ bool UiSystem::handleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
-    case SDL_TEXTEDITING: return editingText_;
-    default: return false;
+    case SDL_TEXTEDITING:
+      return editingText_;
+    default:
+      return false;
   }
 }
 
 glm::vec2 UiSystem::screenSize() const {
-  if (auto* r = engine_.findSystem<Renderer>()) return {static_cast<float>(r->width()), static_cast<float>(r->height())};
+  if (auto* r = engine_.findSystem<Renderer>())
+    return {static_cast<float>(r->width()), static_cast<float>(r->height())};
   if (auto* in = engine_.findSystem<Input>()) return glm::vec2(in->screenSize());
   return {1280, 720};
 }
@@ -209,7 +226,8 @@ void UiSystem::handleTouch(const Touch& t) {
       if (UiElement* e = asElement(keep)) e->pointerCancel();
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -262,8 +280,8 @@ void UiSystem::collectCanvases(std::vector<UiCanvas*>& out) const {
   std::stable_sort(out.begin(), out.end(), [](UiCanvas* a, UiCanvas* b) { return a->sortOrder < b->sortOrder; });
 }
 
-void UiSystem::layout(SceneObject& o, const UiRect& parent, const UiRect& clip, float scale, float alpha, bool interactable,
-                      bool blocks) {
+void UiSystem::layout(SceneObject& o, const UiRect& parent, const UiRect& clip, float scale, float alpha,
+                      bool interactable, bool blocks) {
   if (!o.activeInHierarchy()) return;
   UiRect r = parent;
   float childScale = scale;
@@ -391,10 +409,10 @@ void UiSystem::draw() {
   ImGui::NewFrame();
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(io.DisplaySize);
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
-                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                 ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
-                                 ImGuiWindowFlags_NoScrollWithMouse;
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                 ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
+                                 ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse;
   std::string windowId = appNames().uiWindowId;
   if (windowId.empty()) windowId = "##ui";
   ImGui::Begin(windowId.c_str(), nullptr, flags);

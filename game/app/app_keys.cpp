@@ -12,7 +12,8 @@ void AppKeys::update() {
   Input& input = engine().system<Input>();
   if (!input.keyDown(SDLK_ESCAPE)) return;
   if (UiSystem* ui = engine().findSystem<UiSystem>(); ui && ui->wantsKeyboard()) return;
-  if (UIController::Instance && UIController::Instance->backDialog && UIController::Instance->backDialog->activeSelf()) {
+  if (UIController::Instance && UIController::Instance->backDialog &&
+      UIController::Instance->backDialog->activeSelf()) {
     UIController::Instance->backDialog->setActive(false);
     return;
   }

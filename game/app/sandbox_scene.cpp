@@ -160,9 +160,9 @@ void buildItemBar(Engine& e, SceneObject& hud, ItemBarController& bar, std::vect
 
     for (std::size_t ii = 0; ii < c.items.size(); ++ii) {
       CatalogueEntry& entry = c.items[ii];
-      auto& sel = iconButton<ItemSelection>(e, entry.item.name, content, "", st::kPanelLight, {0, 0.5f},
-                                            {cellGap + static_cast<float>(ii) * (cell + cellGap) + cell / 2, 0},
-                                            {cell, cell});
+      auto& sel =
+          iconButton<ItemSelection>(e, entry.item.name, content, "", st::kPanelLight, {0, 0.5f},
+                                    {cellGap + static_cast<float>(ii) * (cell + cellGap) + cell / 2, 0}, {cell, cell});
       sel.normalColor = st::kPanelLight;
       sel.selectedColor = st::kAccent;
       sel.item_data = entry.item;
@@ -250,11 +250,27 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UIController
   hudCtl.backDialog = &dialog;
 
   Ref<UIController> ctl(&hudCtl);
-  home.SetupButton([ctl] { if (ctl) ctl->HomeClick(); }, {});
-  reset.SetupButton([ctl] { if (ctl) ctl->ResetScene(); }, {});
-  yes.SetupButton([ctl] { if (ctl) ctl->BackToHome(); }, {});
+  home.SetupButton(
+      [ctl] {
+        if (ctl) ctl->HomeClick();
+      },
+      {});
+  reset.SetupButton(
+      [ctl] {
+        if (ctl) ctl->ResetScene();
+      },
+      {});
+  yes.SetupButton(
+      [ctl] {
+        if (ctl) ctl->BackToHome();
+      },
+      {});
   Ref<SceneObject> dlg(&dialog);
-  no.SetupButton([dlg] { if (dlg) dlg->setActive(false); }, {});
+  no.SetupButton(
+      [dlg] {
+        if (dlg) dlg->setActive(false);
+      },
+      {});
   hide.SetupButton(nullptr, {});
   hudCtl.UIs = hideable;
 }

@@ -44,8 +44,7 @@ void SceneController::onStart() {
       drag->maxY = s.w;
       // Start inside the map's bounds.
       glm::vec3 p = drag->transform().position();
-      drag->transform().setPosition(
-          glm::vec3(std::clamp(p.x, s.x, s.y), std::clamp(p.y, s.z, s.w), Camera::kDefaultZ));
+      drag->transform().setPosition(glm::vec3(std::clamp(p.x, s.x, s.y), std::clamp(p.y, s.z, s.w), Camera::kDefaultZ));
     }
   }
   if (AnalyticsReporter::Instance) AnalyticsReporter::Instance->LevelStart(std::to_string(map));

@@ -10,7 +10,12 @@ void TogglePanelController::declare(Fields& f) {
 
 void TogglePanelController::onStart() {
   Ref<TogglePanelController> self(this);
-  if (button) button->SetupButton([self] { if (self) self->ChangePanel(); }, {});
+  if (button)
+    button->SetupButton(
+        [self] {
+          if (self) self->ChangePanel();
+        },
+        {});
   isShowing = true;
   if (TouchEventManager* tm = TouchEventManager::Instance())
     subscription_ = tm->FirstPointSingleClick.add([self](glm::vec2 p) {
@@ -19,14 +24,17 @@ void TogglePanelController::onStart() {
 }
 
 void TogglePanelController::onDestroy() {
-  if (subscription_ && TouchEventManager::Exists()) TouchEventManager::Instance()->FirstPointSingleClick.remove(subscription_);
+  if (subscription_ && TouchEventManager::Exists())
+    TouchEventManager::Instance()->FirstPointSingleClick.remove(subscription_);
 }
 
 void TogglePanelController::ChangePanel() {
   bool wasShown = isShowing;
   isShowing = !isShowing;
-  if (wasShown) hidePanel();
-  else showPanel();
+  if (wasShown)
+    hidePanel();
+  else
+    showPanel();
 }
 
 void TogglePanelController::showPanel() {

@@ -78,16 +78,20 @@ void UIController::BackToHome() {
   if (AnalyticsReporter::Instance)
     AnalyticsReporter::Instance->LevelPassed(std::to_string(SceneController::currentMap(engine())),
                                              static_cast<int>(levelPlayedTime));
-  if (Loading::Instance) Loading::Instance->StartLoad(0, "", true);
-  else engine().loadScene(0);
+  if (Loading::Instance)
+    Loading::Instance->StartLoad(0, "", true);
+  else
+    engine().loadScene(0);
 }
 
 void UIController::ResetScene() {
   if (AnalyticsReporter::Instance)
     AnalyticsReporter::Instance->LevelPassed(std::to_string(SceneController::currentMap(engine())),
                                              static_cast<int>(levelPlayedTime));
-  if (Loading::Instance) Loading::Instance->StartLoad(engine().activeScene(), "", false);
-  else engine().loadScene(engine().activeScene());
+  if (Loading::Instance)
+    Loading::Instance->StartLoad(engine().activeScene(), "", false);
+  else
+    engine().loadScene(engine().activeScene());
 }
 
 void UIController::ToggleHideUI(bool show) {

@@ -23,6 +23,8 @@ class NaturalController : public Component {
   void ClearAllNatural() { currentNature = Natural::None; }
 };
 
-inline bool powerChosen() { return NaturalController::Instance && NaturalController::Instance->currentNature != Natural::None; }
+inline bool powerChosen() {
+  return NaturalController::Instance && NaturalController::Instance->currentNature != Natural::None;
+}
 
 }  // namespace bb::game

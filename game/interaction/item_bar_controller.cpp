@@ -45,9 +45,11 @@ void ItemBarController::OnInitialize() {
   }
   if (EraseButton) {
     Ref<ItemBarController> self(this);
-    EraseButton->SetupButton([self] {
-      if (self) self->EraseChange();
-    }, {});
+    EraseButton->SetupButton(
+        [self] {
+          if (self) self->EraseChange();
+        },
+        {});
   }
 }
 
@@ -71,8 +73,10 @@ void ItemBarController::SetSelect(game::ItemCategories* select) {
     if (scrollSelectionObject && !scrollSelectionObject->activeSelf()) scrollSelectionObject->setActive(true);
     for (auto& c : ItemCategories) {
       if (!c) continue;
-      if (c.get() == select) c->SetSelected();
-      else c->SetUnSelected();
+      if (c.get() == select)
+        c->SetSelected();
+      else
+        c->SetUnSelected();
     }
     currentCategories = select;
   } else {
@@ -107,8 +111,10 @@ void ItemBarController::ClearSelected() {
 void ItemBarController::setErase(bool on) {
   EraseObject = on;
   if (EraseButton) {
-    if (on) EraseButton->SetSelected();
-    else EraseButton->SetUnSelected();
+    if (on)
+      EraseButton->SetSelected();
+    else
+      EraseButton->SetUnSelected();
   }
 }
 
@@ -202,9 +208,11 @@ void ItemCategories::Setup(ItemBarController* controller) {
     if (it) it->SetupButton(nullptr, {static_cast<game::ItemCategories*>(this)});
   if (button) {
     Ref<ItemCategories> self(this);
-    button->SetupButton([self] {
-      if (self) self->Select();
-    }, {});
+    button->SetupButton(
+        [self] {
+          if (self) self->Select();
+        },
+        {});
     button->SetUnSelected();
   }
 }
@@ -242,8 +250,10 @@ void ItemCategories::ClearAllSelected() {
 void ItemCategories::SelectItem(ItemSelection* _item) {
   for (auto& it : items) {
     if (!it) continue;
-    if (it.get() == _item) it->SetSelected();
-    else it->SetUnSelected();
+    if (it.get() == _item)
+      it->SetSelected();
+    else
+      it->SetUnSelected();
   }
 }
 
@@ -251,7 +261,9 @@ void ItemCategories::SelectItem(ItemSelection* _item) {
 
 void ItemSelection::declare(Fields& f) {
   UISelectedButtton::declare(f);
-  f.field("itemImg", &ItemSelection::itemImg).field("item_data", &ItemSelection::item_data).field("newItem", &ItemSelection::newItem);
+  f.field("itemImg", &ItemSelection::itemImg)
+      .field("item_data", &ItemSelection::item_data)
+      .field("newItem", &ItemSelection::newItem);
 }
 
 void ItemSelection::SetupButton(std::function<void()> _OnButtonClick, const ButtonArgs& args) {
@@ -259,8 +271,10 @@ void ItemSelection::SetupButton(std::function<void()> _OnButtonClick, const Butt
   if (!args.empty())
     if (auto* c = std::any_cast<game::ItemCategories*>(&args[0])) _categories = *c;
   if (item_data.itemSprite) {
-    if (itemImg) itemImg->sprite = item_data.itemSprite;
-    else if (UiButton* b = button()) b->icon = item_data.itemSprite;
+    if (itemImg)
+      itemImg->sprite = item_data.itemSprite;
+    else if (UiButton* b = button())
+      b->icon = item_data.itemSprite;
   }
   SetUnSelected();
   if (newItem && !badgeMade_ && GameReferences::Exists()) {

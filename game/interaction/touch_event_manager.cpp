@@ -97,9 +97,7 @@ void TouchEventManager::update() {
 }
 
 glm::vec3 TouchEventManager::firstPointInWorldPoint() const { return glm::vec3(GetWorldPos(firstPointPosition), 0); }
-glm::vec3 TouchEventManager::secondPointInWorldPoint() const {
-  return glm::vec3(GetWorldPos(secondPointPosition), 0);
-}
+glm::vec3 TouchEventManager::secondPointInWorldPoint() const { return glm::vec3(GetWorldPos(secondPointPosition), 0); }
 
 glm::vec2 TouchEventManager::GetWorldPos(glm::vec2 pos) const { return screenToWorld(engine(), pos); }
 

@@ -151,7 +151,8 @@ SDL_Event toPixels(SDL_Event e, glm::vec2 s) {
       e.wheel.mouseX = sx(e.wheel.mouseX);
       e.wheel.mouseY = sy(e.wheel.mouseY);
       break;
-    default: break;
+    default:
+      break;
   }
   return e;
 }

@@ -30,7 +30,7 @@ struct HostOptions {
   std::string screenshotPath;      // PNG of the last frame, when set
   std::string scenarioPath;        // scripted input, when set
   float frameTime = 1 / 60.f;      // headless fixed frame time (seconds)
-  AppNames names;                   // the program's names: window title, error lines, UI window
+  AppNames names;                  // the program's names: window title, error lines, UI window
 };
 
 // Runs the loop; returns the process exit code (0 on success). Sets options.names as the

@@ -75,9 +75,7 @@ struct TemplateTest : ::testing::Test {
     std::filesystem::create_directories(dir / "templates");
     lib.setRoot(dir.string());
   }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir / name) << text;
-  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 };
 
 constexpr const char* kBody = R"({

@@ -122,14 +122,10 @@ TEST(AudioMixerVolumes, DecibelsBecomeChannelGainsThroughTheGroupAndItsParent) {
     float fxDb, masterDb, sourceVolume, expected;
   };
   const Case cases[] = {
-      {0, 0, 1, 1},
-      {-6.0206f, 0, 1, 0.5f},
-      {-20, 0, 0.8f, 0.08f},
-      {-6.0206f, -6.0206f, 1, 0.25f},
-      {-80, 0, 1, 0},
-      {-200, 0, 1, 0},   // clamped to -80: silence
-      {12, 0, 1, 1},     // clamped to 0 dB: never louder than full level
-      {0, 0, 1.7f, 1},   // a source volume above 1 is full level
+      {0, 0, 1, 1},    {-6.0206f, 0, 1, 0.5f}, {-20, 0, 0.8f, 0.08f}, {-6.0206f, -6.0206f, 1, 0.25f},
+      {-80, 0, 1, 0},  {-200, 0, 1, 0},  // clamped to -80: silence
+      {12, 0, 1, 1},                     // clamped to 0 dB: never louder than full level
+      {0, 0, 1.7f, 1},                   // a source volume above 1 is full level
   };
   for (const Case& c : cases) {
     Engine engine;
@@ -223,7 +219,8 @@ TEST(ClipLibrary, LoadsTheGamesRecipesByNameAndNamesTheFileOfABadOne) {
   EXPECT_EQ(click->variantCount(), 1);  // interface sounds do not vary
 
   test::TempDir dir;
-  std::ofstream(dir.path() / "a.json") << R"({"sounds": {"ping": {"layers": [{"wave": "sine", "freq": 880, "duration": 0.1}]}}})";
+  std::ofstream(dir.path() / "a.json")
+      << R"({"sounds": {"ping": {"layers": [{"wave": "sine", "freq": 880, "duration": 0.1}]}}})";
   std::ofstream(dir.path() / "b.json") << R"({"sounds": {"pong": {"layers": [{"wave": "sine", "duration": 0.1}]}}})";
   try {
     audio.loadClips(dir.path().string());
@@ -246,7 +243,8 @@ TEST(AudioTemplates, ASourceFromATemplatePlaysOnAwakeWithItsFields) {
     "name": "Alarm",
     "components": [{"type": "AudioSource", "clip": "siren", "volume": 0.25, "loop": true, "playOnAwake": true,
                     "group": "Button"}]
-  })", "alarm.json");
+  })",
+                                                    "alarm.json");
   audio.mixer().setFloat("buttonVolume", -6.0206f);
   SceneObject& alarm = engine.instantiate(proto);
   ASSERT_EQ(audio.played().size(), 1u);

@@ -42,9 +42,7 @@ struct Fixture : ::testing::Test {
   Engine engine;
   Fixture() { gTrace = &t; }
   ~Fixture() override { gTrace = nullptr; }
-  Probe& probe(SceneObject& o, std::string tag) {
-    return o.addComponent<Probe>(std::move(tag));
-  }
+  Probe& probe(SceneObject& o, std::string tag) { return o.addComponent<Probe>(std::move(tag)); }
 };
 
 TEST_F(Fixture, MomentsRunInFrameOrder) {

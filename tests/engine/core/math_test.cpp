@@ -26,15 +26,15 @@ TEST_P(AngleOf, IsTheDirectionsAngleInDegreesAndZeroWithoutADirection) {
   EXPECT_EQ(lookRotation(c.direction), angleOf(c.direction));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AngleOf,
-    ::testing::Values(AngleCase{"Right", {1, 0}, 0}, AngleCase{"Up", {0, 2}, 90}, AngleCase{"Left", {-3, 0}, 180},
-                      AngleCase{"Down", {0, -1}, -90}, AngleCase{"UpLeft", {-1, 1}, 135},
-                      AngleCase{"ShortButLongerThanTheLimit", {0, 2e-5f}, 90},
-                      AngleCase{"AtTheLimitCountsAsZero", {0, 1e-5f}, 0}, AngleCase{"Zero", {0, 0}, 0},
-                      AngleCase{"TinyNoise", {-1e-6f, -1e-6f}, 0}, AngleCase{"NotANumber", {kNan, 1}, 0},
-                      AngleCase{"Infinite", {kInf, 1}, 0}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AngleOf,
+                         ::testing::Values(AngleCase{"Right", {1, 0}, 0}, AngleCase{"Up", {0, 2}, 90},
+                                           AngleCase{"Left", {-3, 0}, 180}, AngleCase{"Down", {0, -1}, -90},
+                                           AngleCase{"UpLeft", {-1, 1}, 135},
+                                           AngleCase{"ShortButLongerThanTheLimit", {0, 2e-5f}, 90},
+                                           AngleCase{"AtTheLimitCountsAsZero", {0, 1e-5f}, 0},
+                                           AngleCase{"Zero", {0, 0}, 0}, AngleCase{"TinyNoise", {-1e-6f, -1e-6f}, 0},
+                                           AngleCase{"NotANumber", {kNan, 1}, 0}, AngleCase{"Infinite", {kInf, 1}, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Math, DegreesAndRadiansConvertBothWays) {
   EXPECT_FLOAT_EQ(toRadians(180), std::numbers::pi_v<float>);

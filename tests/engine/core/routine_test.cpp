@@ -134,7 +134,7 @@ TEST(EventTest, HandlersRunInOrderAndEditsDuringARaiseWaitForTheNext) {
   Event<int>::Id second = 0;
   e.add([&](int v) {
     seen.push_back(fmt::format("a{}", v));
-    e.remove(second);                                         // still called this time
+    e.remove(second);                                              // still called this time
     e.add([&](int w) { seen.push_back(fmt::format("c{}", w)); });  // not called this time
   });
   second = e.add([&](int v) { seen.push_back(fmt::format("b{}", v)); });

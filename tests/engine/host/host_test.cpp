@@ -1,5 +1,5 @@
-#include "engine/input/input.h"
 #include "engine/platform/host/host.h"
+#include "engine/input/input.h"
 #include "engine/platform/host/showcase.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
@@ -135,17 +135,20 @@ TEST(Host, BadOptionsAndFilesGiveOneLineAndAnErrorCode) {
     std::string expect;
   };
   const Case cases[] = {
-      {"screenshot folder missing", [&](HostOptions& o) { o.screenshotPath = (tmp.path() / "no/such/dir/x.png").string(); },
-       "does not exist"},
+      {"screenshot folder missing",
+       [&](HostOptions& o) { o.screenshotPath = (tmp.path() / "no/such/dir/x.png").string(); }, "does not exist"},
       {"screenshot is a folder", [&](HostOptions& o) { o.screenshotPath = tmp.path().string(); }, "is a folder"},
-      {"screenshot of no frame", [&](HostOptions& o) {
+      {"screenshot of no frame",
+       [&](HostOptions& o) {
          o.frames = 0;
          o.screenshotPath = (tmp.path() / "x.png").string();
-       }, "--frames 0"},
+       },
+       "--frames 0"},
       {"negative frames", [](HostOptions& o) { o.frames = -4; }, "--frames"},
       {"size out of range", [](HostOptions& o) { o.width = 0; }, "screen size"},
       {"zero frame time", [](HostOptions& o) { o.frameTime = 0; }, "frame time"},
-      {"scenario missing", [&](HostOptions& o) { o.scenarioPath = (tmp.path() / "missing.json").string(); }, "missing.json"},
+      {"scenario missing", [&](HostOptions& o) { o.scenarioPath = (tmp.path() / "missing.json").string(); },
+       "missing.json"},
       {"scenario broken", [&](HostOptions& o) { o.scenarioPath = (tmp.path() / "bad.json").string(); }, "bad.json"},
   };
   for (const Case& c : cases) {
@@ -218,7 +221,8 @@ TEST(Host, ShowcaseScreenshotShowsTheSceneSharplyWithItsPanelAndSparks) {
     for (int x = 0; x < png.w; ++x) {
       Color32 c = png.at(x, y);
       const uint32_t key = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
-      if (std::find(colours.begin(), colours.end(), key) == colours.end() && colours.size() < 4096) colours.push_back(key);
+      if (std::find(colours.begin(), colours.end(), key) == colours.end() && colours.size() < 4096)
+        colours.push_back(key);
       if (x < 150 && y < 300 && c.b < 120 && c.r < 120) ++panelish;
     }
   distinct = static_cast<int>(colours.size());

@@ -76,7 +76,8 @@ TEST_F(ScenarioPlayback, TapKeysTextAndWheelArriveInTheirFrames) {
     {"frame": 1, "text": "42"},
     {"frame": 2, "scroll": [0, -2]},
     {"frame": 3, "key": "a", "down": false}
-  ])", "inline"));
+  ])",
+                                    "inline"));
   engine.runFrame(kFrame);
   ASSERT_EQ(input.touchCount(), 1);
   EXPECT_EQ(input.touch(0).phase, TouchPhase::Began);
@@ -97,7 +98,8 @@ TEST_F(ScenarioPlayback, TapKeysTextAndWheelArriveInTheirFrames) {
 }
 
 TEST_F(ScenarioPlayback, WorldPositionsGoThroughTheCameraConversionOrAreSkippedWithAnError) {
-  player.play(ScenarioPlayer::parse(R"([{"frame": 0, "phase": "down", "pos": [1, 2], "space": "world"}])", "w.json"), "w.json");
+  player.play(ScenarioPlayer::parse(R"([{"frame": 0, "phase": "down", "pos": [1, 2], "space": "world"}])", "w.json"),
+              "w.json");
   {
     log::Capture logged;
     engine.runFrame(kFrame);
@@ -105,7 +107,8 @@ TEST_F(ScenarioPlayback, WorldPositionsGoThroughTheCameraConversionOrAreSkippedW
     EXPECT_TRUE(logged.contains("w.json: events[0]: a world position needs a camera"));
   }
   player.setWorldToScreen([](glm::vec2 w) { return std::optional<glm::vec2>(w * 100.0f + glm::vec2(500, 250)); });
-  player.play(ScenarioPlayer::parse(R"([{"frame": 0, "phase": "down", "pos": [1, 2], "space": "world"}])", "w.json"), "w.json");
+  player.play(ScenarioPlayer::parse(R"([{"frame": 0, "phase": "down", "pos": [1, 2], "space": "world"}])", "w.json"),
+              "w.json");
   engine.runFrame(kFrame);
   ASSERT_EQ(input.touchCount(), 1);
   EXPECT_EQ(input.touch(0).position, glm::vec2(600, 450));

@@ -1,7 +1,7 @@
 #include <box2d/box2d.h>
 
-#include <ostream>
 #include <cmath>
+#include <ostream>
 
 #include "tests/engine/physics/physics_test_support.h"
 

@@ -23,20 +23,51 @@ struct BadCall {
 void PrintTo(const BadCall& c, std::ostream* os) { *os << c.name; }
 
 const BadCall kBadCalls[] = {
-    {"VelocityNaN", [](Rigidbody2D& rb, PhysicsWorld&) { rb.setVelocity({kNan, 1}); }, "setVelocity"},
+    {"VelocityNaN",
+     [](Rigidbody2D& rb, PhysicsWorld&) {
+       rb.setVelocity({kNan, 1});
+     },
+     "setVelocity"},
     {"AngularVelocityInfinite", [](Rigidbody2D& rb, PhysicsWorld&) { rb.setAngularVelocity(kInf); },
      "setAngularVelocity"},
-    {"ForceInfinite", [](Rigidbody2D& rb, PhysicsWorld&) { rb.addForce({kInf, 0}); }, "addForce"},
-    {"ImpulseNaN", [](Rigidbody2D& rb, PhysicsWorld&) { rb.addForce({0, kNan}, ForceMode::Impulse); }, "addForce"},
-    {"ForceAtNaNPoint", [](Rigidbody2D& rb, PhysicsWorld&) { rb.addForceAtPosition({1, 0}, {kNan, 0}); },
+    {"ForceInfinite",
+     [](Rigidbody2D& rb, PhysicsWorld&) {
+       rb.addForce({kInf, 0});
+     },
+     "addForce"},
+    {"ImpulseNaN",
+     [](Rigidbody2D& rb, PhysicsWorld&) {
+       rb.addForce({0, kNan}, ForceMode::Impulse);
+     },
+     "addForce"},
+    {"ForceAtNaNPoint",
+     [](Rigidbody2D& rb, PhysicsWorld&) {
+       rb.addForceAtPosition({1, 0}, {kNan, 0});
+     },
      "addForceAtPosition: the point"},
-    {"RelativeForceNaN", [](Rigidbody2D& rb, PhysicsWorld&) { rb.addRelativeForce({kNan, 0}); }, "addRelativeForce"},
+    {"RelativeForceNaN",
+     [](Rigidbody2D& rb, PhysicsWorld&) {
+       rb.addRelativeForce({kNan, 0});
+     },
+     "addRelativeForce"},
     {"TorqueNaN", [](Rigidbody2D& rb, PhysicsWorld&) { rb.addTorque(kNan); }, "addTorque"},
-    {"MovePositionNaN", [](Rigidbody2D& rb, PhysicsWorld&) { rb.movePosition({kNan, 0}); }, "movePosition"},
+    {"MovePositionNaN",
+     [](Rigidbody2D& rb, PhysicsWorld&) {
+       rb.movePosition({kNan, 0});
+     },
+     "movePosition"},
     {"MoveRotationInfinite", [](Rigidbody2D& rb, PhysicsWorld&) { rb.moveRotation(-kInf); }, "moveRotation"},
-    {"TeleportNaN", [](Rigidbody2D& rb, PhysicsWorld&) { rb.setPosition({0, kNan}); }, "setPosition"},
+    {"TeleportNaN",
+     [](Rigidbody2D& rb, PhysicsWorld&) {
+       rb.setPosition({0, kNan});
+     },
+     "setPosition"},
     {"TeleportRotationNaN", [](Rigidbody2D& rb, PhysicsWorld&) { rb.setRotation(kNan); }, "setRotation"},
-    {"GravityNaN", [](Rigidbody2D&, PhysicsWorld& w) { w.setGravity({kNan, 0}); }, "setGravity"},
+    {"GravityNaN",
+     [](Rigidbody2D&, PhysicsWorld& w) {
+       w.setGravity({kNan, 0});
+     },
+     "setGravity"},
     {"SimulateInfinite", [](Rigidbody2D&, PhysicsWorld& w) { w.simulate(kInf); }, "simulate"},
 };
 

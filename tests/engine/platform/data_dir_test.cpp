@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <optional>
+#include <ostream>
 
 #include "tests/engine/platform/test_support.h"
 
@@ -42,15 +42,14 @@ TEST_P(DataDirChoice, FollowsTheOrderOverrideEnvXdgHome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataDirChoice,
-    ::testing::Values(
-        ChoiceCase{"OverrideWins", "/o/dir", "/b", "/x", "/h", "/o/dir"},
-        ChoiceCase{"EnvBeatsXdg", "", "/b/dir", "/x", "/h", "/b/dir"},
-        ChoiceCase{"XdgBeatsHome", "", std::nullopt, "/x", "/h", "/x/testapp"},
-        ChoiceCase{"HomeLast", "", std::nullopt, std::nullopt, "/h", "/h/.local/share/testapp"},
-        ChoiceCase{"EmptyValuesCountAsUnset", "", "", "", "/h", "/h/.local/share/testapp"},
-        ChoiceCase{"RelativeXdgIgnored", "", std::nullopt, "rel/x", "/h", "/h/.local/share/testapp"},
-        ChoiceCase{"DotsNormalised", "", "/b/./d/../dir", "/x", "/h", "/b/dir"},
-        ChoiceCase{"NothingSet", "", std::nullopt, std::nullopt, std::nullopt, ""}),
+    ::testing::Values(ChoiceCase{"OverrideWins", "/o/dir", "/b", "/x", "/h", "/o/dir"},
+                      ChoiceCase{"EnvBeatsXdg", "", "/b/dir", "/x", "/h", "/b/dir"},
+                      ChoiceCase{"XdgBeatsHome", "", std::nullopt, "/x", "/h", "/x/testapp"},
+                      ChoiceCase{"HomeLast", "", std::nullopt, std::nullopt, "/h", "/h/.local/share/testapp"},
+                      ChoiceCase{"EmptyValuesCountAsUnset", "", "", "", "/h", "/h/.local/share/testapp"},
+                      ChoiceCase{"RelativeXdgIgnored", "", std::nullopt, "rel/x", "/h", "/h/.local/share/testapp"},
+                      ChoiceCase{"DotsNormalised", "", "/b/./d/../dir", "/x", "/h", "/b/dir"},
+                      ChoiceCase{"NothingSet", "", std::nullopt, std::nullopt, std::nullopt, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DataDir, TheFolderAndVariableAreTheProgramsOwn) {

@@ -131,9 +131,15 @@ TEST_F(RendererDraws, RotationScaleAndFlipPlaceEveryTexel) {
       {"plain", 0, {1, 1}, false, {{{-0.5f, 0}, kRed}, {{0.5f, 0}, kGreen}, {{0, 0.7f}, kBackground}}},
       {"flipped about the pivot", 0, {1, 1}, true, {{{-0.5f, 0}, kGreen}, {{0.5f, 0}, kRed}}},
       {"mirrored by a negative scale", 0, {-1, 1}, false, {{{-0.5f, 0}, kGreen}, {{0.5f, 0}, kRed}}},
-      {"rotated a quarter turn", 90, {1, 1}, false,
+      {"rotated a quarter turn",
+       90,
+       {1, 1},
+       false,
        {{{0, -0.5f}, kRed}, {{0, 0.5f}, kGreen}, {{0.7f, 0}, kBackground}}},
-      {"stretched non-uniformly", 0, {2, 0.5f}, false,
+      {"stretched non-uniformly",
+       0,
+       {2, 0.5f},
+       false,
        {{{-1.5f, 0}, kRed}, {{1.5f, 0}, kGreen}, {{0, 0.35f}, kBackground}, {{2.2f, 0}, kBackground}}},
       {"rotated and stretched", 90, {2, 1}, false, {{{0, -1.5f}, kRed}, {{0, 1.5f}, kGreen}, {{0.6f, 0}, kBackground}}},
   };
@@ -158,7 +164,7 @@ TEST_F(RendererDraws, ChildSpritesFollowTheirParentsPose) {
   parent.transform().setPosition(glm::vec2(-2, 0));
   parent.transform().setRotation(90);
   auto& child = engine.createObject("child", &parent);
-  child.transform().setLocalPosition(glm::vec2(1, 0));  // one unit along the parent's right: up
+  child.transform().setLocalPosition(glm::vec2(1, 0));                       // one unit along the parent's right: up
   child.addComponent<SpriteRenderer>().sprite = solidSprite(kRed, 4, 4, 8);  // half a unit
   PixelImage img = frame();
   EXPECT_EQ(at(img, *camera, {-2, 1}), kRed);
@@ -228,9 +234,9 @@ TEST_F(RendererDraws, LinesFollowTheirPointsWidthsAndColours) {
   Color32 end = at(img, *camera, {0, 1.9f});
   EXPECT_GT(end.b, 220);
   EXPECT_LT(end.r, 40);
-  EXPECT_NE(at(img, *camera, {-2, 0.2f}), kBackground);   // inside the width
-  EXPECT_EQ(at(img, *camera, {-2, 0.35f}), kBackground);  // outside it
-  EXPECT_NE(at(img, *camera, {0.1f, 0.1f}), kBackground); // the corner is filled
+  EXPECT_NE(at(img, *camera, {-2, 0.2f}), kBackground);    // inside the width
+  EXPECT_EQ(at(img, *camera, {-2, 0.35f}), kBackground);   // outside it
+  EXPECT_NE(at(img, *camera, {0.1f, 0.1f}), kBackground);  // the corner is filled
   EXPECT_EQ(at(img, *camera, {-2, 1.5f}), kBackground);
 
   // Local space follows the object; a loop closes the shape.
@@ -308,8 +314,8 @@ TEST_F(RendererDraws, PhysicsShapesCanBeOutlinedOverTheScene) {
   EXPECT_FALSE(litNear(frame(), {1, 0}));
   engine.system<Renderer>().setDrawPhysicsShapes(true);
   PixelImage img = frame();
-  EXPECT_TRUE(litNear(img, {1, 0}));    // the right edge
-  EXPECT_TRUE(litNear(img, {0, -1}));   // the bottom edge
+  EXPECT_TRUE(litNear(img, {1, 0}));         // the right edge
+  EXPECT_TRUE(litNear(img, {0, -1}));        // the bottom edge
   EXPECT_FALSE(litNear(img, {0.5f, 0.3f}));  // outlined, not filled
 }
 

@@ -28,7 +28,8 @@ struct SpriteLibrary : ::testing::Test {
         "dot":  { "rows": [ "g" ] }
       }
     })";
-    std::ofstream(root / "art/broken.json") << R"({ "palette": { "r": "#ff0000" }, "sprites": { "x": { "rows": [ "rz" ] } } })";
+    std::ofstream(root / "art/broken.json")
+        << R"({ "palette": { "r": "#ff0000" }, "sprites": { "x": { "rows": [ "rz" ] } } })";
     lib.setRoot(root);
   }
 };
@@ -91,7 +92,8 @@ TEST_F(SpriteLibrary, TemplatesNameSpritesAndLayers) {
     "name": "Flag",
     "components": [ { "type": "SpriteRenderer", "sprite": "art/test.json#flag", "sortingLayer": "Foreground",
                       "sortingOrder": 3, "flipX": true, "color": "#ff000080", "maskInteraction": "VisibleInsideMask" } ]
-  })", "flag-template");
+  })",
+                                                    "flag-template");
   SceneObject& copy = engine.instantiate(proto);
   auto* sr = copy.getComponent<SpriteRenderer>();
   ASSERT_NE(sr, nullptr);

@@ -91,7 +91,8 @@ TEST_F(Shots, AShatteredCrateAndACutPlankShowTheirArtExactly) {
   all.insert(all.end(), cut[0].pieces.begin(), cut[0].pieces.end());
   for (auto& p : all) {
     auto* rb = p->getComponent<Rigidbody2D>();
-    const glm::vec2 from = p->transform().position2() - (p->name() == "wood_crate" ? glm::vec2(-1.5f, 0.2f) : glm::vec2(1.25f, 0.3f));
+    const glm::vec2 from =
+        p->transform().position2() - (p->name() == "wood_crate" ? glm::vec2(-1.5f, 0.2f) : glm::vec2(1.25f, 0.3f));
     rb->setVelocity(from * 1.2f);
     rb->setAngularVelocity(glm::length(from) * 40);
   }

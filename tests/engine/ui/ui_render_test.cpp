@@ -14,8 +14,8 @@
 #include "engine/ui/ui_scroll_view.h"
 #include "engine/ui/ui_slider.h"
 #include "engine/ui/ui_text.h"
-#include "ui_test_support.h"
 #include "tests/support/temp_dir.h"
+#include "ui_test_support.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -193,10 +193,12 @@ TEST_F(UiRender, ASandboxHudWithEveryElementDrawsWhereItsLayoutSays) {
   // Its bold white label is there.
   EXPECT_GT(brightPixels(img, spawn.inset(30, 25)), 200);
   // The disabled button is grey.
-  Color32 grey = img.at(static_cast<int>(hud.disabled->rect().min.x + 16), static_cast<int>(hud.disabled->rect().min.y + 12));
+  Color32 grey =
+      img.at(static_cast<int>(hud.disabled->rect().min.x + 16), static_cast<int>(hud.disabled->rect().min.y + 12));
   EXPECT_TRUE(near(grey, to32(ui_style::kDisabled), 16)) << str(grey);
   // The panel is dark and its title white.
-  Color32 panel = img.at(static_cast<int>(hud.panel->rect().max.x - 12), static_cast<int>(hud.panel->rect().center().y));
+  Color32 panel =
+      img.at(static_cast<int>(hud.panel->rect().max.x - 12), static_cast<int>(hud.panel->rect().center().y));
   EXPECT_LT(panel.r + panel.g + panel.b, 200) << str(panel);
   EXPECT_GT(brightPixels(img, hud.title->rect()), 150);
   // The faded hint's letters are lighter than the sky but not white.

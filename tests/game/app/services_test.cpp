@@ -171,9 +171,7 @@ namespace {
 struct StartupTest : testing::SandboxFixture {};
 
 TEST_F(StartupTest, AnUnreadableSettingsFileIsKeptAsideAndThePlayerToldOnce) {
-  {
-    std::ofstream(dir / "broken.json") << "{ not json";
-  }
+  { std::ofstream(dir / "broken.json") << "{ not json"; }
   PlayerPrefs::of(engine).open(dir / "broken.json");
   loadSandbox(0);
   frames(20);

@@ -11,18 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace bb::game {
 namespace {
 
 class CharacterPainting : public testing::CharacterFixture {
  protected:
-  CharacterPainting() {
-    useBodyEffectTemplates(*refs);
-  }
+  CharacterPainting() { useBodyEffectTemplates(*refs); }
   // Frames of 1/8 s of game time (the clock four times faster), which add up exactly.
   void scaledSeconds(double s) {
     engine.time().timeScale = 4;
@@ -167,7 +165,6 @@ TEST_F(CharacterPainting, AHeadlessScreenshotShowsFrostFireAndAcidSideBySide) {
   EXPECT_GT(acid.acid, 1500) << path;
   EXPECT_LT(acid.frost + acid.fire, acid.acid / 10) << path;
 }
-
 
 // The sandbox scene hands every segment its fire, acid and ice effects.
 class SandboxPainting : public testing::SandboxFixture {};

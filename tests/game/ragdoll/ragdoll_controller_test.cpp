@@ -11,8 +11,8 @@
 
 #include <glm/geometric.hpp>
 
-#include <ostream>
 #include <cmath>
+#include <ostream>
 #include <set>
 
 namespace bb::game {

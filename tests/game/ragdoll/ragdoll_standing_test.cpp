@@ -11,8 +11,8 @@
 #include "game/ragdoll/ragdoll_controller.h"
 #include "tests/game/sandbox_fixture.h"
 
-#include <ostream>
 #include <cmath>
+#include <ostream>
 
 namespace bb::game {
 namespace {
