@@ -3,6 +3,7 @@
 #include "engine/assets/template_library.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -168,7 +169,7 @@ float AudioSystem::computeVolume(const Voice& v) const {
   float source = v.volume;
   if (auto* s = static_cast<const AudioSource*>(v.source.get())) source = s->volume;
   float gain = mixer_.groupGain(mixer_.hasGroup(v.group) ? std::string_view(v.group) : std::string_view("Master"));
-  return std::clamp(source * v.scale, 0.0f, 1.0f) * gain;
+  return clamp01(source * v.scale) * gain;
 }
 
 void AudioSystem::applyVolume(Voice& v) {

@@ -1,11 +1,13 @@
 #include "engine/core/tween.h"
 
+#include "engine/core/math.h"
+
 #include <algorithm>
 
 namespace bb {
 
 float applyEase(Ease e, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
+  t = clamp01(t);
   switch (e) {
     case Ease::Linear:
       return t;

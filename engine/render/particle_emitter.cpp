@@ -291,7 +291,7 @@ void ParticleEmitter::step(float dt) {
             if (sendCollisionMessages)
               hits_.push_back(
                   ParticleHit{this, &object(), &hit->collider->object(), hit->collider, hit->point, hit->normal, wv});
-            p.age += std::clamp(lifetimeLoss, 0.0f, 1.0f) * p.lifetime;
+            p.age += clamp01(lifetimeLoss) * p.lifetime;
             dead = p.age >= p.lifetime;
             if (!dead) {
               glm::vec2 v = wv - 2 * glm::dot(wv, hit->normal) * hit->normal;
@@ -354,7 +354,7 @@ void ParticleEmitter::draw(DrawList& list) {
     aspect = r.w >= r.h ? glm::vec2(1, float(r.h) / r.w) : glm::vec2(float(r.w) / r.h, 1);
   }
   for (const Particle& p : particles_) {
-    const float life = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
+    const float life = clamp01(p.age / p.lifetime);
     const Color c =
         p.color * evaluate(colorOverLifetime, life, Color::white(), [](const GradientKey& k) { return k.color; });
     const float size = p.size * evaluate(sizeOverLifetime, life, 1.0f, [](const CurveKey& k) { return k.value; });

@@ -1,5 +1,7 @@
 #include "engine/render/sprite_renderer.h"
 
+#include "engine/core/math.h"
+
 #include <glm/common.hpp>
 
 #include <algorithm>
@@ -167,7 +169,7 @@ bool SpriteRenderer::composeMasked(const SpriteMask& m) {
   const Texture& mtex = *ms.texture;
   const glm::vec2 mmin = ms.localMin();
   // At least alpha 1: a fully transparent mask pixel is never inside (as SpriteMask::contains).
-  const uint8_t cutoff = static_cast<uint8_t>(std::max(1.0f, std::clamp(m.alphaCutoff, 0.0f, 1.0f) * 255.0f + 0.5f));
+  const uint8_t cutoff = static_cast<uint8_t>(std::max(1.0f, clamp01(m.alphaCutoff) * 255.0f + 0.5f));
   const bool inside = maskInteraction == MaskInteraction::VisibleInsideMask;
   const float ppu = sprite->pixelsPerUnit;
   const glm::vec2 areaMin = localMin();

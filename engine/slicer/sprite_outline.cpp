@@ -1,5 +1,6 @@
 #include "engine/slicer/sprite_outline.h"
 
+#include "engine/core/math.h"
 #include "engine/physics/polygon_decomposition.h"
 
 #include <glm/geometric.hpp>
@@ -149,7 +150,7 @@ std::vector<std::vector<glm::vec2>> traceLoops(const Mask& m, const std::vector<
 float segmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
   const glm::vec2 e = b - a;
   const float l2 = glm::dot(e, e);
-  const float t = l2 > 0 ? std::clamp(glm::dot(p - a, e) / l2, 0.0f, 1.0f) : 0.0f;
+  const float t = l2 > 0 ? clamp01(glm::dot(p - a, e) / l2) : 0.0f;
   return glm::length(p - (a + e * t));
 }
 

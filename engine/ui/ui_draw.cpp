@@ -1,5 +1,7 @@
 #include "engine/ui/ui_draw.h"
 
+#include "engine/core/math.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -47,7 +49,7 @@ std::vector<Line> layoutLines(const ImFont* font, float pixels, std::string_view
 }  // namespace
 
 ImU32 UiDrawContext::color(const Color& c, float extraAlpha) const {
-  return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a * alpha * extraAlpha, 0.0f, 1.0f)));
+  return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, clamp01(c.a * alpha * extraAlpha)));
 }
 
 void UiDrawContext::rect(const UiRect& r, const Color& c, float radius, ImDrawFlags corners) const {

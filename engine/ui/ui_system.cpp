@@ -2,6 +2,7 @@
 
 #include "engine/core/app_names.h"
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/rect_transform.h"
@@ -294,7 +295,7 @@ void UiSystem::layout(SceneObject& o, const UiRect& parent, const UiRect& clip, 
   }
   if (rt) rt->rect_ = r;
   if (auto* g = o.getComponent<UiCanvasGroup>(); g && g->enabled()) {
-    alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+    alpha *= clamp01(g->alpha);
     interactable = interactable && g->interactable;
     blocks = blocks && g->blocksRaycasts;
   }
