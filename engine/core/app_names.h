@@ -14,6 +14,7 @@ struct AppNames {
 
   // The environment variable PREFIX_SUFFIX, or empty when there is no prefix (nothing is read).
   std::string envVar(const char* suffix) const;
+  bool empty() const { return title.empty() && name.empty() && envPrefix.empty() && uiWindowId.empty(); }
 };
 
 // Process-wide, like the environment it stands for.

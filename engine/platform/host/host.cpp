@@ -173,7 +173,7 @@ struct SdlSubsystems {
 }  // namespace
 
 int runHost(Engine& engine, const HostOptions& o) {
-  setAppNames(o.names);
+  if (!o.names.empty()) setAppNames(o.names);
   if (auto problem = checkOptions(o)) return fail(*problem);
 
   if (!o.scenarioPath.empty()) {

@@ -34,7 +34,7 @@ struct HostOptions {
 };
 
 // Runs the loop; returns the process exit code (0 on success). Sets options.names as the
-// program's names first (see setAppNames).
+// program's names first (see setAppNames), unless they are all empty: names set before stay.
 int runHost(Engine& engine, const HostOptions& options);
 
 // The exit code for bad options or files.

@@ -167,6 +167,14 @@ TEST(Host, BadOptionsAndFilesGiveOneLineAndAnErrorCode) {
     EXPECT_NE(rc, 0);
     EXPECT_NE(err.find(c.expect), std::string::npos) << err;
     EXPECT_EQ(err.rfind("hosttest: ", 0), 0u) << "the line is the program's own: " << err;
+    if (&c == &cases[0]) {  // options without names keep the names the program set before
+      HostOptions unnamed;
+      unnamed.width = 0;
+      ::testing::internal::CaptureStderr();
+      EXPECT_NE(runHost(engine, unnamed), 0);
+      const std::string again = ::testing::internal::GetCapturedStderr();
+      EXPECT_EQ(again.rfind("hosttest: ", 0), 0u) << again;
+    }
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(counter.frames, 0);  // refused before any frame
   }
