@@ -435,13 +435,27 @@ void Engine::resumeRoutines(bool endOfFrame) {
     bool later = r.frame < time_.frameCount;
     bool go = false;
     switch (r.wait.kind) {
-      case K::EndOfFrame: go = endOfFrame; break;
-      case K::Seconds: go = !endOfFrame && later && time_.time >= r.wakeTime - 1e-9; break;
-      case K::RealSeconds: go = !endOfFrame && later && time_.unscaledTime >= r.wakeTime - 1e-9; break;
-      case K::NextFrame: go = !endOfFrame && later; break;
-      case K::Until: go = !endOfFrame && later && (!r.wait.condition || r.wait.condition()); break;
-      case K::Routine: go = !endOfFrame && later && !isRoutineRunning(r.wait.other); break;
-      case K::None: go = !endOfFrame && later; break;
+      case K::EndOfFrame:
+        go = endOfFrame;
+        break;
+      case K::Seconds:
+        go = !endOfFrame && later && time_.time >= r.wakeTime - 1e-9;
+        break;
+      case K::RealSeconds:
+        go = !endOfFrame && later && time_.unscaledTime >= r.wakeTime - 1e-9;
+        break;
+      case K::NextFrame:
+        go = !endOfFrame && later;
+        break;
+      case K::Until:
+        go = !endOfFrame && later && (!r.wait.condition || r.wait.condition());
+        break;
+      case K::Routine:
+        go = !endOfFrame && later && !isRoutineRunning(r.wait.other);
+        break;
+      case K::None:
+        go = !endOfFrame && later;
+        break;
     }
     if (go) resume(*routines_[i]);
   }
@@ -639,7 +653,8 @@ void Engine::stepAsyncLoad() {
   // A share of the roots each frame, so the loading screen keeps drawing.
   std::size_t chunk = std::max<std::size_t>(1, (a.roots.size() + 7) / 8);
   for (std::size_t i = 0; i < chunk && a.next < a.roots.size(); ++i) instantiate(*a.roots[a.next++]);
-  a.op->progress = a.roots.empty() ? 0.9f : 0.1f + 0.8f * static_cast<float>(a.next) / static_cast<float>(a.roots.size());
+  a.op->progress =
+      a.roots.empty() ? 0.9f : 0.1f + 0.8f * static_cast<float>(a.next) / static_cast<float>(a.roots.size());
   if (a.next < a.roots.size()) return;
   if (auto& build = scenes_[index].build) build(*this);
   activeScene_ = index;

@@ -12,7 +12,8 @@ void AppKeys::update() {
   Input& input = engine().system<Input>();
   if (!input.keyDown(SDLK_ESCAPE)) return;
   if (UiSystem* ui = engine().findSystem<UiSystem>(); ui && ui->wantsKeyboard()) return;
-  if (UiController::instance && UiController::instance->backDialog && UiController::instance->backDialog->activeSelf()) {
+  if (UiController::instance && UiController::instance->backDialog &&
+      UiController::instance->backDialog->activeSelf()) {
     UiController::instance->backDialog->setActive(false);
     return;
   }

@@ -2,7 +2,6 @@
 
 #include "game/app/app_keys.h"
 #include "game/app/button_click.h"
-#include "game/body/body_classes.h"
 #include "game/app/game_references.h"
 #include "game/app/scene_controller.h"
 #include "game/app/sound_player.h"
@@ -11,6 +10,7 @@
 #include "game/app/toggle_panel_controller.h"
 #include "game/app/tutorial_controller.h"
 #include "game/app/ui_controller.h"
+#include "game/body/body_classes.h"
 #include "game/environment/natural_controller.h"
 #include "game/environment/rope_controller.h"
 #include "game/interaction/camera_drag.h"

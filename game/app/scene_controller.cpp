@@ -23,9 +23,7 @@ int SceneController::currentMap(Engine& engine) {
   return std::max(map, 0);
 }
 
-void SceneController::setCurrentMap(Engine& engine, int map) {
-  PlayerPrefs::of(engine).setInt(kCurrentMapKey, map);
-}
+void SceneController::setCurrentMap(Engine& engine, int map) { PlayerPrefs::of(engine).setInt(kCurrentMapKey, map); }
 
 void SceneController::onStart() {
   instance = this;
@@ -44,8 +42,7 @@ void SceneController::onStart() {
       drag->maxY = s.w;
       // Start inside the map's bounds.
       glm::vec3 p = drag->transform().position();
-      drag->transform().setPosition(
-          glm::vec3(std::clamp(p.x, s.x, s.y), std::clamp(p.y, s.z, s.w), Camera::kDefaultZ));
+      drag->transform().setPosition(glm::vec3(std::clamp(p.x, s.x, s.y), std::clamp(p.y, s.z, s.w), Camera::kDefaultZ));
     }
   }
   if (AnalyticsReporter::instance) AnalyticsReporter::instance->levelStart(std::to_string(map));

@@ -10,7 +10,12 @@ void TogglePanelController::declare(Fields& f) {
 
 void TogglePanelController::onStart() {
   Ref<TogglePanelController> self(this);
-  if (button) button->setupButton([self] { if (self) self->changePanel(); }, {});
+  if (button)
+    button->setupButton(
+        [self] {
+          if (self) self->changePanel();
+        },
+        {});
   isShowing = true;
   if (TouchEventManager* tm = TouchEventManager::instance())
     subscription_ = tm->firstPointSingleClick.add([self](glm::vec2 p) {
@@ -19,14 +24,17 @@ void TogglePanelController::onStart() {
 }
 
 void TogglePanelController::onDestroy() {
-  if (subscription_ && TouchEventManager::exists()) TouchEventManager::instance()->firstPointSingleClick.remove(subscription_);
+  if (subscription_ && TouchEventManager::exists())
+    TouchEventManager::instance()->firstPointSingleClick.remove(subscription_);
 }
 
 void TogglePanelController::changePanel() {
   bool wasShown = isShowing;
   isShowing = !isShowing;
-  if (wasShown) hidePanel();
-  else showPanel();
+  if (wasShown)
+    hidePanel();
+  else
+    showPanel();
 }
 
 void TogglePanelController::showPanel() {

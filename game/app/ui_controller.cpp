@@ -83,16 +83,20 @@ void UiController::backToHome() {
     engine().requestQuit();
     return;
   }
-  if (Loading::instance) Loading::instance->startLoad(0, "", true);
-  else engine().loadScene(0);
+  if (Loading::instance)
+    Loading::instance->startLoad(0, "", true);
+  else
+    engine().loadScene(0);
 }
 
 void UiController::resetScene() {
   if (AnalyticsReporter::instance)
     AnalyticsReporter::instance->levelPassed(std::to_string(SceneController::currentMap(engine())),
                                              static_cast<int>(levelPlayedTime));
-  if (Loading::instance) Loading::instance->startLoad(engine().activeScene(), "", false);
-  else engine().loadScene(engine().activeScene());
+  if (Loading::instance)
+    Loading::instance->startLoad(engine().activeScene(), "", false);
+  else
+    engine().loadScene(engine().activeScene());
 }
 
 void UiController::toggleHideUi(bool show) {
@@ -102,8 +106,10 @@ void UiController::toggleHideUi(bool show) {
   SceneObject* itemPanel = bar ? bar->scrollSelectionObject.get() : nullptr;
   for (auto& o : hideableUi) {
     if (!o) continue;
-    if (o.get() == itemPanel) o->setActive(show && bar->currentCategory);
-    else o->setActive(show);
+    if (o.get() == itemPanel)
+      o->setActive(show && bar->currentCategory);
+    else
+      o->setActive(show);
   }
   if (RopeController::exists()) RopeController::instance()->hidePanel();
   if (NaturalController::instance) NaturalController::instance->hidePanel();

@@ -1,4 +1,5 @@
 #include "game/body/body_part.h"
+#include "engine/core/math.h"
 
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
@@ -32,11 +33,6 @@ void BodyPart::declare(Fields& f) {
       .field("hurtPerTime", &BodyPart::hurtPerTime)
       .field("hitClip", &BodyPart::hitClip)
       .field("requireForAlive", &BodyPart::requireForAlive);
-}
-
-float angleOf(glm::vec2 d) {
-  if (glm::length(d) <= 1e-5f) return 0;
-  return std::atan2(d.y, d.x) * 57.29578f;
 }
 
 glm::vec2 BodyPart::computeTotalImpulse(const Collision& collision) {

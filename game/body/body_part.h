@@ -128,8 +128,4 @@ class BodyPart : public Component, public IGrabbableObject, public ISingleClickA
   bool destroying_ = false;
 };
 
-// A rotation in degrees that turns +x along the direction (0 for a direction of length 1e-5 or
-// less).
-float angleOf(glm::vec2 direction);
-
 }  // namespace bb::game

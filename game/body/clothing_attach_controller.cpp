@@ -27,7 +27,10 @@ void ClothingAttachController::apply(RagdollController* targetController) {
 void ClothesTriggerPart::touched(SceneObject* other) {
   if (!other || !controller) return;
   BodyPart* part = other->getComponent<BodyPart>();
-  if (!part || !part->currentState || typeid(*part->currentState) != typeid(BodyPartFullState)) return;
+  if (!part || !part->currentState) return;
+  // Through a reference: typeid of *shared_ptr would be an expression evaluated for its effects.
+  const BodyPartState& state = *part->currentState;
+  if (typeid(state) != typeid(BodyPartFullState)) return;
   controller->apply(other->getComponentInParent<RagdollController>(true));
 }
 

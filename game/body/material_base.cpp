@@ -1,6 +1,7 @@
 #include "game/body/material_base.h"
 
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/slicer/sprite_slicer.h"
 #include "game/body/body_part.h"

@@ -23,6 +23,8 @@ class NaturalController : public Component {
   void clearAllNatural() { currentNature = Natural::None; }
 };
 
-inline bool powerChosen() { return NaturalController::instance && NaturalController::instance->currentNature != Natural::None; }
+inline bool powerChosen() {
+  return NaturalController::instance && NaturalController::instance->currentNature != Natural::None;
+}
 
 }  // namespace bb::game

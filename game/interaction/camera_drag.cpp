@@ -1,8 +1,8 @@
 #include "game/interaction/camera_drag.h"
 
 #include "engine/input/input.h"
-#include "engine/physics/physics_world.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "game/environment/natural_controller.h"
 #include "game/interaction/interactor_controller.h"

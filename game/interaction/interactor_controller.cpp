@@ -209,8 +209,10 @@ void InteractorController::onTouchCanceled(glm::vec2 pos) {
   SceneObject& object = held->object();
   SceneObject* item = object.parent() ? object.parent() : &object;
   std::vector<Rigidbody2D*> bodies;
-  if (!item->parent()) bodies = item->getComponentsInChildren<Rigidbody2D>();
-  else bodies.push_back(held.get());
+  if (!item->parent())
+    bodies = item->getComponentsInChildren<Rigidbody2D>();
+  else
+    bodies.push_back(held.get());
   for (Rigidbody2D* b : bodies) {
     b->setVelocity({0, 0});
     b->setAngularVelocity(0);

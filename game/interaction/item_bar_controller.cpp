@@ -45,9 +45,11 @@ void ItemBarController::onInitialize() {
   }
   if (eraseButton) {
     Ref<ItemBarController> self(this);
-    eraseButton->setupButton([self] {
-      if (self) self->eraseChange();
-    }, {});
+    eraseButton->setupButton(
+        [self] {
+          if (self) self->eraseChange();
+        },
+        {});
   }
 }
 
@@ -71,8 +73,10 @@ void ItemBarController::setSelect(game::ItemCategories* select) {
     if (scrollSelectionObject && !scrollSelectionObject->activeSelf()) scrollSelectionObject->setActive(true);
     for (auto& c : categories) {
       if (!c) continue;
-      if (c.get() == select) c->setSelected();
-      else c->setUnselected();
+      if (c.get() == select)
+        c->setSelected();
+      else
+        c->setUnselected();
     }
     currentCategory = select;
   } else {
@@ -107,8 +111,10 @@ void ItemBarController::clearSelected() {
 void ItemBarController::setErase(bool on) {
   eraseObject = on;
   if (eraseButton) {
-    if (on) eraseButton->setSelected();
-    else eraseButton->setUnselected();
+    if (on)
+      eraseButton->setSelected();
+    else
+      eraseButton->setUnselected();
   }
 }
 
@@ -213,9 +219,11 @@ void ItemCategories::setup(ItemBarController* bar) {
     if (it) it->setupButton(nullptr, {static_cast<game::ItemCategories*>(this)});
   if (button) {
     Ref<ItemCategories> self(this);
-    button->setupButton([self] {
-      if (self) self->select();
-    }, {});
+    button->setupButton(
+        [self] {
+          if (self) self->select();
+        },
+        {});
     button->setUnselected();
   }
 }
@@ -253,8 +261,10 @@ void ItemCategories::clearAllSelected() {
 void ItemCategories::selectItem(ItemSelection* item) {
   for (auto& it : items) {
     if (!it) continue;
-    if (it.get() == item) it->setSelected();
-    else it->setUnselected();
+    if (it.get() == item)
+      it->setSelected();
+    else
+      it->setUnselected();
   }
 }
 
@@ -262,7 +272,9 @@ void ItemCategories::selectItem(ItemSelection* item) {
 
 void ItemSelection::declare(Fields& f) {
   UiSelectedButton::declare(f);
-  f.field("itemImg", &ItemSelection::itemImg).field("itemData", &ItemSelection::itemData).field("newItem", &ItemSelection::newItem);
+  f.field("itemImg", &ItemSelection::itemImg)
+      .field("itemData", &ItemSelection::itemData)
+      .field("newItem", &ItemSelection::newItem);
 }
 
 void ItemSelection::setupButton(std::function<void()> onButtonClick, const ButtonArgs& args) {
@@ -270,8 +282,10 @@ void ItemSelection::setupButton(std::function<void()> onButtonClick, const Butto
   if (!args.empty())
     if (auto* c = std::any_cast<game::ItemCategories*>(&args[0])) category = *c;
   if (itemData.itemSprite) {
-    if (itemImg) itemImg->sprite = itemData.itemSprite;
-    else if (UiButton* b = button()) b->icon = itemData.itemSprite;
+    if (itemImg)
+      itemImg->sprite = itemData.itemSprite;
+    else if (UiButton* b = button())
+      b->icon = itemData.itemSprite;
   }
   setUnselected();
   if (newItem && !badgeMade_ && GameReferences::exists()) {

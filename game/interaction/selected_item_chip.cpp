@@ -7,7 +7,9 @@
 namespace bb::game {
 
 void SelectedItemChip::declare(Fields& f) {
-  f.field("chip", &SelectedItemChip::chip).field("icon", &SelectedItemChip::icon).field("itemName", &SelectedItemChip::itemName);
+  f.field("chip", &SelectedItemChip::chip)
+      .field("icon", &SelectedItemChip::icon)
+      .field("itemName", &SelectedItemChip::itemName);
 }
 
 bool SelectedItemChip::showing() const { return chip && chip->activeSelf(); }

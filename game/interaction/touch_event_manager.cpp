@@ -101,9 +101,7 @@ void TouchEventManager::update() {
 }
 
 glm::vec3 TouchEventManager::firstPointInWorldPoint() const { return glm::vec3(getWorldPos(firstPointPosition), 0); }
-glm::vec3 TouchEventManager::secondPointInWorldPoint() const {
-  return glm::vec3(getWorldPos(secondPointPosition), 0);
-}
+glm::vec3 TouchEventManager::secondPointInWorldPoint() const { return glm::vec3(getWorldPos(secondPointPosition), 0); }
 
 glm::vec2 TouchEventManager::getWorldPos(glm::vec2 pos) const { return screenToWorld(engine(), pos); }
 

@@ -112,7 +112,9 @@ void RagdollController::onDestroy() {
 
 namespace {
 bool unhurt(const BodyPart* part) {
-  return part && part->currentState && typeid(*part->currentState) == typeid(BodyPartFullState);
+  if (!part || !part->currentState) return false;
+  const BodyPartState& state = *part->currentState;  // typeid(*shared_ptr) would be evaluated for effects
+  return typeid(state) == typeid(BodyPartFullState);
 }
 
 // Dresses one segment; true when it was dressed.

@@ -8,6 +8,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/app/player_prefs.h"
 #include "game/app/sandbox_scene.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,14 +20,12 @@ namespace bb::game::testing {
 
 class SandboxFixture : public ::testing::Test {
  protected:
-  std::filesystem::path dir;
+  ::bb::test::TempDir tempDir_{"sandbox"};
+  std::filesystem::path dir = tempDir_.path();
   Engine engine;
   static constexpr float kFrame = 1.0f / 60.0f;
 
   SandboxFixture() {
-    dir = std::filesystem::temp_directory_path() /
-          ("bb_sandbox_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
-    std::filesystem::create_directories(dir);
     engine.system<TemplateLibrary>();
     registerGameClasses();
     PlayerPrefs::of(engine).open(dir / "settings.json");
@@ -35,11 +34,6 @@ class SandboxFixture : public ::testing::Test {
     engine.system<AudioSystem>().openDevice(true);
     engine.system<AudioSystem>().loadClips();
   }
-  ~SandboxFixture() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-
   void loadSandbox(int map = 0) {
     PlayerPrefs::of(engine).setInt("CURRENT_MAP", map);
     registerScenes(engine);

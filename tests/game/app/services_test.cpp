@@ -9,6 +9,7 @@
 #include "game/app/toast_message.h"
 #include "game/app/ui_controller.h"
 #include "game/ragdoll/ragdoll_controller.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -68,11 +69,11 @@ TEST(SingletonTest, AnEarlyLookupInitialisesOnceAndADuplicateIsRefused) {
 }
 
 struct HudTest : ::testing::Test {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bb_hud_" + std::to_string(::getpid()));
+  ::bb::test::TempDir tempDir_{"hud"};
+  std::filesystem::path dir = tempDir_.path();
   Engine engine;
   UiController* hud = nullptr;
   HudTest() {
-    std::filesystem::create_directories(dir);
     PlayerPrefs::of(engine).open(dir / "settings.json");
     SceneObject& o = engine.createObject("hud");
     o.setActive(false);
@@ -81,7 +82,6 @@ struct HudTest : ::testing::Test {
     hud->characterCountText = &text;
     o.setActive(true);
   }
-  ~HudTest() override { std::filesystem::remove_all(dir); }
 };
 
 TEST_F(HudTest, CountsLiveCharactersAndRemovesEachOnce) {
@@ -171,9 +171,7 @@ namespace {
 struct StartupTest : testing::SandboxFixture {};
 
 TEST_F(StartupTest, AnUnreadableSettingsFileIsKeptAsideAndThePlayerToldOnce) {
-  {
-    std::ofstream(dir / "broken.json") << "{ not json";
-  }
+  { std::ofstream(dir / "broken.json") << "{ not json"; }
   PlayerPrefs::of(engine).open(dir / "broken.json");
   loadSandbox(0);
   frames(20);

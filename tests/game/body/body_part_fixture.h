@@ -12,6 +12,7 @@
 #include "game/ragdoll/balance.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "tests/game/body/body_test_support.h"
+#include "tests/support/temp_dir.h"
 
 #include <unistd.h>
 #include <filesystem>
@@ -22,16 +23,13 @@ namespace bb::game::testing {
 
 class CharacterFixture : public BodyFixture {
  public:
-  std::filesystem::path dir;
+  ::bb::test::TempDir tempDir_{"characters"};
+  std::filesystem::path dir = tempDir_.path();
   UiController* hud = nullptr;
   GameReferences* refs = nullptr;
   int deaths = 0;  // the HUD told that a character left the live list (death or destruction)
 
   CharacterFixture() {
-    static int n = 0;
-    dir = std::filesystem::temp_directory_path() /
-          ("bb_bodypart_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-    std::filesystem::create_directories(dir);
     PlayerPrefs::of(engine).open(dir / "settings.json");
     hud = &engine.createObject("HUD").addComponent<UiController>();
     hud->actorCountChanged.add([this](RagdollController*, bool add) { deaths += !add; });
@@ -40,8 +38,6 @@ class CharacterFixture : public BodyFixture {
   }
   ~CharacterFixture() override {
     hud->actorCountChanged.clear();  // characters destroyed with the world below tell no one
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   void frames(int n, float dt = 1.0f / 60) {
@@ -64,7 +60,9 @@ class CharacterFixture : public BodyFixture {
   static BodyPartState& state(BodyPart& p) { return *p.currentState; }
   template <class S>
   static bool in(BodyPart& p) {
-    return p.currentState && typeid(*p.currentState) == typeid(S);
+    if (!p.currentState) return false;
+    const BodyPartState& state = *p.currentState;  // typeid(*shared_ptr) would be evaluated for effects
+    return typeid(state) == typeid(S);
   }
   // The segment's painter, its record of the last wound diameter cleared, so that the next stamp
   // shows in woundDiameter() (-1: no stamp since).

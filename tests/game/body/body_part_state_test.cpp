@@ -10,6 +10,8 @@
 #include "game/weapons/melee_attack.h"
 #include "tests/game/body/body_part_fixture.h"
 
+#include <ostream>
+
 namespace bb::game {
 
 // Kinds that later work builds, made here only to be told apart.
@@ -263,6 +265,7 @@ struct BlastCase {
   int healthTaken;
   int diameter;
 };
+void PrintTo(const BlastCase& c, std::ostream* os) { *os << "falloff " << c.f << ", damage " << c.damage; }
 
 class Blasts : public StateTest, public ::testing::WithParamInterface<BlastCase> {};
 

@@ -6,17 +6,18 @@
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/offscreen_target.h"
-#include "engine/render/renderer.h"
 #include "engine/render/particle_emitter.h"
 #include "engine/render/polygon_piece_renderer.h"
+#include "engine/render/renderer.h"
 #include "game/body/body_part.h"
+#include "game/body/collision_sound_active.h"
 #include "game/body/material_base.h"
 #include "game/body/object_body_base.h"
 #include "game/body/wall_damage_behavior.h"
-#include "game/body/collision_sound_active.h"
 #include "game/interaction/item_bar_controller.h"
 #include "game/weapons/melee_attack.h"
 #include "tests/game/sandbox_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <glm/geometric.hpp>
 
@@ -24,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 namespace bb::game {
 namespace {
@@ -34,6 +36,7 @@ struct ItemCase {
   const char* name;
   std::function<void(SceneObject&)> check;
 };
+void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
 
 class ItemTemplates : public testing::SandboxFixture, public ::testing::WithParamInterface<ItemCase> {};
 
@@ -48,65 +51,64 @@ void expectClip(Engine& e, const std::string& clip) {
   EXPECT_NE(e.system<AudioSystem>().clip(clip), nullptr) << clip << " is in the sound library";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Catalogue, ItemTemplates,
-    ::testing::Values(
-        ItemCase{"wood_crate",
-                 [](SceneObject& o) {
-                   auto* w = o.getComponent<WoodBody>();
-                   ASSERT_NE(w, nullptr);
-                   EXPECT_FLOAT_EQ(w->breakImpulse, 40);
-                   EXPECT_EQ(w->breakSound, "wood_break");
-                   expectClip(o.engine(), w->breakSound);
-                 }},
-        ItemCase{"wood_plank",
-                 [](SceneObject& o) {
-                   auto* w = o.getComponent<WoodBody>();
-                   ASSERT_NE(w, nullptr);
-                   EXPECT_FLOAT_EQ(w->breakImpulse, 20);
-                   expectClip(o.engine(), w->breakSound);
-                 }},
-        ItemCase{"glass_pane",
-                 [](SceneObject& o) {
-                   auto* b = o.getComponent<ObjectBodyBase>();
-                   ASSERT_NE(b, nullptr);
-                   EXPECT_EQ(b->classInfo().name, "BrittleBody");
-                   expectClip(o.engine(), b->breakSound);
-                 }},
-        ItemCase{"vase",
-                 [](SceneObject& o) {
-                   auto* b = o.getComponent<ObjectBodyBase>();
-                   ASSERT_NE(b, nullptr);
-                   EXPECT_FLOAT_EQ(b->breakImpulse, 8);
-                   expectClip(o.engine(), b->breakSound);
-                 }},
-        ItemCase{"brick",
-                 [](SceneObject& o) {
-                   auto* b = o.getComponent<Brick>();
-                   ASSERT_NE(b, nullptr);
-                   EXPECT_EQ(b->hitPoints, 40);
-                   EXPECT_EQ(b->hitEffect.path, "templates/effects/brick_crumbs.json");
-                   const SceneObject* fx = o.engine().prototype(b->hitEffect);
-                   ASSERT_NE(fx, nullptr) << "the crumb effect loads";
-                   EXPECT_NE(fx->getComponent<ParticleEmitter>(), nullptr);
-                   auto* sound = fx->getComponent<AudioSource>();
-                   ASSERT_NE(sound, nullptr);
-                   expectClip(o.engine(), sound->clip);
-                 }},
-        ItemCase{"brick_wall",
-                 [](SceneObject& o) {
-                   auto* b = o.getComponent<Brick>();
-                   ASSERT_NE(b, nullptr);
-                   EXPECT_EQ(b->impulseDamage, 170);
-                 }},
-        ItemCase{"spiked_wall",
-                 [](SceneObject& o) {
-                   ASSERT_NE(o.getComponent<WallDamageBehavior>(), nullptr);
-                   auto* s = o.getComponent<CollisionSoundActive>();
-                   ASSERT_NE(s, nullptr);
-                   expectClip(o.engine(), s->collisionSound);
-                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Catalogue, ItemTemplates,
+                         ::testing::Values(ItemCase{"wood_crate",
+                                                    [](SceneObject& o) {
+                                                      auto* w = o.getComponent<WoodBody>();
+                                                      ASSERT_NE(w, nullptr);
+                                                      EXPECT_FLOAT_EQ(w->breakImpulse, 40);
+                                                      EXPECT_EQ(w->breakSound, "wood_break");
+                                                      expectClip(o.engine(), w->breakSound);
+                                                    }},
+                                           ItemCase{"wood_plank",
+                                                    [](SceneObject& o) {
+                                                      auto* w = o.getComponent<WoodBody>();
+                                                      ASSERT_NE(w, nullptr);
+                                                      EXPECT_FLOAT_EQ(w->breakImpulse, 20);
+                                                      expectClip(o.engine(), w->breakSound);
+                                                    }},
+                                           ItemCase{"glass_pane",
+                                                    [](SceneObject& o) {
+                                                      auto* b = o.getComponent<ObjectBodyBase>();
+                                                      ASSERT_NE(b, nullptr);
+                                                      EXPECT_EQ(b->classInfo().name, "BrittleBody");
+                                                      expectClip(o.engine(), b->breakSound);
+                                                    }},
+                                           ItemCase{"vase",
+                                                    [](SceneObject& o) {
+                                                      auto* b = o.getComponent<ObjectBodyBase>();
+                                                      ASSERT_NE(b, nullptr);
+                                                      EXPECT_FLOAT_EQ(b->breakImpulse, 8);
+                                                      expectClip(o.engine(), b->breakSound);
+                                                    }},
+                                           ItemCase{"brick",
+                                                    [](SceneObject& o) {
+                                                      auto* b = o.getComponent<Brick>();
+                                                      ASSERT_NE(b, nullptr);
+                                                      EXPECT_EQ(b->hitPoints, 40);
+                                                      EXPECT_EQ(b->hitEffect.path,
+                                                                "templates/effects/brick_crumbs.json");
+                                                      const SceneObject* fx = o.engine().prototype(b->hitEffect);
+                                                      ASSERT_NE(fx, nullptr) << "the crumb effect loads";
+                                                      EXPECT_NE(fx->getComponent<ParticleEmitter>(), nullptr);
+                                                      auto* sound = fx->getComponent<AudioSource>();
+                                                      ASSERT_NE(sound, nullptr);
+                                                      expectClip(o.engine(), sound->clip);
+                                                    }},
+                                           ItemCase{"brick_wall",
+                                                    [](SceneObject& o) {
+                                                      auto* b = o.getComponent<Brick>();
+                                                      ASSERT_NE(b, nullptr);
+                                                      EXPECT_EQ(b->impulseDamage, 170);
+                                                    }},
+                                           ItemCase{"spiked_wall",
+                                                    [](SceneObject& o) {
+                                                      ASSERT_NE(o.getComponent<WallDamageBehavior>(), nullptr);
+                                                      auto* s = o.getComponent<CollisionSoundActive>();
+                                                      ASSERT_NE(s, nullptr);
+                                                      expectClip(o.engine(), s->collisionSound);
+                                                    }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // On the room's floor and wall: notes the hardest contact they took (the item may break on it).
 class ImpactMeter : public Component {
@@ -164,7 +166,7 @@ struct Thresholds : testing::SandboxFixture {
     frames(40);  // settles on the floor
     glm::vec2 finger = o->transform().position2();
     down(screenOf(finger));
-    frames(18);                             // past the hand's quarter-second hold
+    frames(18);  // past the hand's quarter-second hold
     finger.y += 2;
     for (int i = 0; i < 25; ++i) move(screenOf(finger));  // lifted clear of the floor
     ImpactMeter& wall = meter("RightWall");
@@ -244,7 +246,8 @@ TEST_F(Thresholds, ABrickAtFiveHitPointsHitWithTwelveEndsAtMinusSevenAndIsCutThe
   for (int round = 0; round < 4 && !bricks.empty(); ++round) {
     for (Brick* b : bricks) {
       Collision c;
-      c.contacts.push_back({b->transform().position2(), round % 2 ? glm::vec2(0, 1) : glm::vec2(1, 0), 150, 0, nullptr, nullptr});
+      c.contacts.push_back(
+          {b->transform().position2(), round % 2 ? glm::vec2(0, 1) : glm::vec2(1, 0), 150, 0, nullptr, nullptr});
       b->onCollisionEntered(c);
     }
     frames(1);
@@ -261,15 +264,13 @@ namespace bb::game {
 namespace {
 
 // The room drawn headless with a crate shattered and a plank cut by the game's own rules; the
-// frames go to the temporary folder (or $BONEBOX_SHOTS) to be looked at.
+// frames go to the test run's folder (or $BONEBOX_SHOTS, to be kept) to be looked at.
 TEST_F(Thresholds, AShatteredCrateAndACutPlankInTheRoomDrawnHeadless) {
   OffscreenTarget target;
   Renderer& renderer = engine.system<Renderer>();
   ASSERT_TRUE(target.open(1280, 720)) << target.error();
   loadSandbox(0);
-  const char* env = std::getenv("BONEBOX_SHOTS");
-  const std::filesystem::path dir = env ? std::filesystem::path(env) : std::filesystem::temp_directory_path() / "bonebox_slicer_shots";
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = ::bb::test::shotsDir("slicer");
   // Drawn only for the shots: a software-drawn frame of the whole room costs tens of milliseconds.
   auto shot = [&](const char* name) {
     ASSERT_TRUE(target.attachTo(renderer));

@@ -4,6 +4,8 @@
 
 #include <glm/geometric.hpp>
 
+#include <ostream>
+
 namespace bb::game {
 namespace {
 
@@ -32,6 +34,7 @@ struct HitCase {
   int hpAfter;
   bool cut;
 };
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 class BrickImpacts : public BrickFixture, public ::testing::WithParamInterface<HitCase> {};
 
@@ -75,6 +78,7 @@ struct ShotCase {
   int hpAfter;
   bool cut;
 };
+void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
 
 class BrickShots : public BrickFixture, public ::testing::WithParamInterface<ShotCase> {};
 

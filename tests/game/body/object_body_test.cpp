@@ -1,7 +1,7 @@
 #include "engine/core/log.h"
 #include "engine/slicer/sprite_slicer.h"
-#include "game/body/game_stats.h"
 #include "game/body/body_part.h"
+#include "game/body/game_stats.h"
 #include "game/body/object_body_base.h"
 #include "game/weapons/melee_attack.h"
 #include "tests/game/body/body_test_support.h"
@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,7 @@ struct ImpulseCase {
   std::vector<ContactPoint2D> points;
   glm::vec2 expected;
 };
+void PrintTo(const ImpulseCase& c, std::ostream* os) { *os << c.name; }
 
 class TotalImpulse : public ::testing::TestWithParam<ImpulseCase> {};
 
@@ -36,14 +38,13 @@ TEST_P(TotalImpulse, SumsNormalAndTangentImpulsesOverEveryPoint) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contacts, TotalImpulse,
-    ::testing::Values(
-        ImpulseCase{"no_points", {}, {0, 0}},
-        ImpulseCase{"normal_only", {{{0, 0}, {0, 1}, 5, 0}}, {0, 5}},
-        // The tangent of normal (nx, ny) is (ny, -nx): (1, 0) for an upward normal.
-        ImpulseCase{"tangent_of_up_is_right", {{{0, 0}, {0, 1}, 5, 2}}, {2, 5}},
-        ImpulseCase{"tangent_of_right_is_down", {{{0, 0}, {1, 0}, 3, 4}}, {3, -4}},
-        ImpulseCase{"two_points_add", {{{0, 0}, {0, 1}, 5, 0}, {{1, 0}, {0, 1}, 7, -1}}, {-1, 12}},
-        ImpulseCase{"opposite_points_cancel", {{{0, 0}, {1, 0}, 4, 0}, {{1, 0}, {-1, 0}, 4, 0}}, {0, 0}}),
+    ::testing::Values(ImpulseCase{"no_points", {}, {0, 0}},
+                      ImpulseCase{"normal_only", {{{0, 0}, {0, 1}, 5, 0}}, {0, 5}},
+                      // The tangent of normal (nx, ny) is (ny, -nx): (1, 0) for an upward normal.
+                      ImpulseCase{"tangent_of_up_is_right", {{{0, 0}, {0, 1}, 5, 2}}, {2, 5}},
+                      ImpulseCase{"tangent_of_right_is_down", {{{0, 0}, {1, 0}, 3, 4}}, {3, -4}},
+                      ImpulseCase{"two_points_add", {{{0, 0}, {0, 1}, 5, 0}, {{1, 0}, {0, 1}, 7, -1}}, {-1, 12}},
+                      ImpulseCase{"opposite_points_cancel", {{{0, 0}, {1, 0}, 4, 0}, {{1, 0}, {-1, 0}, 4, 0}}, {0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- thresholds
@@ -55,6 +56,7 @@ struct BlowCase {
   std::function<void(ObjectBodyBase&)> blow;
   Outcome outcome;
 };
+void PrintTo(const BlowCase& c, std::ostream* os) { *os << c.name; }
 
 class Blows : public BodyFixture, public ::testing::WithParamInterface<BlowCase> {};
 
@@ -91,9 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
         BlowCase{"impact_by_friction", [](ObjectBodyBase& b) { b.onCollisionEntered(impact(0, 401)); }, Outcome::Cut},
         BlowCase{"impact_without_points", [](ObjectBodyBase& b) { b.onCollisionEntered(Collision{}); }, Outcome::Whole},
         BlowCase{"attack_equal",
-                 [](ObjectBodyBase& b) { b.attackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 400}); }, Outcome::Whole},
+                 [](ObjectBodyBase& b) {
+                   b.attackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 400});
+                 },
+                 Outcome::Whole},
         BlowCase{"attack_above",
-                 [](ObjectBodyBase& b) { b.attackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 401}); }, Outcome::Cut},
+                 [](ObjectBodyBase& b) {
+                   b.attackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 401});
+                 },
+                 Outcome::Cut},
         BlowCase{"shot_equal",
                  [](ObjectBodyBase& b) {
                    b.shootToBody({glm::vec3(0.1f, 0, 0), glm::vec3(400, 0, 0), glm::vec2(0, 1)});
@@ -110,16 +118,24 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  Outcome::Cut},
         BlowCase{"blast_equal",
-                 [](ObjectBodyBase& b) { b.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(400, 0), glm::vec2(1, 0)}); },
+                 [](ObjectBodyBase& b) {
+                   b.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(400, 0), glm::vec2(1, 0)});
+                 },
                  Outcome::Whole},
         BlowCase{"blast_above",
-                 [](ObjectBodyBase& b) { b.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(0, 401), glm::vec2(1, 0)}); },
+                 [](ObjectBodyBase& b) {
+                   b.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(0, 401), glm::vec2(1, 0)});
+                 },
                  Outcome::Shattered},
         BlowCase{"blast_given_two_items",
-                 [](ObjectBodyBase& b) { b.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(0, -401)}); },
+                 [](ObjectBodyBase& b) {
+                   b.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(0, -401)});
+                 },
                  Outcome::Shattered},
         BlowCase{"contact_blast_always",
-                 [](ObjectBodyBase& b) { b.explosionToBodyA({glm::vec2(0.5f, 0), glm::vec2(-1, 0)}); },
+                 [](ObjectBodyBase& b) {
+                   b.explosionToBodyA({glm::vec2(0.5f, 0), glm::vec2(-1, 0)});
+                 },
                  Outcome::Shattered}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -442,10 +458,11 @@ TEST_F(BodyFixture, AxeAndBrittlePiecesArePlainPieces) {
 struct MeleeCase {
   const char* name;
   std::function<MeleeAttack*(SceneObject&)> arm;  // puts the weapon's attack on it
-  std::string expectedClass;                    // of the pieces' attack; empty: none
+  std::string expectedClass;                      // of the pieces' attack; empty: none
   int damage;
   float impulseDamage;
 };
+void PrintTo(const MeleeCase& c, std::ostream* os) { *os << c.name; }
 
 class MeleePieces : public BodyFixture, public ::testing::WithParamInterface<MeleeCase> {};
 
@@ -494,8 +511,8 @@ INSTANTIATE_TEST_SUITE_P(
         MeleeCase{"sword", [](SceneObject& o) -> MeleeAttack* { return &o.addComponent<Sword>(); }, "Sword", 41, 9},
         MeleeCase{"stick", [](SceneObject& o) -> MeleeAttack* { return &o.addComponent<StableWood>(); }, "StableWood",
                   41, 9},
-        MeleeCase{"plain", [](SceneObject& o) -> MeleeAttack* { return &o.addComponent<MeleeAttack>(); },
-                  "MeleeAttack", 41, 9},
+        MeleeCase{"plain", [](SceneObject& o) -> MeleeAttack* { return &o.addComponent<MeleeAttack>(); }, "MeleeAttack",
+                  41, 9},
         MeleeCase{"chainsaw_cuts_like_a_sword",
                   [](SceneObject& o) -> MeleeAttack* { return &o.addComponent<ChainSaw>(); }, "Sword", 41, 100},
         MeleeCase{"axe", [](SceneObject& o) -> MeleeAttack* { return &o.addComponent<Axe>(); }, "Axe", 41, 9},

@@ -74,7 +74,7 @@ TEST_F(ItemBarTest, ATapOnEmptySpaceSpawnsOneUnitBelowWithTheEventsInOrder) {
   EXPECT_LT(crate->transform().position().y, 3.01);  // spawned at y 3, then falling
   EXPECT_GT(crate->transform().position().y, 2.8);
   EXPECT_EQ(engine.system<AudioSystem>().playCountOf("item_spawn"), 1);
-  EXPECT_EQ(bar->selectedItem.name, "Crate");  // the selection stays
+  EXPECT_EQ(bar->selectedItem.name, "Crate");              // the selection stays
   EXPECT_FALSE(bar->scrollSelectionObject->activeSelf());  // a tap on empty space closes the panel
 
   tapWorld({-1, 4});

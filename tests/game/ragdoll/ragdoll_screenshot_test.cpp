@@ -1,5 +1,5 @@
 // A man and a robot standing in the room, cut, shot and struck: the frame is drawn headless and
-// written as a PNG (to the temporary folder, or $BONEBOX_SHOTS) for a look. The man shows stamped
+// written as a PNG (to the test run's folder, or $BONEBOX_SHOTS to keep it) for a look. The man shows stamped
 // cuts and red blood in the air; the robot shows scraped steel and sparks, and no blood.
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
@@ -14,6 +14,7 @@
 #include "game/weapons/bullet.h"
 #include "game/weapons/melee_attack.h"
 #include "tests/game/sandbox_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +27,7 @@ struct Screenshot : testing::SandboxFixture {
   std::filesystem::path shots;
 
   Screenshot() {
-    const char* env = std::getenv("BONEBOX_SHOTS");
-    shots = env ? std::filesystem::path(env) : std::filesystem::temp_directory_path() / "bonebox_ragdoll_shots";
-    std::filesystem::create_directories(shots);
+    shots = ::bb::test::shotsDir("ragdoll");
     Renderer& r = engine.system<Renderer>();
     if (!target.open(1280, 720) || !target.attachTo(r)) ADD_FAILURE() << target.error();
     r.setKeepLastFrame(true);

@@ -12,6 +12,7 @@
 #include "tests/game/sandbox_fixture.h"
 
 #include <cmath>
+#include <ostream>
 
 namespace bb::game {
 namespace {
@@ -76,6 +77,7 @@ struct Hold {
   const char* character;
   const char* segment;  // where the finger takes hold
 };
+void PrintTo(const Hold& c, std::ostream* os) { *os << c.character << " by " << c.segment; }
 
 class HoldAndLetGo : public StandingTest, public ::testing::WithParamInterface<Hold> {};
 
