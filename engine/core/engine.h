@@ -13,6 +13,7 @@
 #include "engine/core/event.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/service.h"
 #include "engine/core/time.h"
 
 #include <glm/vec2.hpp>
@@ -82,6 +83,23 @@ class Engine {
   T* findSystem() const {
     auto it = systems_.find(typeid(T));
     return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
+  // ---- services (see service.h) ----
+  ServiceRegistry& services() { return services_; }
+  // The instance of a service class. Before that instance's creation, the first lookup finds it
+  // among the active components (an object being activated or copied counts) and files it.
+  template <class T>
+    requires std::is_base_of_v<Service, T>
+  T* service() {
+    if (Service* s = services_.find(typeid(T))) return static_cast<T*>(s);
+    T* found = findObjectOfType<T>();
+    return found && services_.add(*found) ? found : nullptr;
+  }
+  // Whether an instance is filed; never searches.
+  template <class T>
+  bool hasService() const {
+    return services_.find(typeid(T)) != nullptr;
   }
 
   // ---- objects ----
@@ -182,6 +200,8 @@ class Engine {
   void componentActivityChanged(Component& c);
   void objectActivityChanged(SceneObject& o);
   void markDestroy(SceneObject& o);
+  bool admitService(Component& c);
+  void retire(Component& c);
   void safePoint();
   void removeObject(SceneObject& o);
   void mergeAdded();
@@ -213,6 +233,7 @@ class Engine {
 
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
   std::vector<EngineSystem*> systemOrder_;
+  ServiceRegistry services_;
 
   std::vector<std::unique_ptr<RoutineState>> routines_;
   uint64_t nextRoutineId_ = 1;
