@@ -14,7 +14,7 @@
 #include "game/app/player_prefs.h"
 #include "game/app/sandbox_scene.h"
 #include "game/app/ui_controller.h"
-#include "game/body/body_path.h"
+#include "game/body/body_part.h"
 #include "game/body/body_texture_handle.h"
 #include "game/ragdoll/ragdoll_controller.h"
 
@@ -75,7 +75,7 @@ void BM_WoundStampInPlace(benchmark::State& state) {
   const std::vector<glm::vec2> points = stampPoints();
   std::size_t i = 0;
   for (auto _ : state) {
-    s.handle->TakeBlood(points[i++ % points.size()], Color::red(), 8);
+    s.handle->takeBlood(points[i++ % points.size()], Color::red(), 8);
     benchmark::DoNotOptimize(s.handle->spriteTexture()->version());
   }
   state.counters["stamps/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
@@ -92,7 +92,7 @@ void BM_WoundStampNewTexture(benchmark::State& state) {
   const std::vector<glm::vec2> points = stampPoints();
   std::size_t i = 0;
   for (auto _ : state) {
-    s.handle->TakeBlood(points[i++ % points.size()], Color::red(), 8);
+    s.handle->takeBlood(points[i++ % points.size()], Color::red(), 8);
     const Sprite& now = *r.sprite;
     auto fresh = Texture::create(now.texture->width(), now.texture->height());
     fresh->setPixels(now.texture->pixels());
@@ -128,7 +128,7 @@ struct CharacterScene {
     auto& cam = e.createObject("cam");
     cam.transform().setPosition(glm::vec2(0, 1.4f));
     cam.addComponent<Camera>();
-    e.createObject("HUD").addComponent<UIController>();
+    e.createObject("HUD").addComponent<UiController>();
     auto& refs = e.createObject("References").addComponent<GameReferences>();
     useBodyEffectTemplates(refs);
     auto& floor = e.createObject("floor");
@@ -141,7 +141,7 @@ struct CharacterScene {
     }
     for (int i = 0; i < 30; ++i) e.runFrame(1 / 60.0f);
     if (burning)
-      for (auto* p : painters) p->HotBody();
+      for (auto* p : painters) p->hotBody();
   }
   ~CharacterScene() {
     engine.reset();

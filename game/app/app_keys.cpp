@@ -12,8 +12,8 @@ void AppKeys::update() {
   Input& input = engine().system<Input>();
   if (!input.keyDown(SDLK_ESCAPE)) return;
   if (UiSystem* ui = engine().findSystem<UiSystem>(); ui && ui->wantsKeyboard()) return;
-  if (UIController::Instance && UIController::Instance->backDialog && UIController::Instance->backDialog->activeSelf()) {
-    UIController::Instance->backDialog->setActive(false);
+  if (UiController::instance && UiController::instance->backDialog && UiController::instance->backDialog->activeSelf()) {
+    UiController::instance->backDialog->setActive(false);
     return;
   }
   engine().requestQuit();

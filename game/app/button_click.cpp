@@ -10,43 +10,43 @@ namespace bb::game {
 
 UiButton* ButtonClick::button() const { return getComponent<UiButton>(); }
 
-void ButtonClick::SetupButton(std::function<void()> _OnButtonClick, const ButtonArgs&) {
-  if (_OnButtonClick) OnButtonClicked = std::move(_OnButtonClick);
+void ButtonClick::setupButton(std::function<void()> onButtonClick, const ButtonArgs&) {
+  if (onButtonClick) onButtonClicked = std::move(onButtonClick);
 }
 
-void ButtonClick::ButtonClicked() {
-  if (OnButtonClicked) OnButtonClicked();
+void ButtonClick::buttonClicked() {
+  if (onButtonClicked) onButtonClicked();
   onClick.raise();
-  if (SoundPlayer::Instance) SoundPlayer::Instance->ButtonClickSound();
-  if (MobileAdsController::Instance) MobileAdsController::Instance->interstitial.TryShowAd();
+  if (SoundPlayer::instance) SoundPlayer::instance->playButtonClick();
+  if (MobileAdsController::instance) MobileAdsController::instance->interstitial.tryShowAd();
 }
 
 void ButtonClick::onStart() {
   if (UiButton* b = button()) {
     Ref<ButtonClick> self(this);
     b->onClick.add([self] {
-      if (self) self->ButtonClicked();  // the most derived handler
+      if (self) self->buttonClicked();  // the most derived handler
     });
   }
 }
 
-void UISelectedButtton::declare(Fields& f) {
-  f.field("targetImage", &UISelectedButtton::targetImage)
-      .field("normal", &UISelectedButtton::normal)
-      .field("selected", &UISelectedButtton::selected)
-      .field("normalColor", &UISelectedButtton::normalColor)
-      .field("selectedColor", &UISelectedButtton::selectedColor);
+void UiSelectedButton::declare(Fields& f) {
+  f.field("targetImage", &UiSelectedButton::targetImage)
+      .field("normal", &UiSelectedButton::normal)
+      .field("selected", &UiSelectedButton::selected)
+      .field("normalColor", &UiSelectedButton::normalColor)
+      .field("selectedColor", &UiSelectedButton::selectedColor);
 }
 
-UiImage* UISelectedButtton::buttonImage() const { return targetImage ? targetImage.get() : getComponent<UiImage>(); }
+UiImage* UiSelectedButton::buttonImage() const { return targetImage ? targetImage.get() : getComponent<UiImage>(); }
 
-void UISelectedButtton::SetSelected() {
+void UiSelectedButton::setSelected() {
   selectedLook_ = true;
   if (UiImage* img = buttonImage(); img && selected) img->sprite = selected;
   if (UiButton* b = button()) b->normalColor = selectedColor;
 }
 
-void UISelectedButtton::SetUnSelected() {
+void UiSelectedButton::setUnselected() {
   selectedLook_ = false;
   if (UiImage* img = buttonImage(); img && normal) img->sprite = normal;
   if (UiButton* b = button()) b->normalColor = normalColor;
@@ -59,20 +59,20 @@ void HideMenuButton::declare(Fields& f) {
       .field("uiController", &HideMenuButton::uiController);
 }
 
-void HideMenuButton::SetupButton(std::function<void()> _OnButtonClick, const ButtonArgs& args) {
-  ButtonClick::SetupButton(std::move(_OnButtonClick), args);
+void HideMenuButton::setupButton(std::function<void()> onButtonClick, const ButtonArgs& args) {
+  ButtonClick::setupButton(std::move(onButtonClick), args);
   if (buttonImage && hide) buttonImage->sprite = hide;
   if (UiButton* b = button(); b && hide) b->icon = hide;
   isShowing = true;
 }
 
-void HideMenuButton::ButtonClicked() {
-  ButtonClick::ButtonClicked();
+void HideMenuButton::buttonClicked() {
+  ButtonClick::buttonClicked();
   isShowing = !isShowing;
   SpritePtr icon = isShowing ? hide : show;
   if (buttonImage && icon) buttonImage->sprite = icon;
   if (UiButton* b = button(); b && icon) b->icon = icon;
-  if (uiController) uiController->ToggleHideUI(isShowing);
+  if (uiController) uiController->toggleHideUi(isShowing);
 }
 
 }  // namespace bb::game

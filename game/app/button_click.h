@@ -15,7 +15,7 @@ class UiImage;
 
 namespace bb::game {
 
-class UIController;
+class UiController;
 
 using ButtonArgs = std::vector<std::any>;
 
@@ -23,19 +23,19 @@ class ButtonClick : public Component {
   BB_COMPONENT(ButtonClick)
  public:
   Event<> onClick;
-  std::function<void()> OnButtonClicked;
+  std::function<void()> onButtonClicked;
 
   UiButton* button() const;
 
-  virtual void SetupButton(std::function<void()> _OnButtonClick, const ButtonArgs& args);
-  virtual void ButtonClicked();
+  virtual void setupButton(std::function<void()> onButtonClick, const ButtonArgs& args);
+  virtual void buttonClicked();
 
   void onStart() override;
 };
 
 // A button with a normal and a selected look.
-class UISelectedButtton : public ButtonClick {
-  BB_COMPONENT(UISelectedButtton)
+class UiSelectedButton : public ButtonClick {
+  BB_COMPONENT(UiSelectedButton)
  public:
   Ref<UiImage> targetImage;
   SpritePtr normal;
@@ -47,8 +47,8 @@ class UISelectedButtton : public ButtonClick {
   static void declare(Fields& f);
 
   UiImage* buttonImage() const;
-  void SetSelected();
-  void SetUnSelected();
+  void setSelected();
+  void setUnselected();
   bool isSelectedLook() const { return selectedLook_; }
 
  private:
@@ -62,13 +62,13 @@ class HideMenuButton : public ButtonClick {
   Ref<UiImage> buttonImage;
   SpritePtr show;
   SpritePtr hide;
-  Ref<UIController> uiController;
+  Ref<UiController> uiController;
   bool isShowing = true;
 
   static void declare(Fields& f);
 
-  void SetupButton(std::function<void()> _OnButtonClick, const ButtonArgs& args) override;
-  void ButtonClicked() override;
+  void setupButton(std::function<void()> onButtonClick, const ButtonArgs& args) override;
+  void buttonClicked() override;
 };
 
 }  // namespace bb::game

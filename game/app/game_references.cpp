@@ -5,15 +5,15 @@
 namespace bb::game {
 
 void GameReferences::declare(Fields& f) {
-  f.field("metalhitPrefap", &GameReferences::metalhitPrefap)
-      .field("fireParticlePrefap", &GameReferences::fireParticlePrefap)
-      .field("axitBodyParticlePrefap", &GameReferences::axitBodyParticlePrefap)
-      .field("iceBodyParticlePrefap", &GameReferences::iceBodyParticlePrefap)
+  f.field("metalHitPrefab", &GameReferences::metalHitPrefab)
+      .field("fireParticlePrefab", &GameReferences::fireParticlePrefab)
+      .field("acidBodyParticlePrefab", &GameReferences::acidBodyParticlePrefab)
+      .field("iceBodyParticlePrefab", &GameReferences::iceBodyParticlePrefab)
       .field("newMark", &GameReferences::newMark);
 }
 
-int GameReferences::currentCoin() const { return PlayerPrefs::of(engine()).getInt(CURRENT_COIN, 0); }
+int GameReferences::currentCoin() const { return PlayerPrefs::of(engine()).getInt(kCurrentCoinKey, 0); }
 
-void GameReferences::setCurrentCoin(int value) { PlayerPrefs::of(engine()).setInt(CURRENT_COIN, value); }
+void GameReferences::setCurrentCoin(int value) { PlayerPrefs::of(engine()).setInt(kCurrentCoinKey, value); }
 
 }  // namespace bb::game

@@ -9,13 +9,13 @@ class InteractorController;
 class GameReferences : public Singleton<GameReferences> {
   BB_COMPONENT(GameReferences)
  public:
-  static constexpr const char* CURRENT_COIN = "CURRENTCOIN";
+  static constexpr const char* kCurrentCoinKey = "CURRENTCOIN";
 
   Ref<InteractorController> interactorController;
-  TemplateRef metalhitPrefap;
-  TemplateRef fireParticlePrefap;
-  TemplateRef axitBodyParticlePrefap;
-  TemplateRef iceBodyParticlePrefap;
+  TemplateRef metalHitPrefab;
+  TemplateRef fireParticlePrefab;
+  TemplateRef acidBodyParticlePrefab;
+  TemplateRef iceBodyParticlePrefab;
   TemplateRef newMark;
 
   static void declare(Fields& f);

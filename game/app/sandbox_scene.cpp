@@ -131,7 +131,7 @@ void buildItemBar(Engine& e, SceneObject& hud, ItemBarController& bar, std::vect
   float x = 16;
   for (std::size_t ci = 0; ci < cat.categories.size(); ++ci) {
     CatalogueCategory& c = cat.categories[ci];
-    auto& tabButton = iconButton<UISelectedButtton>(e, std::string("Tab") + categoryName(c.category), tabs, c.icon,
+    auto& tabButton = iconButton<UiSelectedButton>(e, std::string("Tab") + categoryName(c.category), tabs, c.icon,
                                                     st::kPanelLight, {0, 0}, {x + tabW / 2, 75}, {tabW, 124});
     tabButton.normalColor = st::kPanelLight;
     tabButton.selectedColor = st::kAccent;
@@ -155,7 +155,7 @@ void buildItemBar(Engine& e, SceneObject& hud, ItemBarController& bar, std::vect
     rt(content).anchoredPosition = {0, 0};
     rt(content).sizeDelta = {width, 0};
     scroll.content = &content;
-    category.categoriesScrollrect = &row;
+    category.categoriesScrollRect = &row;
     row.setActive(false);
 
     for (std::size_t ii = 0; ii < c.items.size(); ++ii) {
@@ -165,18 +165,18 @@ void buildItemBar(Engine& e, SceneObject& hud, ItemBarController& bar, std::vect
                                             {cell, cell});
       sel.normalColor = st::kPanelLight;
       sel.selectedColor = st::kAccent;
-      sel.item_data = entry.item;
+      sel.itemData = entry.item;
       sel.newItem = entry.isNew;
       SceneObject& name = label(e, "Name", sel.object(), entry.item.name, 22);
       rt(name).setStretch({0, 0}, {1, 0}, {4, 2}, {-4, 34});
       category.items.push_back(&sel);
       if (static_cast<int>(ii) == c.defaultItem) category.defaultItem = &sel;
     }
-    bar.ItemCategories.push_back(&category);
+    bar.categories.push_back(&category);
   }
 }
 
-void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UIController& hudCtl) {
+void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController& hudCtl) {
   SceneObject& hud = e.createObject("HUD", &root);
   hud.setLayer(kUiLayer);
   // Matched half by width, half by height, so the bar of tabs fits a 4:3 window as well as a
@@ -194,7 +194,7 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UIController
   SceneObject& coins = label(e, "Coins", stats, "0", 38, TextAnchor::MiddleLeft);
   rt(coins).setStretch({0, 1}, {1, 1}, {76, -60}, {-12, -4});
   hudCtl.currentCoinText = coins.getComponent<UiText>();
-  SceneObject& count = label(e, "CharacterCount", stats, "Character :0/5", 32, TextAnchor::MiddleLeft, false);
+  SceneObject& count = label(e, "CharacterCount", stats, "Characters: 0/5", 32, TextAnchor::MiddleLeft, false);
   rt(count).setStretch({0, 0}, {1, 0}, {20, 6}, {-12, 58});
   hudCtl.characterCountText = count.getComponent<UiText>();
 
@@ -208,11 +208,11 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UIController
                                        {-m - b / 2 - 3 * (b + 16), -m - b / 2}, {b, b});
   auto& reset = iconButton<ButtonClick>(e, "Reset", tools, "art/ui.json#btn_reset", st::kGreen, topRight,
                                         {-m - b / 2 - 2 * (b + 16), -m - b / 2}, {b, b});
-  auto& erase = iconButton<UISelectedButtton>(e, "Erase", tools, "art/ui.json#btn_erase", st::kRed, topRight,
+  auto& erase = iconButton<UiSelectedButton>(e, "Erase", tools, "art/ui.json#btn_erase", st::kRed, topRight,
                                               {-m - b / 2 - (b + 16), -m - b / 2}, {b, b});
   erase.normalColor = st::kRed;
   erase.selectedColor = st::kAccent;
-  bar.EraseButton = &erase;
+  bar.eraseButton = &erase;
   auto& hide = iconButton<HideMenuButton>(e, "HideUI", hud, "art/ui.json#btn_hide", st::kPanelLight, topRight,
                                           {-m - b / 2, -m - b / 2}, {b, b});
   hide.hide = Sprites::get(e, "art/ui.json#btn_hide");
@@ -249,14 +249,14 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UIController
   dialog.setActive(false);
   hudCtl.backDialog = &dialog;
 
-  Ref<UIController> ctl(&hudCtl);
-  home.SetupButton([ctl] { if (ctl) ctl->HomeClick(); }, {});
-  reset.SetupButton([ctl] { if (ctl) ctl->ResetScene(); }, {});
-  yes.SetupButton([ctl] { if (ctl) ctl->BackToHome(); }, {});
+  Ref<UiController> ctl(&hudCtl);
+  home.setupButton([ctl] { if (ctl) ctl->homeClick(); }, {});
+  reset.setupButton([ctl] { if (ctl) ctl->resetScene(); }, {});
+  yes.setupButton([ctl] { if (ctl) ctl->backToHome(); }, {});
   Ref<SceneObject> dlg(&dialog);
-  no.SetupButton([dlg] { if (dlg) dlg->setActive(false); }, {});
-  hide.SetupButton(nullptr, {});
-  hudCtl.UIs = hideable;
+  no.setupButton([dlg] { if (dlg) dlg->setActive(false); }, {});
+  hide.setupButton(nullptr, {});
+  hudCtl.hideableUi = hideable;
 }
 
 SceneObject& spawnEffect(Engine& e, SceneObject& parent) {
@@ -297,8 +297,8 @@ void buildSandboxScene(Engine& e) {
   SceneObject& ui = e.createObject("Button", &soundRoot);
   auto& uiSource = ui.addComponent<AudioSource>();
   uiSource.group = "Button";
-  sound.FX_AudioSource = &fxSource;
-  sound.Button_AudioSource = &uiSource;
+  sound.fxAudioSource = &fxSource;
+  sound.buttonAudioSource = &uiSource;
   SceneObject& timerRoot = e.createObject("Timer");
   timerRoot.addComponent<Timer>();
 
@@ -308,7 +308,7 @@ void buildSandboxScene(Engine& e) {
   services.addComponent<SettingsNotice>();
   services.addComponent<GameReferences>().newMark.path = "templates/ui/new_badge.json";
   useBodyEffectTemplates(*services.getComponent<GameReferences>());  // fire, acid and ice on segments
-  services.getComponent<GameReferences>()->metalhitPrefap.path = "templates/effects/metal_hit.json";
+  services.getComponent<GameReferences>()->metalHitPrefab.path = "templates/effects/metal_hit.json";
 
   // The camera.
   SceneObject& camObj = e.createObject("Main Camera", &root);
@@ -352,7 +352,7 @@ void buildSandboxScene(Engine& e) {
   auto& bar = services.addComponent<ItemBarController>();
   bar.spawnedEffect = spawnEffect(e, root).getComponent<ParticleEmitter>();
   SceneObject& hudCtlObj = e.createObject("HUDController", &root);
-  auto& hudCtl = hudCtlObj.addComponent<UIController>();
+  auto& hudCtl = hudCtlObj.addComponent<UiController>();
   buildHud(e, root, bar, hudCtl);
 
   soundRoot.setActive(true);

@@ -15,7 +15,7 @@ void SceneController::declare(Fields& f) {
 }
 
 int SceneController::currentMap(Engine& engine) {
-  int map = PlayerPrefs::of(engine).getInt(CURRENT_MAP_SELECTED, 0);
+  int map = PlayerPrefs::of(engine).getInt(kCurrentMapKey, 0);
   // A stored index is only ever set by a map button, but a damaged or older settings file must not
   // send the game past its maps.
   if (instance && !instance->totalMaps.empty())
@@ -24,7 +24,7 @@ int SceneController::currentMap(Engine& engine) {
 }
 
 void SceneController::setCurrentMap(Engine& engine, int map) {
-  PlayerPrefs::of(engine).setInt(CURRENT_MAP_SELECTED, map);
+  PlayerPrefs::of(engine).setInt(kCurrentMapKey, map);
 }
 
 void SceneController::onStart() {
@@ -35,7 +35,7 @@ void SceneController::onStart() {
   if (map < static_cast<int>(totalMaps.size()) && totalMaps[map]) totalMaps[map]->setActive(true);
   engine().system<PhysicsWorld>().setGravity(map == 2 ? glm::vec2(0, -6.867f) : glm::vec2(0, -9.81f));
   if (CameraDrag* drag = engine().findObjectOfType<CameraDrag>()) {
-    drag->controllerAvaiable = map != 0;
+    drag->controllerAvailable = map != 0;
     if (map < static_cast<int>(mapSizes.size())) {
       const glm::vec4& s = mapSizes[map];
       drag->minX = s.x;
@@ -48,7 +48,7 @@ void SceneController::onStart() {
           glm::vec3(std::clamp(p.x, s.x, s.y), std::clamp(p.y, s.z, s.w), Camera::kDefaultZ));
     }
   }
-  if (AnalyticsReporter::Instance) AnalyticsReporter::Instance->LevelStart(std::to_string(map));
+  if (AnalyticsReporter::instance) AnalyticsReporter::instance->levelStart(std::to_string(map));
 }
 
 }  // namespace bb::game

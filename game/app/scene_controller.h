@@ -11,7 +11,7 @@ class SceneController : public Component {
   BB_COMPONENT(SceneController)
  public:
   static inline Ref<SceneController> instance;
-  static constexpr const char* CURRENT_MAP_SELECTED = "CURRENT_MAP";
+  static constexpr const char* kCurrentMapKey = "CURRENT_MAP";
   std::vector<Ref<SceneObject>> totalMaps;
   std::vector<glm::vec4> mapSizes;  // per map: minX, maxX, minY, maxY of the camera
 

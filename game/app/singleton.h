@@ -1,6 +1,6 @@
 #pragma once
 // Scene-wide services reached by their class. One registered instance per class: registered on
-// creation, or found by the first lookup that comes before its creation; OnInitialize runs
+// creation, or found by the first lookup that comes before its creation; onInitialize runs
 // exactly once for the registered component, whichever of the two comes first.
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -13,12 +13,12 @@ class Singleton : public Component {
   bool initialized = false;
 
   // The registered instance; searches the scene when none is registered.
-  static T* Instance() {
+  static T* instance() {
     if (!instance_) {
       if (Engine* e = Engine::current()) {
         if (T* found = e->findObjectOfType<T>()) {
           instance_ = found;
-          found->Initialize();
+          found->initialize();
         }
       }
     }
@@ -26,32 +26,32 @@ class Singleton : public Component {
     return instance_.get();
   }
   // Whether an instance is registered; never searches.
-  static bool Exists() { return static_cast<bool>(instance_); }
+  static bool exists() { return static_cast<bool>(instance_); }
 
-  bool SetInstance() {
+  bool setInstance() {
     T* self = object().template getComponent<T>();
     if (instance_ && instance_.get() != self) {
-      log::warn("[SingletonComponent] Instance already set for type {}", T::kClassName);
+      log::warn("[SingletonComponent] instance already set for type {}", T::kClassName);
       return false;
     }
     instance_ = self;
-    if (self) self->Initialize();
+    if (self) self->initialize();
     return true;
   }
 
-  void onCreate() override { SetInstance(); }
+  void onCreate() override { setInstance(); }
   void onDestroy() override {
     if (instance_.get() == static_cast<Component*>(this)) instance_.reset();
   }
 
   // Subclasses subscribe to events here; they call the base first.
-  virtual void OnInitialize() {}
+  virtual void onInitialize() {}
 
  private:
-  void Initialize() {
+  void initialize() {
     if (initialized) return;
     initialized = true;
-    OnInitialize();
+    onInitialize();
   }
   static inline Ref<T> instance_;
 };

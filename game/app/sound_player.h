@@ -9,10 +9,10 @@ namespace bb::game {
 class SoundPlayer : public Component {
   BB_COMPONENT(SoundPlayer)
  public:
-  static inline Ref<SoundPlayer> Instance;
+  static inline Ref<SoundPlayer> instance;
 
-  Ref<AudioSource> FX_AudioSource;
-  Ref<AudioSource> Button_AudioSource;
+  Ref<AudioSource> fxAudioSource;
+  Ref<AudioSource> buttonAudioSource;
   std::string buttonClick = "button_click";
   std::string spawnedSound = "item_spawn";
   float deltaHit = 0;
@@ -20,10 +20,10 @@ class SoundPlayer : public Component {
 
   static void declare(Fields& f);
 
-  void PlayFXSound(const std::string& soundClip);
-  void PlayBodyHit(const std::string& hitClip);
-  void ButtonClickSound();
-  void SpawnedSound();
+  void playFxSound(const std::string& soundClip);
+  void playBodyHit(const std::string& hitClip);
+  void playButtonClick();
+  void playSpawnedSound();
 
   void onCreate() override;
   void update() override;

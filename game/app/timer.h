@@ -7,18 +7,18 @@ namespace bb::game {
 class Timer : public Component {
   BB_COMPONENT(Timer)
  public:
-  static inline Ref<Timer> Instance;
-  float birthDeltatime = 0;
+  static inline Ref<Timer> instance;
+  float birthDeltaTime = 0;
 
   void onCreate() override {
-    if (Instance && Instance.get() != this) {
+    if (instance && instance.get() != this) {
       engine().destroy(object());
       return;
     }
-    Instance = this;
+    instance = this;
     engine().dontDestroyOnLoad(object());
   }
-  void update() override { birthDeltatime += engine().time().deltaTime; }
+  void update() override { birthDeltaTime += engine().time().deltaTime; }
 };
 
 }  // namespace bb::game

@@ -11,12 +11,12 @@ void ToastMessage::declare(Fields& f) {
       .field("toastGroup", &ToastMessage::toastGroup);
 }
 
-void ToastMessage::SendToastMessage(const std::string& message) {
+void ToastMessage::sendToastMessage(const std::string& message) {
   if (process) stopRoutine(process);
-  process = startRoutine(ShowMessage(message));
+  process = startRoutine(showMessage(message));
 }
 
-Routine ToastMessage::ShowMessage(std::string message) {
+Routine ToastMessage::showMessage(std::string message) {
   if (toastMessage) toastMessage->text = message;
   if (toastPanel) toastPanel->setActive(true);
   if (toastGroup) toastGroup->alpha = 1;
@@ -31,7 +31,7 @@ Routine ToastMessage::ShowMessage(std::string message) {
 }
 
 void toast(const std::string& message) {
-  if (ToastMessage::Instance) ToastMessage::Instance->SendToastMessage(message);
+  if (ToastMessage::instance) ToastMessage::instance->sendToastMessage(message);
 }
 
 }  // namespace bb::game

@@ -13,7 +13,7 @@ namespace bb::game {
 class ToastMessage : public Component {
   BB_COMPONENT(ToastMessage)
  public:
-  static inline Ref<ToastMessage> Instance;
+  static inline Ref<ToastMessage> instance;
   Ref<SceneObject> toastPanel;
   Ref<UiText> toastMessage;
   Ref<UiCanvasGroup> toastGroup;
@@ -21,11 +21,11 @@ class ToastMessage : public Component {
 
   static void declare(Fields& f);
 
-  void SendToastMessage(const std::string& message);
-  void onStart() override { Instance = this; }
+  void sendToastMessage(const std::string& message);
+  void onStart() override { instance = this; }
 
  private:
-  Routine ShowMessage(std::string message);
+  Routine showMessage(std::string message);
 };
 
 // Sends a toast when the scene has one.

@@ -10,19 +10,19 @@ void TogglePanelController::declare(Fields& f) {
 
 void TogglePanelController::onStart() {
   Ref<TogglePanelController> self(this);
-  if (button) button->SetupButton([self] { if (self) self->ChangePanel(); }, {});
+  if (button) button->setupButton([self] { if (self) self->changePanel(); }, {});
   isShowing = true;
-  if (TouchEventManager* tm = TouchEventManager::Instance())
-    subscription_ = tm->FirstPointSingleClick.add([self](glm::vec2 p) {
-      if (self) self->OnSingleClicked(p);
+  if (TouchEventManager* tm = TouchEventManager::instance())
+    subscription_ = tm->firstPointSingleClick.add([self](glm::vec2 p) {
+      if (self) self->onSingleClicked(p);
     });
 }
 
 void TogglePanelController::onDestroy() {
-  if (subscription_ && TouchEventManager::Exists()) TouchEventManager::Instance()->FirstPointSingleClick.remove(subscription_);
+  if (subscription_ && TouchEventManager::exists()) TouchEventManager::instance()->firstPointSingleClick.remove(subscription_);
 }
 
-void TogglePanelController::ChangePanel() {
+void TogglePanelController::changePanel() {
   bool wasShown = isShowing;
   isShowing = !isShowing;
   if (wasShown) hidePanel();
@@ -32,18 +32,18 @@ void TogglePanelController::ChangePanel() {
 void TogglePanelController::showPanel() {
   isShowing = true;
   if (togglePanel) togglePanel->setActive(true);
-  if (button) button->SetSelected();
+  if (button) button->setSelected();
 }
 
 void TogglePanelController::hidePanel() {
   isShowing = false;
   if (togglePanel) togglePanel->setActive(false);
-  if (button) button->SetUnSelected();
+  if (button) button->setUnselected();
 }
 
-void TogglePanelController::OnSingleClicked(glm::vec2) {
-  TouchEventManager* tm = TouchEventManager::Instance();
-  if (tm && tm->firstPointIsTouchDown && !TouchEventManager::IsPointerOverUIElement()) hidePanel();
+void TogglePanelController::onSingleClicked(glm::vec2) {
+  TouchEventManager* tm = TouchEventManager::instance();
+  if (tm && tm->firstPointIsTouchDown && !TouchEventManager::isPointerOverUiElement()) hidePanel();
 }
 
 }  // namespace bb::game

@@ -7,16 +7,16 @@ namespace bb::game {
 class TogglePanelController : public Component {
   BB_COMPONENT(TogglePanelController)
  public:
-  Ref<UISelectedButtton> button;
+  Ref<UiSelectedButton> button;
   Ref<SceneObject> togglePanel;
   bool isShowing = false;
 
   static void declare(Fields& f);
 
-  void ChangePanel();
+  void changePanel();
   void showPanel();
   void hidePanel();
-  void OnSingleClicked(glm::vec2 pos);
+  void onSingleClicked(glm::vec2 pos);
 
   void onStart() override;
   void onDestroy() override;

@@ -8,10 +8,10 @@ namespace bb::game {
 class TutorialController : public Component {
   BB_COMPONENT(TutorialController)
  public:
-  static inline Ref<TutorialController> Instance;
+  static inline Ref<TutorialController> instance;
   int lastRequestedPage = -1;
-  void onCreate() override { Instance = this; }
-  virtual void OpenTutorialIndex(int indexTarget, float delay) {
+  void onCreate() override { instance = this; }
+  virtual void openTutorialIndex(int indexTarget, float delay) {
     (void)delay;
     lastRequestedPage = indexTarget;
   }

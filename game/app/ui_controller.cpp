@@ -15,27 +15,27 @@
 
 namespace bb::game {
 
-void UIController::declare(Fields& f) {
-  f.field("currentCoinText", &UIController::currentCoinText)
-      .field("characterCountText", &UIController::characterCountText)
-      .field("maxCharacter", &UIController::maxCharacter)
-      .field("debugRect", &UIController::debugRect)
-      .field("backDialog", &UIController::backDialog)
-      .field("NormalUIComponents", &UIController::NormalUIComponents)
-      .field("UIs", &UIController::UIs);
+void UiController::declare(Fields& f) {
+  f.field("currentCoinText", &UiController::currentCoinText)
+      .field("characterCountText", &UiController::characterCountText)
+      .field("maxCharacter", &UiController::maxCharacter)
+      .field("debugRect", &UiController::debugRect)
+      .field("backDialog", &UiController::backDialog)
+      .field("normalUiComponents", &UiController::normalUiComponents)
+      .field("hideableUi", &UiController::hideableUi);
 }
 
-void UIController::onCreate() {
-  Instance = this;
-  Ref<UIController> self(this);
-  UpdateActorCount.add([self](RagdollController* r, bool add) {
+void UiController::onCreate() {
+  instance = this;
+  Ref<UiController> self(this);
+  actorCountChanged.add([self](RagdollController* r, bool add) {
     if (self) self->updateActor(r, add);
   });
 }
 
-void UIController::onStart() {
-  if (currentCoinText && GameReferences::Exists())
-    currentCoinText->text = std::to_string(GameReferences::Instance()->currentCoin());
+void UiController::onStart() {
+  if (currentCoinText && GameReferences::exists())
+    currentCoinText->text = std::to_string(GameReferences::instance()->currentCoin());
   else if (currentCoinText)
     currentCoinText->text = "0";
   if (debugRect)
@@ -44,9 +44,9 @@ void UIController::onStart() {
   refreshCounter();
 }
 
-void UIController::update() { levelPlayedTime += engine().time().deltaTime; }
+void UiController::update() { levelPlayedTime += engine().time().deltaTime; }
 
-void UIController::updateActor(RagdollController* change, bool add) {
+void UiController::updateActor(RagdollController* change, bool add) {
   if (add) {
     currentCharacter.push_back(change);
   } else {
@@ -57,44 +57,44 @@ void UIController::updateActor(RagdollController* change, bool add) {
   refreshCounter();
 }
 
-int UIController::liveCharacters() {
+int UiController::liveCharacters() {
   // A character erased along with its whole tree says so on destruction; one whose handle is
   // gone without that (a scene change) no longer counts either.
   std::erase_if(currentCharacter, [](const Ref<RagdollController>& r) { return !r; });
   return static_cast<int>(currentCharacter.size());
 }
 
-void UIController::refreshCounter() {
+void UiController::refreshCounter() {
   if (characterCountText)
     characterCountText->text =
-        "Character :" + std::to_string(currentCharacter.size()) + "/" + std::to_string(maxCharacter);
+        "Characters: " + std::to_string(currentCharacter.size()) + "/" + std::to_string(maxCharacter);
 }
 
-void UIController::HomeClick() {
+void UiController::homeClick() {
   if (backDialog) backDialog->setActive(true);
 }
 
-void UIController::BackToHome() {
-  if (AnalyticsReporter::Instance)
-    AnalyticsReporter::Instance->LevelPassed(std::to_string(SceneController::currentMap(engine())),
+void UiController::backToHome() {
+  if (AnalyticsReporter::instance)
+    AnalyticsReporter::instance->levelPassed(std::to_string(SceneController::currentMap(engine())),
                                              static_cast<int>(levelPlayedTime));
-  if (Loading::Instance) Loading::Instance->StartLoad(0, "", true);
+  if (Loading::instance) Loading::instance->startLoad(0, "", true);
   else engine().loadScene(0);
 }
 
-void UIController::ResetScene() {
-  if (AnalyticsReporter::Instance)
-    AnalyticsReporter::Instance->LevelPassed(std::to_string(SceneController::currentMap(engine())),
+void UiController::resetScene() {
+  if (AnalyticsReporter::instance)
+    AnalyticsReporter::instance->levelPassed(std::to_string(SceneController::currentMap(engine())),
                                              static_cast<int>(levelPlayedTime));
-  if (Loading::Instance) Loading::Instance->StartLoad(engine().activeScene(), "", false);
+  if (Loading::instance) Loading::instance->startLoad(engine().activeScene(), "", false);
   else engine().loadScene(engine().activeScene());
 }
 
-void UIController::ToggleHideUI(bool show) {
-  for (auto& o : UIs)
+void UiController::toggleHideUi(bool show) {
+  for (auto& o : hideableUi)
     if (o) o->setActive(show);
-  if (RopeController::Exists()) RopeController::Instance()->hidePanel();
-  if (NaturalController::Instance) NaturalController::Instance->hidePanel();
+  if (RopeController::exists()) RopeController::instance()->hidePanel();
+  if (NaturalController::instance) NaturalController::instance->hidePanel();
 }
 
 }  // namespace bb::game

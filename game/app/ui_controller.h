@@ -11,30 +11,30 @@ namespace bb::game {
 
 class RagdollController;
 
-class UIController : public Component {
-  BB_COMPONENT(UIController)
+class UiController : public Component {
+  BB_COMPONENT(UiController)
  public:
-  static inline Ref<UIController> Instance;
+  static inline Ref<UiController> instance;
   Ref<UiText> currentCoinText;
   Ref<UiText> characterCountText;
-  Event<RagdollController*, bool> UpdateActorCount;
+  Event<RagdollController*, bool> actorCountChanged;
   int maxCharacter = 5;
   Ref<SceneObject> debugRect;
   Ref<SceneObject> backDialog;
-  std::vector<Ref<SceneObject>> NormalUIComponents;
+  std::vector<Ref<SceneObject>> normalUiComponents;
   std::vector<Ref<RagdollController>> currentCharacter;
   float levelPlayedTime = 0;
-  std::vector<Ref<SceneObject>> UIs;
+  std::vector<Ref<SceneObject>> hideableUi;
 
   static void declare(Fields& f);
 
-  void HomeClick();
-  void BackToHome();
-  void ResetScene();
-  void ToggleHideUI(bool show);
+  void homeClick();
+  void backToHome();
+  void resetScene();
+  void toggleHideUi(bool show);
   void updateActor(RagdollController* change, bool add);
-  void SetEditMode() {}
-  void HelpClick() {}
+  void setEditMode() {}
+  void helpClick() {}
   // The live characters, without any that were destroyed without saying so.
   int liveCharacters();
 

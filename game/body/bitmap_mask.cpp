@@ -14,7 +14,7 @@ bool BitmapMask::prepare() {
   if (ready_) return true;
   auto* renderer = getComponent<SpriteRenderer>();
   if (!renderer || !renderer->sprite) return false;
-  _spriteRenderer = renderer;
+  spriteRenderer = renderer;
   spriteTexture = renderer->sprite->texture;
   maskedTexture = spriteTexture;
   ppu = renderer->sprite->pixelsPerUnit;
@@ -23,20 +23,20 @@ bool BitmapMask::prepare() {
   original_ = own_->texture->pixels();
   maskColors = original_;  // the picture's own pure white pixels count as painted
   maskWidth_ = own_->texture->width();
-  _width = static_cast<float>(own_->rect.w);
-  _height = static_cast<float>(own_->rect.h);
+  width = static_cast<float>(own_->rect.w);
+  height = static_cast<float>(own_->rect.h);
   ready_ = true;
-  GetMaskedSprite();
+  getMaskedSprite();
   return true;
 }
 
 glm::ivec2 BitmapMask::pixelOf(glm::vec2 world) const {
-  return _spriteRenderer ? painting::pixelOf(*_spriteRenderer, world) : glm::ivec2(0, 0);
+  return spriteRenderer ? painting::pixelOf(*spriteRenderer, world) : glm::ivec2(0, 0);
 }
 
-void BitmapMask::GetMaskedSprite() {
-  if (!prepare() || !_spriteRenderer) return;
-  if (!painting::adoptSprite(*_spriteRenderer, own_)) return;
+void BitmapMask::getMaskedSprite() {
+  if (!prepare() || !spriteRenderer) return;
+  if (!painting::adoptSprite(*spriteRenderer, own_)) return;
   Texture& tex = *own_->texture;
   const Color32 target = painting::toPixel(targetColor);
   tempColors = original_;
@@ -46,20 +46,20 @@ void BitmapMask::GetMaskedSprite() {
   if (tempColors.size() != tex.pixels().size()) return;  // someone put a sprite of another size on
   tex.setPixels(tempColors);
   tex.apply();
-  _image = own_;
+  image = own_;
 }
 
-void BitmapMask::ChangePixels(int centreX, int centreY, int _diameter, Color color) {
+void BitmapMask::changePixels(int centreX, int centreY, int discDiameter, Color color) {
   if (!prepare()) return;
-  painting::markDisc(maskColors, maskWidth_, _width, _height, centreX, centreY, _diameter, painting::toPixel(color));
-  GetMaskedSprite();
+  painting::markDisc(maskColors, maskWidth_, width, height, centreX, centreY, discDiameter, painting::toPixel(color));
+  getMaskedSprite();
 }
 
-void BitmapMask::fillColorInPosition(glm::vec2 affactPos, Color c) {
+void BitmapMask::fillColorInPosition(glm::vec2 affectPos, Color c) {
   targetColor = c;
   if (!prepare()) return;
-  const glm::ivec2 p = pixelOf(affactPos);
-  ChangePixels(p.x, p.y, diameter, Color::white());
+  const glm::ivec2 p = pixelOf(affectPos);
+  changePixels(p.x, p.y, diameter, Color::white());
 }
 
 void BitmapMask::update() {
@@ -75,14 +75,14 @@ void BitmapMask::update() {
   if (!primary && !secondary) return;
   const glm::vec2 world = camera->screenToWorldPoint(input->pointerPosition());
   const glm::ivec2 p = pixelOf(world);
-  if (primary) ChangePixels(p.x, p.y, diameter, Color::black());
+  if (primary) changePixels(p.x, p.y, diameter, Color::black());
   if (secondary) {
     const glm::vec2 scaled = world * ppu;
-    const glm::vec2 half = _spriteRenderer && _spriteRenderer->sprite
-                               ? _spriteRenderer->sprite->size() * 0.5f * _spriteRenderer->sprite->pixelsPerUnit
+    const glm::vec2 half = spriteRenderer && spriteRenderer->sprite
+                               ? spriteRenderer->sprite->size() * 0.5f * spriteRenderer->sprite->pixelsPerUnit
                                : glm::vec2(0);
     log::info("({:.2f}, {:.2f}) + ({:.2f}, {:.2f})=>({}, {})", scaled.x, scaled.y, half.x, half.y, p.x, p.y);
-    ChangePixels(p.x, p.y, diameter, Color::white());
+    changePixels(p.x, p.y, diameter, Color::white());
   }
 }
 

@@ -32,9 +32,9 @@ class BitmapMask : public Component {
   // ---- what the first frame sets (read freely) ----
   TexturePtr spriteTexture;           // the sprite's texture on the first frame, kept
   TexturePtr maskedTexture;           // the same
-  float _width = 0, _height = 0;      // pixel size of that sprite
-  SpritePtr _image;                   // the masked sprite shown
-  Ref<SpriteRenderer> _spriteRenderer;
+  float width = 0, height = 0;      // pixel size of that sprite
+  SpritePtr image;                   // the masked sprite shown
+  Ref<SpriteRenderer> spriteRenderer;
   std::vector<Color32> tempColors;    // the last picture shown
   std::vector<Color32> maskColors;    // the paint mask: white entries show targetColor
   float ppu = 0;
@@ -45,9 +45,9 @@ class BitmapMask : public Component {
 
   // Paints a disc of `diameter` pixels in colour c centred on the world point, over the opaque
   // pixels of the sprite; every disc painted before shows in c too.
-  void fillColorInPosition(glm::vec2 affactPos, Color c);
+  void fillColorInPosition(glm::vec2 affectPos, Color c);
   // Marks a disc of the mask with `color` (white paints, anything else erases) and shows it.
-  void ChangePixels(int centreX, int centreY, int _diameter, Color color);
+  void changePixels(int centreX, int centreY, int discDiameter, Color color);
   glm::ivec2 pixelOf(glm::vec2 world) const;
   bool ready() const { return ready_; }
 
@@ -56,7 +56,7 @@ class BitmapMask : public Component {
 
  private:
   bool prepare();
-  void GetMaskedSprite();
+  void getMaskedSprite();
 
   bool ready_ = false;
   SpritePtr own_;

@@ -29,7 +29,7 @@ void BloodEffectPooling::onStart() {
   }
 }
 
-void BloodEffectPooling::SpawnBloodEffect(glm::vec2 position, float rotation) {
+void BloodEffectPooling::spawnBloodEffect(glm::vec2 position, float rotation) {
   // A burst asked for before the pool's first frame still finds the pool filled.
   onStart();
   // Bursts destroyed with their parent (or by erase mode) leave the queue.

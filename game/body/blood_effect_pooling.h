@@ -22,7 +22,7 @@ class BloodEffectPooling : public Component {
 
   // Shows one burst at the world position, its emitting axis (+x) turned to `rotation` degrees.
   // Nothing is shown when the burst template cannot be spawned.
-  void SpawnBloodEffect(glm::vec2 position, float rotation);
+  void spawnBloodEffect(glm::vec2 position, float rotation);
 
   // Bursts made by this pool so far (idle and showing).
   std::size_t totalBursts() const { return made_; }

@@ -2,7 +2,7 @@
 
 #include "engine/core/component.h"
 #include "game/body/bitmap_mask.h"
-#include "game/body/body_path.h"
+#include "game/body/body_part.h"
 #include "game/body/body_texture.h"
 #include "game/body/body_texture_handle.h"
 #include "game/body/change_color_by_collision.h"
@@ -18,7 +18,7 @@ namespace bb::game {
 
 void registerBodyClasses() {
   ClassRegistry::global()
-      .add<BodyPath>()
+      .add<BodyPart>()
       .add<MaterialBase>()
       .add<Brick>()
       .add<BrittleBody>()

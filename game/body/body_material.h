@@ -3,17 +3,17 @@
 namespace bb::game {
 
 // What a body part is made of; it decides how blows hurt it.
-enum class body_material : int {
-  human = 0,   // flesh: bleeds from blows
-  steal = 1,   // metal: blows give sparks and a small wound
-  rubble = 2,  // stone: melee and wall blows take no health
+enum class BodyMaterial : int {
+  Human = 0,   // flesh: bleeds from blows
+  Steel = 1,   // metal: blows give sparks and a small wound
+  Rubble = 2,  // stone: melee and wall blows take no health
 };
 
 // Kinds of lasting effect. Nothing reads it yet; it is kept so the numbers stay fixed.
-enum class affect_type : int {
-  hot = 0,
-  freezee = 1,
-  destroyer = 2,
+enum class AffectType : int {
+  Hot = 0,
+  Freeze = 1,
+  Destroyer = 2,
 };
 
 }  // namespace bb::game

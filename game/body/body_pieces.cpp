@@ -12,7 +12,7 @@
 
 namespace bb::game {
 
-float PieceSize(const SceneObject& piece) {
+float pieceSize(const SceneObject& piece) {
   bool any = false;
   Bounds all;
   for (Collider* c : piece.getComponents<Collider>()) {
@@ -28,24 +28,24 @@ float PieceSize(const SceneObject& piece) {
   return any ? glm::length(all.size()) : 0.0f;
 }
 
-void DetachFromParent(SceneObject& object) {
+void detachFromParent(SceneObject& object) {
   if (object.parent()) object.transform().setParent(nullptr, true);
 }
 
-glm::vec3 NormalizedOrZero(glm::vec3 v) {
+glm::vec3 normalizedOrZero(glm::vec3 v) {
   const float len = glm::length(v);
   return len > 1e-5f ? v / len : glm::vec3(0);
 }
 
-float LookRotation(glm::vec2 d) {
+float lookRotation(glm::vec2 d) {
   if (glm::length(d) <= 1e-5f) return 0;
   return std::atan2(d.y, d.x) * 57.29578f;
 }
 
-glm::vec2 ImpactCutPoint(SceneObject& object, const Collision& collision) {
+glm::vec2 impactCutPoint(SceneObject& object, const Collision& collision) {
   if (collision.contacts.empty()) return object.transform().position2();
   const ContactPoint2D& first = collision.contacts.front();
-  const glm::vec2 d = NormalizedOrZero(glm::vec3(first.normal, 0));
+  const glm::vec2 d = normalizedOrZero(glm::vec3(first.normal, 0));
   SpriteSlicer& slicer = SpriteSlicer::of(object.engine());
   auto parts = [&](glm::vec2 p) { return slicer.wouldSlice(object, p - d * 50.0f, p + d * 50.0f); };
   if (parts(first.point)) return first.point;
@@ -57,7 +57,7 @@ glm::vec2 ImpactCutPoint(SceneObject& object, const Collision& collision) {
   return object.transform().position2();
 }
 
-SceneObject* SpawnEffect(Engine& engine, const TemplateRef& effect, glm::vec2 position, float rotation) {
+SceneObject* spawnEffectAt(Engine& engine, const TemplateRef& effect, glm::vec2 position, float rotation) {
   if (effect.empty()) return nullptr;
   SceneObject* fx = engine.instantiate(effect, position, rotation);
   if (!fx) return nullptr;

@@ -12,7 +12,7 @@ void BodyTexture::declare(Fields& f) {
 }
 
 Texture* BodyTexture::spriteTexture() const {
-  return _spriteRenderer && _spriteRenderer->sprite ? _spriteRenderer->sprite->texture.get() : nullptr;
+  return spriteRenderer && spriteRenderer->sprite ? spriteRenderer->sprite->texture.get() : nullptr;
 }
 
 void BodyTexture::onStart() { prepare(); }
@@ -21,20 +21,20 @@ bool BodyTexture::prepare() {
   if (ready_) return true;
   auto* renderer = getComponent<SpriteRenderer>();
   if (!renderer || !renderer->sprite) return false;
-  _spriteRenderer = renderer;
+  spriteRenderer = renderer;
   maskedTexture = renderer->sprite->texture;
   maskColors = maskedTexture->pixels();
   ppu = renderer->sprite->pixelsPerUnit;
-  _image = Sprite::create(maskedTexture, {0.5f, 0.5f}, ppu);
-  _width = _image->size().x * ppu;
-  _height = _image->size().y * ppu;
+  image = Sprite::create(maskedTexture, {0.5f, 0.5f}, ppu);
+  width = image->size().x * ppu;
+  height = image->size().y * ppu;
   ready_ = true;
   return true;
 }
 
 void BodyTexture::show(const std::vector<Color32>& pixels, int w, int h) {
-  if (!prepare() || !_spriteRenderer || !_spriteRenderer->sprite) return;
-  const SpritePtr& now = _spriteRenderer->sprite;
+  if (!prepare() || !spriteRenderer || !spriteRenderer->sprite) return;
+  const SpritePtr& now = spriteRenderer->sprite;
   if (own_ && now == own_ && own_->texture->width() == w && own_->texture->height() == h) {
     own_->texture->setPixels(pixels);
     own_->texture->apply();
@@ -46,17 +46,17 @@ void BodyTexture::show(const std::vector<Color32>& pixels, int w, int h) {
   tex->setPixels(pixels);
   tex->apply();
   own_ = Sprite::create(std::move(tex), PixelRect{0, 0, w, h}, now->pivot, ppu);
-  _spriteRenderer->sprite = own_;
+  spriteRenderer->sprite = own_;
 }
 
-void BodyTexture::CutToBody() {
+void BodyTexture::cutToBody() {
   Texture* tex = prepare() ? spriteTexture() : nullptr;
   if (!tex) return;
   const std::vector<Color32> copy = tex->pixels();
   show(copy, tex->width(), tex->height());
 }
 
-Routine BodyTexture::FireToBody(TexturePtr source) {
+Routine BodyTexture::fireToBody(TexturePtr source) {
   if (!source) co_return;
   std::vector<Color32> work = source->pixels();
   std::vector<bool> marked(work.size(), false);

@@ -1,7 +1,7 @@
 #pragma once
 // A simpler, dormant painter of a segment's sprite, kept for scenes that carry it: it can redraw
-// the sprite as it is (CutToBody) or scorch it with fire-coloured marks that build up over 25 s
-// (FireToBody). Nothing in the game starts either; both write into the segment's own copy of its
+// the sprite as it is (cutToBody) or scorch it with fire-coloured marks that build up over 25 s
+// (fireToBody). Nothing in the game starts either; both write into the segment's own copy of its
 // texture, in place.
 #include "engine/core/component.h"
 #include "engine/render/sprite.h"
@@ -20,9 +20,9 @@ class BodyTexture : public Component {
   // ---- what the first frame sets (read freely) ----
   TexturePtr maskedTexture;           // the sprite's texture on the first frame
   int diameter = 50;
-  float _width = 0, _height = 0;      // pixel size of _image
-  SpritePtr _image;                   // a centred sprite over maskedTexture (not shown)
-  Ref<SpriteRenderer> _spriteRenderer;
+  float width = 0, height = 0;      // pixel size of image
+  SpritePtr image;                   // a centred sprite over maskedTexture (not shown)
+  Ref<SpriteRenderer> spriteRenderer;
   std::vector<Color32> tempColors;
   std::vector<Color32> maskColors;    // the first frame's pixels
   float ppu = 0;
@@ -36,10 +36,10 @@ class BodyTexture : public Component {
   Texture* spriteTexture() const;
 
   // Redraws the current picture unchanged.
-  void CutToBody();
+  void cutToBody();
   // 100 passes 0.25 s apart: each unmarked pixel of `source` turns a fire colour with a chance of
   // one in ten and stays so; the result is shown after every pass. Start it with startRoutine.
-  Routine FireToBody(TexturePtr source);
+  Routine fireToBody(TexturePtr source);
 
   void onStart() override;
 

@@ -4,7 +4,7 @@
 #include "engine/render/particle_emitter.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/app/game_references.h"
-#include "game/body/body_path.h"
+#include "game/body/body_part.h"
 #include "game/environment/natural_controller.h"
 
 #include <algorithm>
@@ -86,27 +86,27 @@ bool waterPowerHas(Natural* natural, Transform& t) {
 }  // namespace
 
 void useBodyEffectTemplates(GameReferences& refs) {
-  refs.fireParticlePrefap.path = "templates/effects/fire_body.json";
-  refs.axitBodyParticlePrefap.path = "templates/effects/acid_body.json";
-  refs.iceBodyParticlePrefap.path = "templates/effects/ice_body.json";
+  refs.fireParticlePrefab.path = "templates/effects/fire_body.json";
+  refs.acidBodyParticlePrefab.path = "templates/effects/acid_body.json";
+  refs.iceBodyParticlePrefab.path = "templates/effects/ice_body.json";
 }
 
 void BodyTextureHandle::declare(Fields& f) {
   f.field("diameter", &BodyTextureHandle::diameter)
       .field("targetColor", &BodyTextureHandle::targetColor)
       .field("cutColors", &BodyTextureHandle::cutColors)
-      .field("axitSpeed", &BodyTextureHandle::axitSpeed)
-      .field("axitColor", &BodyTextureHandle::axitColor)
+      .field("acidSpeed", &BodyTextureHandle::acidSpeed)
+      .field("acidColors", &BodyTextureHandle::acidColors)
       .field("fireColors", &BodyTextureHandle::fireColors)
-      .field("fireSouce", &BodyTextureHandle::fireSouce);
+      .field("fireSource", &BodyTextureHandle::fireSource);
 }
 
 Texture* BodyTextureHandle::spriteTexture() const {
-  return _spriteRenderer && _spriteRenderer->sprite ? _spriteRenderer->sprite->texture.get() : nullptr;
+  return spriteRenderer && spriteRenderer->sprite ? spriteRenderer->sprite->texture.get() : nullptr;
 }
 
 glm::ivec2 BodyTextureHandle::pixelOf(glm::vec2 world) const {
-  return _spriteRenderer ? painting::pixelOf(*_spriteRenderer, world) : glm::ivec2(0, 0);
+  return spriteRenderer ? painting::pixelOf(*spriteRenderer, world) : glm::ivec2(0, 0);
 }
 
 // ---------------------------------------------------------------- first frame
@@ -117,7 +117,7 @@ bool BodyTextureHandle::prepare() {
   if (ready_) return true;
   auto* renderer = getComponent<SpriteRenderer>();
   if (!renderer || !renderer->sprite) return false;
-  _spriteRenderer = renderer;
+  spriteRenderer = renderer;
   maskedTexture = renderer->sprite->texture;
   ppu = renderer->sprite->pixelsPerUnit;
   own_.reset();
@@ -126,16 +126,16 @@ bool BodyTextureHandle::prepare() {
   maskColors = own_->texture->pixels();
   maskWidth_ = own_->texture->width();
   ready_ = true;
-  GetMaskedSprite();
-  _image = own_;
-  _width = _image->size().x * _image->pixelsPerUnit;
-  _height = _image->size().y * _image->pixelsPerUnit;
+  getMaskedSprite();
+  image = own_;
+  width = image->size().x * image->pixelsPerUnit;
+  height = image->size().y * image->pixelsPerUnit;
   return true;
 }
 
 Texture* BodyTextureHandle::canvas() {
-  if (!prepare() || !_spriteRenderer) return nullptr;
-  if (!painting::adoptSprite(*_spriteRenderer, own_)) return nullptr;
+  if (!prepare() || !spriteRenderer) return nullptr;
+  if (!painting::adoptSprite(*spriteRenderer, own_)) return nullptr;
   return own_->texture.get();
 }
 
@@ -148,7 +148,7 @@ void BodyTextureHandle::show(const std::vector<Color32>& pixels) {
 
 // ---------------------------------------------------------------- paint and wounds
 
-void BodyTextureHandle::GetMaskedSprite() {
+void BodyTextureHandle::getMaskedSprite() {
   Texture* tex = canvas();
   if (!tex) return;
   const Color32 target = painting::toPixel(targetColor);
@@ -164,26 +164,26 @@ void BodyTextureHandle::GetMaskedSprite() {
   tex->apply();
 }
 
-void BodyTextureHandle::ChangePixels(int centreX, int centreY, int _diameter) {
-  painting::markDisc(maskColors, maskWidth_, _width, _height, centreX, centreY, _diameter, Color32::white());
-  GetMaskedSprite();
+void BodyTextureHandle::changePixels(int centreX, int centreY, int discDiameter) {
+  painting::markDisc(maskColors, maskWidth_, width, height, centreX, centreY, discDiameter, Color32::white());
+  getMaskedSprite();
 }
 
-void BodyTextureHandle::FillColorInPosition(glm::vec2 _affactPos, Color _targetColor, int _targetDiameter) {
-  targetColor = _targetColor;
+void BodyTextureHandle::fillColorInPosition(glm::vec2 affectPos, Color newColor, int newDiameter) {
+  targetColor = newColor;
   if (!canvas()) return;
-  const glm::ivec2 p = pixelOf(_affactPos);
-  ChangePixels(p.x, p.y, _targetDiameter);
+  const glm::ivec2 p = pixelOf(affectPos);
+  changePixels(p.x, p.y, newDiameter);
 }
 
-void BodyTextureHandle::TakeBlood(glm::vec2 _affactPos, Color /*_targetColor*/, int _targetDiameter) {
-  diameter = _targetDiameter;
+void BodyTextureHandle::takeBlood(glm::vec2 affectPos, Color /*newColor*/, int newDiameter) {
+  diameter = newDiameter;
   if (!canvas()) return;
-  const glm::ivec2 p = pixelOf(_affactPos);
-  CutToBody(p.x, p.y);
+  const glm::ivec2 p = pixelOf(affectPos);
+  cutToBody(p.x, p.y);
 }
 
-void BodyTextureHandle::CutToBody(int centreX, int centreY) {
+void BodyTextureHandle::cutToBody(int centreX, int centreY) {
   Texture* tex = canvas();
   if (!tex) return;
   const Color32 inner = cutColors.size() >= 2 ? painting::toPixel(cutColors[0]) : kDefaultCut[0];
@@ -195,7 +195,7 @@ void BodyTextureHandle::CutToBody(int centreX, int centreY) {
   auto square = [&](int lo, int hi, Color32 c) {
     for (int y = centreY - lo; y <= centreY + hi; ++y)
       for (int x = centreX - lo; x <= centreX + hi; ++x) {
-        if (x < 0 || y < 0 || static_cast<float>(x) >= _width || static_cast<float>(y) >= _height) continue;
+        if (x < 0 || y < 0 || static_cast<float>(x) >= width || static_cast<float>(y) >= height) continue;
         const std::size_t i = static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * maskWidth_;
         if (i >= length || tex->pixels()[i].a == 0) continue;
         tex->setPixel(static_cast<int>(i % w), static_cast<int>(i / w), c);
@@ -207,26 +207,26 @@ void BodyTextureHandle::CutToBody(int centreX, int centreY) {
   tex->apply();
 }
 
-void BodyTextureHandle::AppyTexture(SpritePtr targetSprite) {
+void BodyTextureHandle::applyTexture(SpritePtr targetSprite) {
   if (!targetSprite) return;
   prepare();  // the first frame's sizes come from the segment's own sprite, not the clothing
-  auto* renderer = _spriteRenderer ? _spriteRenderer.get() : getComponent<SpriteRenderer>();
+  auto* renderer = spriteRenderer ? spriteRenderer.get() : getComponent<SpriteRenderer>();
   if (!renderer) return;
-  _spriteRenderer = renderer;
+  spriteRenderer = renderer;
   renderer->sprite = targetSprite;
   own_.reset();
   painting::adoptSprite(*renderer, own_);
   maskedTexture = targetSprite->texture;
   maskColors = own_->texture->pixels();
   maskWidth_ = own_->texture->width();
-  if (_image) {
-    _width = _image->size().x * _image->pixelsPerUnit;
-    _height = _image->size().y * _image->pixelsPerUnit;
+  if (image) {
+    width = image->size().x * image->pixelsPerUnit;
+    height = image->size().y * image->pixelsPerUnit;
   }
 }
 
-void BodyTextureHandle::ChangeSprite(SpritePtr updatedSprite) {
-  if (_spriteRenderer) _spriteRenderer->sprite = std::move(updatedSprite);
+void BodyTextureHandle::changeSprite(SpritePtr updatedSprite) {
+  if (spriteRenderer) spriteRenderer->sprite = std::move(updatedSprite);
 }
 
 // ---------------------------------------------------------------- effects on the segment
@@ -237,17 +237,17 @@ HingeJoint2D* BodyTextureHandle::hinge() const { return getComponent<HingeJoint2
 
 bool BodyTextureHandle::insideWater() const {
   if (waterTest) return waterTest(object());
-  return waterPowerHas(NaturalController::Instance.get(), transform());
+  return waterPowerHas(NaturalController::instance.get(), transform());
 }
 
 SceneObject* BodyTextureHandle::spawnEffect(const TemplateRef& effect) {
   if (effect.empty()) return nullptr;
   // Centred on the picture rather than on the pivot, which sits on a joint at the limb's end.
   glm::vec2 centre{0, 0};
-  if (_spriteRenderer && _spriteRenderer->sprite) {
-    centre = (_spriteRenderer->localMin() + _spriteRenderer->localMax()) * 0.5f;
-    if (_spriteRenderer->flipX) centre.x = -centre.x;
-    if (_spriteRenderer->flipY) centre.y = -centre.y;
+  if (spriteRenderer && spriteRenderer->sprite) {
+    centre = (spriteRenderer->localMin() + spriteRenderer->localMax()) * 0.5f;
+    if (spriteRenderer->flipX) centre.x = -centre.x;
+    if (spriteRenderer->flipY) centre.y = -centre.y;
   }
   return engine().instantiate(effect, transform().transformPoint(centre), transform().rotation(), &object());
 }
@@ -265,8 +265,8 @@ void BodyTextureHandle::destroyEffect(Ref<SceneObject>& effect) {
 void BodyTextureHandle::detachSegment() {
   // A body part hurts the segment it hung from and applies the vital-segment rule; a bare
   // painted object just loses its hinge.
-  if (BodyPath* part = getComponent<BodyPath>()) {
-    part->DestroyHingeJoint();
+  if (BodyPart* part = getComponent<BodyPart>()) {
+    part->destroyHingeJoint();
     return;
   }
   if (HingeJoint2D* h = hinge()) {
@@ -276,8 +276,8 @@ void BodyTextureHandle::detachSegment() {
 }
 
 void BodyTextureHandle::destroySegment() {
-  if (BodyPath* part = getComponent<BodyPath>()) {
-    part->DestroyBodyPath();
+  if (BodyPart* part = getComponent<BodyPart>()) {
+    part->destroyBodyPart();
     return;
   }
   engine().destroy(object());
@@ -285,8 +285,8 @@ void BodyTextureHandle::destroySegment() {
 
 namespace {
 const GameReferences* references(Engine& e) {
-  if (!GameReferences::Exists() && !e.findObjectOfType<GameReferences>()) return nullptr;
-  return GameReferences::Instance();
+  if (!GameReferences::exists() && !e.findObjectOfType<GameReferences>()) return nullptr;
+  return GameReferences::instance();
 }
 TemplateRef effectOf(Engine& e, TemplateRef GameReferences::*which) {
   const GameReferences* refs = references(e);
@@ -296,37 +296,37 @@ TemplateRef effectOf(Engine& e, TemplateRef GameReferences::*which) {
 
 // ---- fire
 
-void BodyTextureHandle::HotBody() {
+void BodyTextureHandle::hotBody() {
   if (isFiring || routineRuns(hotProcess)) return;
   if (insideWater()) {
-    FireExit();
+    fireExit();
     return;
   }
   if (!isActiveAndEnabled()) return;  // an inactive segment cannot run the fire
   isFiring = true;
-  hotProcess = startRoutine(FireToBody());
+  hotProcess = startRoutine(fireToBody());
 }
 
-void BodyTextureHandle::FireExit() {
+void BodyTextureHandle::fireExit() {
   if (routineRuns(hotProcess)) stopRoutine(hotProcess);
   hotProcess = {};
   destroyEffect(currentFireObject);
   isFiring = false;
 }
 
-Routine BodyTextureHandle::FireToBody() {
+Routine BodyTextureHandle::fireToBody() {
   if (iceBodyProcessing) {
-    IceExit();
+    iceExit();
     co_await WaitSeconds{1};
   }
-  if (routineRuns(axitProcessing)) {
-    stopRoutine(axitProcessing);
-    axitProcessing = {};
-    destroyEffect(currentAxitObject);
+  if (routineRuns(acidProcessing)) {
+    stopRoutine(acidProcessing);
+    acidProcessing = {};
+    destroyEffect(currentAcidObject);
   }
   Texture* tex = canvas();
   std::vector<Color32> original = tex ? tex->pixels() : std::vector<Color32>{};
-  if (!currentFireObject) currentFireObject = spawnEffect(effectOf(engine(), &GameReferences::fireParticlePrefap));
+  if (!currentFireObject) currentFireObject = spawnEffect(effectOf(engine(), &GameReferences::fireParticlePrefab));
   Random& random = engine().random();
   for (int n = 0; n <= 9; ++n) {
     // Flames flicker: each pass starts again from the picture the fire found, so about half the
@@ -353,14 +353,14 @@ Routine BodyTextureHandle::FireToBody() {
 
 // ---- acid
 
-void BodyTextureHandle::TakeAxit() {
-  if (isAxiting || routineRuns(axitProcessing) || routineRuns(hotProcess)) return;
+void BodyTextureHandle::takeAcid() {
+  if (acidApplied || routineRuns(acidProcessing) || routineRuns(hotProcess)) return;
   if (!isActiveAndEnabled()) return;
-  axitProcessing = startRoutine(AxitToBody());
-  isAxiting = true;
+  acidProcessing = startRoutine(acidToBody());
+  acidApplied = true;
 }
 
-Routine BodyTextureHandle::AxitToBody() {
+Routine BodyTextureHandle::acidToBody() {
   Texture* tex = canvas();
   std::vector<Color32> eaten = tex ? tex->pixels() : std::vector<Color32>{};
   // Like fire, acid eats the limb and leaves the transparent margin of its picture alone.
@@ -370,7 +370,7 @@ Routine BodyTextureHandle::AxitToBody() {
     return limb;
   };
   std::vector<bool> limb = limbOf(eaten);
-  if (!currentFireObject) currentAxitObject = spawnEffect(effectOf(engine(), &GameReferences::axitBodyParticlePrefap));
+  if (!currentFireObject) currentAcidObject = spawnEffect(effectOf(engine(), &GameReferences::acidBodyParticlePrefab));
   Random& random = engine().random();
   for (int n = 0; n < 15; ++n) {
     // Acid accumulates: each pass eats into the previous one.
@@ -379,7 +379,7 @@ Routine BodyTextureHandle::AxitToBody() {
         eaten = tex->pixels();
         limb = limbOf(eaten);
       }
-      const std::vector<Color32> palette = painting::toPixels(axitColor);
+      const std::vector<Color32> palette = painting::toPixels(acidColors);
       for (std::size_t i = 0; i < eaten.size(); ++i)
         if (random.range(0, 100) < 50 && limb[i] && !palette.empty())
           eaten[i] = palette[random.range(0, static_cast<int>(palette.size()))];
@@ -388,20 +388,20 @@ Routine BodyTextureHandle::AxitToBody() {
     if (n == 5) detachSegment();  // the sixth pass, 25 s in
     co_await WaitSeconds{5};
   }
-  axitProcessing = {};
-  stopEmitting(currentAxitObject.get());
+  acidProcessing = {};
+  stopEmitting(currentAcidObject.get());
   co_await WaitSeconds{static_cast<float>(random.range(1, 5))};
   destroySegment();
 }
 
 // ---- ice
 
-void BodyTextureHandle::StartIce() {
+void BodyTextureHandle::startIce() {
   if (iceBodyProcessing) return;
-  if (isFiring) FireExit();
+  if (isFiring) fireExit();
   iceBodyProcessing = true;
   destroyEffect(currentIceParticle);
-  currentIceParticle = spawnEffect(effectOf(engine(), &GameReferences::iceBodyParticlePrefap));
+  currentIceParticle = spawnEffect(effectOf(engine(), &GameReferences::iceBodyParticlePrefab));
   if (HingeJoint2D* h = hinge()) {
     lastLimit = {h->lowerAngle, h->upperAngle, h->useLimits};
     // Held where it is: both limits at the current angle (switched on if the hinge had none).
@@ -422,7 +422,7 @@ void BodyTextureHandle::StartIce() {
   show(afterIce);
 }
 
-void BodyTextureHandle::IceExit() {
+void BodyTextureHandle::iceExit() {
   if (!iceBodyProcessing) return;
   if (HingeJoint2D* h = hinge()) {
     h->lowerAngle = lastLimit.lower;
@@ -444,8 +444,8 @@ void BodyTextureHandle::IceExit() {
 
 void BodyTextureHandle::fixedUpdate() {
   if (!isFiring && !iceBodyProcessing) return;
-  if (isFiring && insideWater()) FireExit();
-  if (iceBodyProcessing && insideWater()) IceExit();
+  if (isFiring && insideWater()) fireExit();
+  if (iceBodyProcessing && insideWater()) iceExit();
 }
 
 }  // namespace bb::game

@@ -59,7 +59,7 @@ glm::ivec2 pixelOf(const SpriteRenderer& renderer, glm::vec2 world);
 // sprite is not `own`, it is copied (pixels, pivot, pixels per unit) and put on the renderer.
 // Returns false when the renderer has no sprite.
 bool adoptSprite(SpriteRenderer& renderer, SpritePtr& own);
-// The mask entries a disc marks (see BodyTextureHandle::ChangePixels) receive `mark`.
+// The mask entries a disc marks (see BodyTextureHandle::changePixels) receive `mark`.
 void markDisc(std::vector<Color32>& mask, int maskWidth, float width, float height, int cx, int cy, int diameter,
               Color32 mark);
 }  // namespace painting
@@ -72,21 +72,21 @@ class BodyTextureHandle : public Component {
   int diameter = 50;                     // the diameter last asked of a wound stamp; recorded only
   Color targetColor = Color::white();    // what painted pixels show; every paint call replaces it
   std::vector<Color> cutColors;          // wound: [0] inner square, [1] outer square
-  float axitSpeed = 1;                   // kept for the scenes; nothing reads it
-  std::vector<Color> axitColor;          // acid palette
+  float acidSpeed = 1;                   // kept for the scenes; nothing reads it
+  std::vector<Color> acidColors;          // acid palette
   std::vector<Color> fireColors;         // fire palette
-  std::vector<Color> fireSouce;          // kept for the scenes; nothing reads it
+  std::vector<Color> fireSource;          // kept for the scenes; nothing reads it
 
   // ---- what the first frame and the effects set (read freely; written by this class only) ----
   TexturePtr maskedTexture;              // the texture the paint mask was taken from
-  float _width = 0, _height = 0;         // pixel size of the sprite of the first frame
-  SpritePtr _image;                      // the masked sprite of the first frame
-  Ref<SpriteRenderer> _spriteRenderer;
+  float width = 0, height = 0;         // pixel size of the sprite of the first frame
+  SpritePtr image;                      // the masked sprite of the first frame
+  Ref<SpriteRenderer> spriteRenderer;
   std::vector<Color32> maskColors;       // the paint mask: a white entry marks a painted pixel
   float ppu = 0;                         // pixels per unit of the segment's sprite
-  bool isAxiting = false;                // acid took this segment once; never cleared
-  RoutineHandle axitProcessing;          // the acid routine while it runs
-  Ref<SceneObject> currentAxitObject;    // the acid effect on the segment
+  bool acidApplied = false;                // acid took this segment once; never cleared
+  RoutineHandle acidProcessing;          // the acid routine while it runs
+  Ref<SceneObject> currentAcidObject;    // the acid effect on the segment
   RoutineHandle hotProcess;              // the burning routine while it runs
   Ref<SceneObject> currentFireObject;    // the fire effect on the segment
   bool isFiring = false;                 // the segment is burning
@@ -104,30 +104,30 @@ class BodyTextureHandle : public Component {
   glm::ivec2 pixelOf(glm::vec2 world) const;
   bool ready() const { return ready_; }
 
-  // A disc of `_targetDiameter` pixels in `_targetColor`, through the mask: the colour shows on
+  // A disc of `newDiameter` pixels in `newColor`, through the mask: the colour shows on
   // opaque pixels and recolours everything painted before.
-  void FillColorInPosition(glm::vec2 _affactPos, Color _targetColor, int _targetDiameter);
+  void fillColorInPosition(glm::vec2 affectPos, Color newColor, int newDiameter);
   // A wound at a world point: a fixed 6 x 6 stamp (outer, inner colour and a 2 x 2 hole), only on
   // opaque pixels, so it clips to the outline and a second stamp at the same point changes
   // nothing. The diameter is recorded, the colour ignored.
-  void TakeBlood(glm::vec2 _affactPos, Color _targetColor, int _targetDiameter);
+  void takeBlood(glm::vec2 affectPos, Color newColor, int newDiameter);
   // Starts burning: ten passes 5 s apart, then the segment is detached and destroyed 1 to 4 s
   // later. Nothing happens while it burns; in water the fire goes out at once.
-  void HotBody();
+  void hotBody();
   // Starts acid: fifteen accumulating passes 5 s apart, detached on the sixth, destroyed 1 to 4 s
   // after the last. Once per segment, and never on a burning one.
-  void TakeAxit();
+  void takeAcid();
   // Freezes: the ice effect, the joint held at its angle, every opaque pixel pale cyan.
-  void StartIce();
+  void startIce();
   // Puts out the fire; the burnt look stays.
-  void FireExit();
+  void fireExit();
   // Thaws: the joint's limits come back, every pixel unchanged since freezing gets its old colour
   // (wounds and paint made while frozen stay).
-  void IceExit();
+  void iceExit();
   // Dresses the segment: the sprite becomes `targetSprite` and the paint mask is taken from it.
-  void AppyTexture(SpritePtr targetSprite);
+  void applyTexture(SpritePtr targetSprite);
   // Puts a sprite on the renderer.
-  void ChangeSprite(SpritePtr updatedSprite);
+  void changeSprite(SpritePtr updatedSprite);
 
   // Whether a scene object stands in water. By default the environment's water power answers,
   // through NaturalController::isInsideWater(Transform&) once it has one (until then nothing is
@@ -143,11 +143,11 @@ class BodyTextureHandle : public Component {
   bool prepare();
   // The renderer's sprite, adopted into a texture of our own; null without one.
   Texture* canvas();
-  void GetMaskedSprite();
-  void ChangePixels(int centreX, int centreY, int _diameter);
-  void CutToBody(int centreX, int centreY);
-  Routine AxitToBody();
-  Routine FireToBody();
+  void getMaskedSprite();
+  void changePixels(int centreX, int centreY, int discDiameter);
+  void cutToBody(int centreX, int centreY);
+  Routine acidToBody();
+  Routine fireToBody();
   // Writes a whole pixel array into the canvas and updates it.
   void show(const std::vector<Color32>& pixels);
   SceneObject* spawnEffect(const TemplateRef& effect);

@@ -7,24 +7,24 @@
 namespace bb::game {
 
 struct ClothSpriteData {
-  SpritePtr sprt_head;
-  SpritePtr sprt_upper_body;
-  SpritePtr sprt_middle_body;
-  SpritePtr sprt_lower_body;
-  SpritePtr sprt_upper_hand;
-  SpritePtr sprt_lower_hand;
-  SpritePtr sprt_upper_foot;
-  SpritePtr sprt_lower_foot;
+  SpritePtr head;
+  SpritePtr upperBody;
+  SpritePtr middleBody;
+  SpritePtr lowerBody;
+  SpritePtr upperArm;
+  SpritePtr lowerArm;
+  SpritePtr upperLeg;
+  SpritePtr lowerLeg;
 
   static void declare(FieldList<ClothSpriteData>& f) {
-    f.field("sprt_head", &ClothSpriteData::sprt_head)
-        .field("sprt_upper_body", &ClothSpriteData::sprt_upper_body)
-        .field("sprt_middle_body", &ClothSpriteData::sprt_middle_body)
-        .field("sprt_lower_body", &ClothSpriteData::sprt_lower_body)
-        .field("sprt_upper_hand", &ClothSpriteData::sprt_upper_hand)
-        .field("sprt_lower_hand", &ClothSpriteData::sprt_lower_hand)
-        .field("sprt_upper_foot", &ClothSpriteData::sprt_upper_foot)
-        .field("sprt_lower_foot", &ClothSpriteData::sprt_lower_foot);
+    f.field("head", &ClothSpriteData::head)
+        .field("upperBody", &ClothSpriteData::upperBody)
+        .field("middleBody", &ClothSpriteData::middleBody)
+        .field("lowerBody", &ClothSpriteData::lowerBody)
+        .field("upperArm", &ClothSpriteData::upperArm)
+        .field("lowerArm", &ClothSpriteData::lowerArm)
+        .field("upperLeg", &ClothSpriteData::upperLeg)
+        .field("lowerLeg", &ClothSpriteData::lowerLeg);
   }
 };
 

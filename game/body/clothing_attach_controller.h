@@ -15,25 +15,25 @@ class RagdollController;
 class ClothingAttachController : public Component {
   BB_COMPONENT(ClothingAttachController)
  public:
-  std::vector<ClothSpriteData> spriteDatas;  // one set per character, by its CharacterIndex
-  bool uesed = false;                        // it has dressed someone
-  bool flipUpperLeg = false;                 // mirror the right upper leg's dressed sprite
-  TemplateRef headAttach;                    // a head piece hung from the head; optional
+  std::vector<ClothSpriteData> spriteSets;  // one set per character, by its characterIndex
+  bool used = false;                        // it has dressed someone
+  bool flipUpperLeg = false;                // mirror the right upper leg's dressed sprite
+  TemplateRef headAttach;                   // a head piece hung from the head; optional
 
   static void declare(Fields& f);
 
   // Dresses the character (once, and only one not dressed yet, that the item has a set for), then
   // removes the item.
-  void Apply(RagdollController* targetController);
+  void apply(RagdollController* targetController);
 };
 
 // On a collider of a clothing item: hands the characters it touches to the item.
-class ClotherTriggerPath : public Component {
-  BB_COMPONENT(ClotherTriggerPath)
+class ClothesTriggerPart : public Component {
+  BB_COMPONENT(ClothesTriggerPart)
  public:
   Ref<ClothingAttachController> controller;
 
-  static void declare(Fields& f) { f.field("controller", &ClotherTriggerPath::controller); }
+  static void declare(Fields& f) { f.field("controller", &ClothesTriggerPart::controller); }
 
   void onCollisionEnter(const Collision& c) override;
   void onTriggerEnter(Collider& other) override;

@@ -1,6 +1,6 @@
 #pragma once
 // Shatters the object bodies it presses hard: while it touches one, every physics step whose
-// contact impulse exceeds exThreshold hands that body an ExploisionToBodyA blow.
+// contact impulse exceeds exThreshold hands that body an explosionToBodyA blow.
 #include "engine/core/component.h"
 
 namespace bb::game {

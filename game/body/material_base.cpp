@@ -3,7 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/slicer/sprite_slicer.h"
-#include "game/body/body_path.h"
+#include "game/body/body_part.h"
 #include "game/body/body_pieces.h"
 
 #include <glm/geometric.hpp>
@@ -11,28 +11,28 @@
 namespace bb::game {
 
 void MaterialBase::declare(Fields& f) {
-  f.field("maxHeathPoint", &MaterialBase::maxHeathPoint)
-      .field("healPoint", &MaterialBase::healPoint)
-      .field("implusDamage", &MaterialBase::implusDamage)
-      .field("breakImplus", &MaterialBase::breakImplus);
+  f.field("maxHitPoints", &MaterialBase::maxHitPoints)
+      .field("hitPoints", &MaterialBase::hitPoints)
+      .field("impulseDamage", &MaterialBase::impulseDamage)
+      .field("breakImpulse", &MaterialBase::breakImpulse);
 }
 
-void MaterialBase::Shoot(const DamageArgs&) {}
-void MaterialBase::Exploision(const DamageArgs&) {}
-void MaterialBase::OnCollisionEntered(const Collision&) {}
-void MaterialBase::AddComponentToChild(SceneObject&) {}
-void MaterialBase::DestroyObject(const DamageArgs&) {}
-void MaterialBase::OnCollisionExited(const Collision&) {}
-void MaterialBase::Cut(const DamageArgs&) {}
+void MaterialBase::shoot(const DamageArgs&) {}
+void MaterialBase::explosion(const DamageArgs&) {}
+void MaterialBase::onCollisionEntered(const Collision&) {}
+void MaterialBase::addComponentToChild(SceneObject&) {}
+void MaterialBase::destroyObject(const DamageArgs&) {}
+void MaterialBase::onCollisionExited(const Collision&) {}
+void MaterialBase::cut(const DamageArgs&) {}
 
-void MaterialBase::SliceObject(glm::vec3 pos, glm::vec3 direction) {
-  const glm::vec2 d(NormalizedOrZero(direction));
+void MaterialBase::sliceObject(glm::vec3 pos, glm::vec3 direction) {
+  const glm::vec2 d(normalizedOrZero(direction));
   const glm::vec2 p(pos);
   for (SliceResult& r : SpriteSlicer::of(engine()).slice(object(), p - d * 50.0f, p + d * 50.0f))
     for (Ref<SceneObject>& piece : r.pieces) {
       if (!piece) continue;
-      DetachFromParent(*piece);
-      AddComponentToChild(*piece);
+      detachFromParent(*piece);
+      addComponentToChild(*piece);
     }
 }
 
@@ -42,22 +42,22 @@ void Brick::declare(Fields& f) {
 }
 
 void Brick::takeHit(int strength, glm::vec2 point, glm::vec2 direction) {
-  healPoint -= strength;
-  SpawnEffect(engine(), hitEffect, point, LookRotation(direction));
-  if (healPoint <= 0) SliceObject(glm::vec3(point, 0), glm::vec3(direction, 0));
+  hitPoints -= strength;
+  spawnEffectAt(engine(), hitEffect, point, lookRotation(direction));
+  if (hitPoints <= 0) sliceObject(glm::vec3(point, 0), glm::vec3(direction, 0));
 }
 
-void Brick::OnCollisionEntered(const Collision& collision) {
+void Brick::onCollisionEntered(const Collision& collision) {
   if (collision.contacts.empty()) return;
-  const int strength = static_cast<int>(glm::length(BodyPath::ComputeTotalImpulse(collision)));
-  if (strength <= implusDamage) return;
+  const int strength = static_cast<int>(glm::length(BodyPart::computeTotalImpulse(collision)));
+  if (strength <= impulseDamage) return;
   const ContactPoint2D& c = collision.contacts.front();
-  healPoint -= strength;
-  SpawnEffect(engine(), hitEffect, c.point, LookRotation(c.normal));
-  if (healPoint <= 0) SliceObject(glm::vec3(ImpactCutPoint(object(), collision), 0), glm::vec3(c.normal, 0));
+  hitPoints -= strength;
+  spawnEffectAt(engine(), hitEffect, c.point, lookRotation(c.normal));
+  if (hitPoints <= 0) sliceObject(glm::vec3(impactCutPoint(object(), collision), 0), glm::vec3(c.normal, 0));
 }
 
-void Brick::Shoot(const DamageArgs& args) {
+void Brick::shoot(const DamageArgs& args) {
   glm::vec3 force, direction;
   glm::vec2 point;
   if (!readArg(args, 0, force) || !readArg(args, 1, point) || !readArg(args, 2, direction)) {
@@ -65,19 +65,19 @@ void Brick::Shoot(const DamageArgs& args) {
     return;
   }
   const float strength = glm::length(force);
-  if (!(strength > static_cast<float>(implusDamage))) return;
+  if (!(strength > static_cast<float>(impulseDamage))) return;
   takeHit(static_cast<int>(strength), point, glm::vec2(direction));
 }
 
-void Brick::AddComponentToChild(SceneObject& piece) {
-  if (PieceSize(piece) < 0.2f) {
-    SpawnEffect(engine(), hitEffect, piece.transform().position2(), LookRotation({0, 1}));
+void Brick::addComponentToChild(SceneObject& piece) {
+  if (pieceSize(piece) < 0.2f) {
+    spawnEffectAt(engine(), hitEffect, piece.transform().position2(), lookRotation({0, 1}));
     engine().destroy(piece);
     return;
   }
   Brick& b = piece.addComponent<Brick>();
   b.hitEffect = hitEffect;
-  b.healPoint = maxHeathPoint;
+  b.hitPoints = maxHitPoints;
   // This brick's object is already destroyed by the cut, so its body is read from the object's
   // own list (the component lives until the end of the step).
   Rigidbody2D* own = nullptr;

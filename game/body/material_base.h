@@ -13,31 +13,31 @@ namespace bb::game {
 class MaterialBase : public Component {
   BB_COMPONENT(MaterialBase)
  public:
-  int maxHeathPoint = 100;  // hit points a piece of a broken brick starts with
-  int healPoint = 100;      // current hit points
-  int implusDamage = 10;    // impacts and shots at or below this strength do nothing
-  float breakImplus = 400;  // carried along; no rule of the material family reads it
+  int maxHitPoints = 100;    // hit points a piece of a broken brick starts with
+  int hitPoints = 100;       // current hit points
+  int impulseDamage = 10;    // impacts and shots at or below this strength do nothing
+  float breakImpulse = 400;  // carried along; no rule of the material family reads it
 
   static void declare(Fields& f);
 
-  // Entry points, in this order for subclasses. All do nothing here except SliceObject.
+  // Entry points, in this order for subclasses. All do nothing here except sliceObject.
   // Shoot: [0] vec3 the bullet's heading x its force, [1] vec2 the closest point of the collider
   // to the bullet, [2] vec3 the reverse of the bullet's heading.
-  virtual void Shoot(const DamageArgs& args);
-  // As ObjectBodyBase::ExploisionToBody; no material reacts to it.
-  virtual void Exploision(const DamageArgs& args);
-  virtual void OnCollisionEntered(const Collision& collision);
+  virtual void shoot(const DamageArgs& args);
+  // As ObjectBodyBase::explosionToBody; no material reacts to it.
+  virtual void explosion(const DamageArgs& args);
+  virtual void onCollisionEntered(const Collision& collision);
   // Cuts the object along the line through pos along direction (the slicer's line cut, 50 units
-  // each way); every piece is taken out of its parent and given AddComponentToChild.
-  virtual void SliceObject(glm::vec3 pos, glm::vec3 direction);
-  virtual void AddComponentToChild(SceneObject& piece);
-  virtual void DestroyObject(const DamageArgs& args);
-  virtual void OnCollisionExited(const Collision& collision);
+  // each way); every piece is taken out of its parent and given addComponentToChild.
+  virtual void sliceObject(glm::vec3 pos, glm::vec3 direction);
+  virtual void addComponentToChild(SceneObject& piece);
+  virtual void destroyObject(const DamageArgs& args);
+  virtual void onCollisionExited(const Collision& collision);
   // Kept for callers of the material family; does nothing.
-  void Cut(const DamageArgs& args);
+  void cut(const DamageArgs& args);
 
-  void onCollisionEnter(const Collision& c) override { OnCollisionEntered(c); }
-  void onCollisionExit(const Collision& c) override { OnCollisionExited(c); }
+  void onCollisionEnter(const Collision& c) override { onCollisionEntered(c); }
+  void onCollisionExit(const Collision& c) override { onCollisionExited(c); }
 };
 
 class Brick : public MaterialBase {
@@ -47,15 +47,15 @@ class Brick : public MaterialBase {
 
   static void declare(Fields& f);
 
-  // The impact's strength, truncated, comes off the hit points when it exceeds implusDamage; a
+  // The impact's strength, truncated, comes off the hit points when it exceeds impulseDamage; a
   // puff of hitEffect marks the spot; at 0 or below the brick is cut through the point along
-  // the contact normal (see ImpactCutPoint for a contact at the corners).
-  void OnCollisionEntered(const Collision& collision) override;
+  // the contact normal (see impactCutPoint for a contact at the corners).
+  void onCollisionEntered(const Collision& collision) override;
   // The same for a bullet: its strength is the length of args[0].
-  void Shoot(const DamageArgs& args) override;
+  void shoot(const DamageArgs& args) override;
   // Pieces under 0.2 units crumble into hitEffect; the others become bricks with this brick's
-  // hitEffect and maxHeathPoint as their hit points, and its whole mass.
-  void AddComponentToChild(SceneObject& piece) override;
+  // hitEffect and maxHitPoints as their hit points, and its whole mass.
+  void addComponentToChild(SceneObject& piece) override;
 
  private:
   // Everything a hit does once its strength and place are known.

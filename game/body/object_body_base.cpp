@@ -6,7 +6,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/slicer/sprite_slicer.h"
 #include "game/app/sound_player.h"
-#include "game/body/body_path.h"
+#include "game/body/body_part.h"
 #include "game/body/body_pieces.h"
 #include "game/weapons/melee_attack.h"
 
@@ -17,57 +17,57 @@
 namespace bb::game {
 
 void ObjectBodyBase::declare(Fields& f) {
-  f.field("breakImplus", &ObjectBodyBase::breakImplus).field("breakSound", &ObjectBodyBase::breakSound);
+  f.field("breakImpulse", &ObjectBodyBase::breakImpulse).field("breakSound", &ObjectBodyBase::breakSound);
 }
 
-void ObjectBodyBase::OnCollisionEntered(const Collision& collision) {
+void ObjectBodyBase::onCollisionEntered(const Collision& collision) {
   if (collision.contacts.empty()) return;
-  if (!(glm::length(BodyPath::ComputeTotalImpulse(collision)) > breakImplus)) return;
-  if (SoundPlayer::Instance && !breakSound.empty()) SoundPlayer::Instance->PlayFXSound(breakSound);
+  if (!(glm::length(BodyPart::computeTotalImpulse(collision)) > breakImpulse)) return;
+  if (SoundPlayer::instance && !breakSound.empty()) SoundPlayer::instance->playFxSound(breakSound);
   const ContactPoint2D& c = collision.contacts.front();
-  SliceObject(glm::vec3(ImpactCutPoint(object(), collision), 0), glm::vec3(c.normal, 0));
+  sliceObject(glm::vec3(impactCutPoint(object(), collision), 0), glm::vec3(c.normal, 0));
 }
 
-void ObjectBodyBase::OnCollisionExited(const Collision&) {}
+void ObjectBodyBase::onCollisionExited(const Collision&) {}
 
-void ObjectBodyBase::AttackToBody(const DamageArgs& args) {
+void ObjectBodyBase::attackToBody(const DamageArgs& args) {
   glm::vec2 point, direction;
   float strength = 0;
   if (!readArg(args, 0, point) || !readArg(args, 1, direction) || !readArg(args, 2, strength)) {
-    log::warn("ObjectBodyBase.AttackToBody: expected [point, direction, strength]; the blow is ignored");
+    log::warn("ObjectBodyBase.attackToBody: expected [point, direction, strength]; the blow is ignored");
     return;
   }
-  if (breakImplus < strength) SliceObject(glm::vec3(point, 0), glm::vec3(direction, 0));
+  if (breakImpulse < strength) sliceObject(glm::vec3(point, 0), glm::vec3(direction, 0));
 }
 
-void ObjectBodyBase::ExploisionToBody(const DamageArgs& args) {
+void ObjectBodyBase::explosionToBody(const DamageArgs& args) {
   glm::vec2 force;
   if (!readArg(args, 1, force)) {
-    log::warn("ObjectBodyBase.ExploisionToBody: expected [point, force, ...]; the blast is ignored");
+    log::warn("ObjectBodyBase.explosionToBody: expected [point, force, ...]; the blast is ignored");
     return;
   }
   if (auto* rb = getComponent<Rigidbody2D>()) rb->addRelativeForce(force);
-  if (glm::length(force) > breakImplus) SliceObject(breakImplus);
+  if (glm::length(force) > breakImpulse) sliceObject(breakImpulse);
 }
 
-void ObjectBodyBase::ExploisionToBodyA(const DamageArgs& args) {
+void ObjectBodyBase::explosionToBodyA(const DamageArgs& args) {
   glm::vec2 point, force;
   if (!readArg(args, 0, point) || !readArg(args, 1, force)) {
-    log::warn("ObjectBodyBase.ExploisionToBodyA: expected [point, normal]; the blast is ignored");
+    log::warn("ObjectBodyBase.explosionToBodyA: expected [point, normal]; the blast is ignored");
     return;
   }
   if (auto* rb = getComponent<Rigidbody2D>()) rb->addForceAtPosition(force, point);
-  SliceObject(breakImplus);
+  sliceObject(breakImpulse);
 }
 
-void ObjectBodyBase::ShootToBody(const DamageArgs& args) {
+void ObjectBodyBase::shootToBody(const DamageArgs& args) {
   glm::vec3 point, force;
   glm::vec2 direction;
   if (!readArg(args, 0, point) || !readArg(args, 1, force) || !readArg(args, 2, direction)) {
-    log::warn("ObjectBodyBase.ShootToBody: expected [point, force vector, direction]; the shot is ignored");
+    log::warn("ObjectBodyBase.shootToBody: expected [point, force vector, direction]; the shot is ignored");
     return;
   }
-  if (glm::length(glm::vec2(force)) > breakImplus) SliceObject(point, glm::vec3(direction, 0));
+  if (glm::length(glm::vec2(force)) > breakImpulse) sliceObject(point, glm::vec3(direction, 0));
 }
 
 void ObjectBodyBase::clearConstraints() {
@@ -79,66 +79,66 @@ void ObjectBodyBase::shatter(SceneObject& target, float force) {
   for (SliceResult& r : SpriteSlicer::of(engine()).explode(target, cuts, force))
     for (Ref<SceneObject>& piece : r.pieces) {
       if (!piece) continue;
-      DetachFromParent(*piece);
-      AddComponentToChild(*piece);
+      detachFromParent(*piece);
+      addComponentToChild(*piece);
     }
 }
 
-void ObjectBodyBase::SliceObject(float force) {
+void ObjectBodyBase::sliceObject(float force) {
   clearConstraints();
   shatter(object(), force);
 }
 
-void ObjectBodyBase::SliceChildObject(float force) {
+void ObjectBodyBase::sliceChildObject(float force) {
   std::vector<Ref<SceneObject>> targets;
   for (SpriteRenderer* r : object().getComponentsInChildren<SpriteRenderer>()) targets.emplace_back(&r->object());
   // Each sprite's object leaves its parent first, so shattering the object itself does not take
   // the sprites below it along before their turn.
   for (auto& t : targets)
-    if (t && t.get() != &object()) DetachFromParent(*t);
+    if (t && t.get() != &object()) detachFromParent(*t);
   for (auto& t : targets)
     if (t) shatter(*t, force);
   engine().destroy(object());
 }
 
-void ObjectBodyBase::SliceObject(glm::vec3 pos, glm::vec3 direction) {
+void ObjectBodyBase::sliceObject(glm::vec3 pos, glm::vec3 direction) {
   clearConstraints();
   std::vector<Ref<SceneObject>> carriers;
   for (Collider* c : object().getComponentsInChildren<Collider>(true)) carriers.emplace_back(&c->object());
   for (auto& o : carriers)
-    if (o) DetachFromParent(*o);
-  const glm::vec2 d(NormalizedOrZero(direction));
+    if (o) detachFromParent(*o);
+  const glm::vec2 d(normalizedOrZero(direction));
   const glm::vec2 p(pos);
   for (SliceResult& r : SpriteSlicer::of(engine()).slice(object(), p - d * 50.0f, p + d * 50.0f))
     for (Ref<SceneObject>& piece : r.pieces) {
       if (!piece) continue;
-      DetachFromParent(*piece);
-      AddComponentToChild(*piece);
+      detachFromParent(*piece);
+      addComponentToChild(*piece);
     }
-  OnExpolision.raise();
+  onExplosion.raise();
 }
 
-void ObjectBodyBase::AddComponentToChild(SceneObject&) {}
+void ObjectBodyBase::addComponentToChild(SceneObject&) {}
 
-void WoodBody::AddComponentToChild(SceneObject& piece) {
-  if (PieceSize(piece) < 0.2f) {
+void WoodBody::addComponentToChild(SceneObject& piece) {
+  if (pieceSize(piece) < 0.2f) {
     engine().destroy(piece);
     return;
   }
-  piece.addComponent<WoodBody>().breakImplus = breakImplus;
+  piece.addComponent<WoodBody>().breakImpulse = breakImpulse;
   piece.addComponent<StableWood>();
 }
 
-void IceSwordBody::AddComponentToChild(SceneObject& piece) {
-  if (PieceSize(piece) < 0.2f) {
+void IceSwordBody::addComponentToChild(SceneObject& piece) {
+  if (pieceSize(piece) < 0.2f) {
     engine().destroy(piece);
     return;
   }
-  piece.addComponent<IceSwordBody>().breakImplus = breakImplus;
+  piece.addComponent<IceSwordBody>().breakImpulse = breakImpulse;
   Sword& sword = piece.addComponent<Sword>();
   if (Sword* own = ownComponent<Sword>()) {
     sword.damage = own->damage;
-    sword.implusDamage = own->implusDamage;
+    sword.impulseDamage = own->impulseDamage;
   }
 }
 
@@ -147,8 +147,8 @@ void MeleeAttackBody::declare(Fields& f) {
   f.field("destroyThreshold", &MeleeAttackBody::destroyThreshold);
 }
 
-void MeleeAttackBody::AddComponentToChild(SceneObject& piece) {
-  if (PieceSize(piece) < destroyThreshold) {
+void MeleeAttackBody::addComponentToChild(SceneObject& piece) {
+  if (pieceSize(piece) < destroyThreshold) {
     engine().destroy(piece);
     return;
   }
@@ -158,7 +158,7 @@ void MeleeAttackBody::AddComponentToChild(SceneObject& piece) {
     rb->setGravityScale(1);
   }
   auto& body = piece.addComponent<MeleeAttackBody>();
-  body.breakImplus = breakImplus;
+  body.breakImpulse = breakImpulse;
   body.breakSound = breakSound;
   body.destroyThreshold = destroyThreshold;
   MeleeAttack* attack = ownComponent<MeleeAttack>();
@@ -167,7 +167,7 @@ void MeleeAttackBody::AddComponentToChild(SceneObject& piece) {
   const std::type_info& kind = typeid(*attack);
   auto copyBoth = [attack](MeleeAttack& to) {
     to.damage = attack->damage;
-    to.implusDamage = attack->implusDamage;
+    to.impulseDamage = attack->impulseDamage;
   };
   if (kind == typeid(Sword)) {
     copyBoth(piece.addComponent<Sword>());

@@ -1,5 +1,5 @@
 #pragma once
-// Objects that break in one blow: a hit, shot or blast stronger than breakImplus cuts them in two
+// Objects that break in one blow: a hit, shot or blast stronger than breakImpulse cuts them in two
 // along a line or shatters them into 5 to 14 pieces. The subclasses decide what the pieces
 // become, so a broken plank is still a plank and a broken sword still cuts.
 #include "engine/core/component.h"
@@ -16,41 +16,41 @@ namespace bb::game {
 // Abstract: its subclasses are the components.
 class ObjectBodyBase : public Component {
  public:
-  float breakImplus = 400;  // strength above which the object breaks
-  std::string breakSound;   // played on an impact break; empty for none
-  Event<> OnExpolision;     // raised after a line cut by SliceObject(pos, direction)
+  float breakImpulse = 400;  // strength above which the object breaks
+  std::string breakSound;    // played on an impact break; empty for none
+  Event<> onExplosion;       // raised after a line cut by sliceObject(pos, direction)
 
   static void declare(Fields& f);
 
   // Overridable, in this order.
-  // Impact break: a contact whose impulse exceeds breakImplus plays breakSound and cuts the
-  // object through its first point along its normal (see ImpactCutPoint for a contact at the
+  // Impact break: a contact whose impulse exceeds breakImpulse plays breakSound and cuts the
+  // object through its first point along its normal (see impactCutPoint for a contact at the
   // corners, where that line would only graze the object).
-  virtual void OnCollisionEntered(const Collision& collision);
-  virtual void OnCollisionExited(const Collision& collision);
+  virtual void onCollisionEntered(const Collision& collision);
+  virtual void onCollisionExited(const Collision& collision);
   // [0] vec2 point of the blow, [1] vec2 cut direction, [2] int strength: a strength above
-  // breakImplus cuts along the line.
-  virtual void AttackToBody(const DamageArgs& args);
+  // breakImpulse cuts along the line.
+  virtual void attackToBody(const DamageArgs& args);
   // [0] vec2 closest point of the bounds to the blast, [1] vec2 force, [2] (unread): pushes the
-  // body with the force in its own frame; a force longer than breakImplus shatters it.
-  virtual void ExploisionToBody(const DamageArgs& args);
+  // body with the force in its own frame; a force longer than breakImpulse shatters it.
+  virtual void explosionToBody(const DamageArgs& args);
   // [0] vec2 contact point, [1] vec2 contact normal: pushes at the point, then always shatters.
-  virtual void ExploisionToBodyA(const DamageArgs& args);
+  virtual void explosionToBodyA(const DamageArgs& args);
   // [0] vec3 closest point of the collider to the bullet, [1] vec3 heading x bullet force,
-  // [2] vec2 reverse heading: a force longer than breakImplus cuts through the point.
-  virtual void ShootToBody(const DamageArgs& args);
+  // [2] vec2 reverse heading: a force longer than breakImpulse cuts through the point.
+  virtual void shootToBody(const DamageArgs& args);
   // Shatter: constraints cleared, 5 to 14 random cuts pushed apart with the force.
-  virtual void SliceObject(float force);
+  virtual void sliceObject(float force);
   // Shatters every sprite of the object and its descendants, then destroys the object.
-  virtual void SliceChildObject(float force);
+  virtual void sliceChildObject(float force);
   // Line cut: constraints cleared, objects with colliders taken out of their parents, the cut
-  // along the line through pos (50 units each way), then OnExpolision.
-  virtual void SliceObject(glm::vec3 pos, glm::vec3 direction);
+  // along the line through pos (50 units each way), then onExplosion.
+  virtual void sliceObject(glm::vec3 pos, glm::vec3 direction);
   // Once for every piece a break makes, after it has been taken out of its parent.
-  virtual void AddComponentToChild(SceneObject& piece);
+  virtual void addComponentToChild(SceneObject& piece);
 
-  void onCollisionEnter(const Collision& c) override { OnCollisionEntered(c); }
-  void onCollisionExit(const Collision& c) override { OnCollisionExited(c); }
+  void onCollisionEnter(const Collision& c) override { onCollisionEntered(c); }
+  void onCollisionExit(const Collision& c) override { onCollisionExited(c); }
 
  protected:
   // A component of this object's, also while the object is being destroyed by the cut that is
@@ -80,13 +80,13 @@ class AxeBody : public ObjectBodyBase {
   static void declare(Fields& f) { ObjectBodyBase::declare(f); }
 };
 
-// Wood: pieces of 0.2 units or more are wood again (with this breakImplus) and stab like a
+// Wood: pieces of 0.2 units or more are wood again (with this breakImpulse) and stab like a
 // stick; smaller ones vanish.
 class WoodBody : public ObjectBodyBase {
   BB_COMPONENT(WoodBody)
  public:
   static void declare(Fields& f) { ObjectBodyBase::declare(f); }
-  void AddComponentToChild(SceneObject& piece) override;
+  void addComponentToChild(SceneObject& piece) override;
 };
 
 // An ice sword: pieces of 0.2 units or more are ice swords again and still cut with this
@@ -95,7 +95,7 @@ class IceSwordBody : public ObjectBodyBase {
   BB_COMPONENT(IceSwordBody)
  public:
   static void declare(Fields& f) { ObjectBodyBase::declare(f); }
-  void AddComponentToChild(SceneObject& piece) override;
+  void addComponentToChild(SceneObject& piece) override;
 };
 
 // A melee weapon's body: pieces smaller than destroyThreshold vanish; the others become melee
@@ -106,7 +106,7 @@ class MeleeAttackBody : public ObjectBodyBase {
   float destroyThreshold = 0.5f;
 
   static void declare(Fields& f);
-  void AddComponentToChild(SceneObject& piece) override;
+  void addComponentToChild(SceneObject& piece) override;
 };
 
 }  // namespace bb::game

@@ -3,7 +3,7 @@
 namespace bb::game {
 
 void TakeDamageBehavior::declare(Fields& f) {
-  f.field("implusDamage", &TakeDamageBehavior::implusDamage).field("damage", &TakeDamageBehavior::damage);
+  f.field("impulseDamage", &TakeDamageBehavior::impulseDamage).field("damage", &TakeDamageBehavior::damage);
 }
 
 const std::any* damageArg(const DamageArgs& args, std::size_t i) { return i < args.size() ? &args[i] : nullptr; }

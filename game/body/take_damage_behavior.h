@@ -12,16 +12,16 @@
 
 namespace bb::game {
 
-// The argument of every damage entry point (TakeDamageToBodyPath, AttackToBody, ShootToBody,
-// ExploisionToBody, Shoot, Exploision): boxed values whose layout each entry point fixes, built
+// The argument of every damage entry point (takeDamageToBodyPart, attackToBody, shootToBody,
+// explosionToBody, Shoot, Explosion): boxed values whose layout each entry point fixes, built
 // by every caller the same way.
 using DamageArgs = std::vector<std::any>;
 
 // Abstract: only its subclasses are components.
 class TakeDamageBehavior : public Component {
  public:
-  float implusDamage = 100;  // least contact impulse at which a contact-driven source counts as a blow
-  int damage = 10;           // health one blow takes; also the strength passed to AttackToBody
+  float impulseDamage = 100;  // least contact impulse at which a contact-driven source counts as a blow
+  int damage = 10;            // health one blow takes; also the strength passed to attackToBody
 
   static void declare(Fields& f);
 };

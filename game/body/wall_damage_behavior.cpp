@@ -1,7 +1,7 @@
 #include "game/body/wall_damage_behavior.h"
 
 #include "engine/physics/collider.h"
-#include "game/body/body_path.h"
+#include "game/body/body_part.h"
 
 #include <glm/geometric.hpp>
 
@@ -9,8 +9,8 @@ namespace bb::game {
 
 void WallDamageBehavior::onCollisionEnter(const Collision& c) {
   if (!c.collider) return;
-  if (glm::length(BodyPath::ComputeTotalImpulse(c)) < implusDamage) return;
-  if (BodyPath* part = c.collider->object().getComponent<BodyPath>()) part->TakeDamageFromSource(*this, {c});
+  if (glm::length(BodyPart::computeTotalImpulse(c)) < impulseDamage) return;
+  if (BodyPart* part = c.collider->object().getComponent<BodyPart>()) part->takeDamageFromSource(*this, {c});
 }
 
 }  // namespace bb::game

@@ -1,6 +1,6 @@
 #pragma once
 // A surface that hurts body parts hitting it hard (a spiked wall): a contact whose impulse
-// reaches implusDamage is handed to the body part it hit, which treats the wall like a melee
+// reaches impulseDamage is handed to the body part it hit, which treats the wall like a melee
 // blow of `damage`.
 #include "game/body/take_damage_behavior.h"
 

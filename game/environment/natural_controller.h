@@ -5,24 +5,24 @@
 
 namespace bb::game {
 
-enum class Natural { None = 0, Fire, Ice, Lighting, Gravity, Water, Wild, Laser };
+enum class Natural { None = 0, Fire, Ice, Lightning, Gravity, Water, Wind, Laser };
 
 class NaturalController : public Component {
   BB_COMPONENT(NaturalController)
  public:
-  static inline Ref<NaturalController> Instance;
+  static inline Ref<NaturalController> instance;
   Natural currentNature = Natural::None;
   Ref<SceneObject> panel;
 
   static void declare(Fields& f) { f.field("panel", &NaturalController::panel); }
-  void onCreate() override { Instance = this; }
+  void onCreate() override { instance = this; }
 
   void hidePanel() {
     if (panel) panel->setActive(false);
   }
-  void ClearAllNatural() { currentNature = Natural::None; }
+  void clearAllNatural() { currentNature = Natural::None; }
 };
 
-inline bool powerChosen() { return NaturalController::Instance && NaturalController::Instance->currentNature != Natural::None; }
+inline bool powerChosen() { return NaturalController::instance && NaturalController::instance->currentNature != Natural::None; }
 
 }  // namespace bb::game

@@ -15,7 +15,7 @@ class RopeController : public Singleton<RopeController> {
   void hidePanel() {
     if (panel) panel->setActive(false);
   }
-  void ClearRope() { isSelected = false; }
+  void clearRope() { isSelected = false; }
 };
 
 }  // namespace bb::game

@@ -20,7 +20,7 @@ void CameraDrag::declare(Fields& f) {
       .field("zoomSpeed", &CameraDrag::zoomSpeed)
       .field("minZoom", &CameraDrag::minZoom)
       .field("maxZoom", &CameraDrag::maxZoom)
-      .field("controllerAvaiable", &CameraDrag::controllerAvaiable)
+      .field("controllerAvailable", &CameraDrag::controllerAvailable)
       .field("panSpeedCurve", &CameraDrag::panSpeedCurve)
       .field("minX", &CameraDrag::minX)
       .field("maxX", &CameraDrag::maxX)
@@ -45,60 +45,60 @@ bool CameraDrag::isClickedToObject(glm::vec2 pos) const {
 }
 
 bool CameraDrag::interactorHolding() const {
-  return InteractorController::Exists() && InteractorController::Instance()->holding;
+  return InteractorController::exists() && InteractorController::instance()->holding;
 }
 
 void CameraDrag::onStart() {
-  TouchEventManager* tm = TouchEventManager::Instance();
+  TouchEventManager* tm = TouchEventManager::instance();
   if (!tm) return;
-  tm->FirstPointDown.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
-    if (self) self->OnTouchDown(p);
+  tm->firstPointDown.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
+    if (self) self->onTouchDown(p);
   });
-  tm->FirstPointUp.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
-    if (self) self->OnTouchUp(p);
+  tm->firstPointUp.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
+    if (self) self->onTouchUp(p);
   });
-  tm->SecondPointDown.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
-    if (self) self->SecondTouchDown(p);
+  tm->secondPointDown.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
+    if (self) self->secondTouchDown(p);
   });
-  tm->SecondPointUp.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
-    if (self) self->SecondTouchUp(p);
+  tm->secondPointUp.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
+    if (self) self->secondTouchUp(p);
   });
 }
 
-void CameraDrag::OnTouchDown(glm::vec2) {
-  TouchEventManager* tm = TouchEventManager::Instance();
-  if (isClickedToObject(tm->firstPointPosition) || TouchEventManager::IsPointerOverUIElement()) return;
+void CameraDrag::onTouchDown(glm::vec2) {
+  TouchEventManager* tm = TouchEventManager::instance();
+  if (isClickedToObject(tm->firstPointPosition) || TouchEventManager::isPointerOverUiElement()) return;
   touchStartPos = tm->firstPointInWorldPoint();
   isTouching = true;
 }
 
-void CameraDrag::OnTouchUp(glm::vec2) {
+void CameraDrag::onTouchUp(glm::vec2) {
   isTouching = false;
   holdTime = 0;
 }
 
-void CameraDrag::SecondTouchDown(glm::vec2) {
-  TouchEventManager* tm = TouchEventManager::Instance();
+void CameraDrag::secondTouchDown(glm::vec2) {
+  TouchEventManager* tm = TouchEventManager::instance();
   initialZoom = glm::length(tm->firstPointPosition - tm->secondPointPosition);
   lastPos = tm->secondPointPosition;
 }
 
-void CameraDrag::SecondTouchUp(glm::vec2) { holdTime = 0; }
+void CameraDrag::secondTouchUp(glm::vec2) { holdTime = 0; }
 
 void CameraDrag::update() {
   if (editModeActive() || powerChosen()) return;
-  HandleZoom();
-  HandleWheel();
+  handleZoom();
+  handleWheel();
 }
 
-void CameraDrag::HandleZoom() {
-  TouchEventManager* tm = TouchEventManager::Instance();
+void CameraDrag::handleZoom() {
+  TouchEventManager* tm = TouchEventManager::instance();
   if (!tm) return;
   if (!(tm->firstPointIsTouchDown && tm->secondPointIsTouchDown)) {
-    HandlePan();
+    handlePan();
     return;
   }
-  if (!isClickedToObject(tm->firstPointPosition) && !TouchEventManager::IsPointerOverUIElement() &&
+  if (!isClickedToObject(tm->firstPointPosition) && !TouchEventManager::isPointerOverUiElement() &&
       !interactorHolding()) {
     Camera* cam = getComponent<Camera>();
     float d = glm::length(tm->firstPointPosition - tm->secondPointPosition);
@@ -117,11 +117,11 @@ void CameraDrag::HandleZoom() {
   lastPos = tm->secondPointPosition;
 }
 
-void CameraDrag::HandlePan() {
-  if (!controllerAvaiable) return;
-  TouchEventManager* tm = TouchEventManager::Instance();
+void CameraDrag::handlePan() {
+  if (!controllerAvailable) return;
+  TouchEventManager* tm = TouchEventManager::instance();
   if (!tm->firstPointIsTouchDown) return;
-  if (isClickedToObject(tm->firstPointPosition) || TouchEventManager::IsPointerOverUIElement() || !isTouching ||
+  if (isClickedToObject(tm->firstPointPosition) || TouchEventManager::isPointerOverUiElement() || !isTouching ||
       interactorHolding() || tm->secondPointIsTouchDown)
     return;
   float dt = engine().time().deltaTime;
@@ -134,10 +134,10 @@ void CameraDrag::HandlePan() {
   transform().setPosition(glm::vec3(std::clamp(p.x, minX, maxX), std::clamp(p.y, minY, maxY), -10.0f));
 }
 
-void CameraDrag::HandleWheel() {
+void CameraDrag::handleWheel() {
   // The desktop's wheel stands in for a pinch: one notch changes the size by wheelZoomStep.
   float wheel = engine().system<Input>().mouseScrollDelta().y;
-  if (wheel == 0 || interactorHolding() || TouchEventManager::IsPointerOverUIElement()) return;
+  if (wheel == 0 || interactorHolding() || TouchEventManager::isPointerOverUiElement()) return;
   Camera* cam = getComponent<Camera>();
   if (!cam) return;
   cam->orthographicSize = std::clamp(cam->orthographicSize - wheel * wheelZoomStep, minZoom, maxZoom);

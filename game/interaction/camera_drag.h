@@ -19,7 +19,7 @@ class CameraDrag : public Component {
   float maxZoom = 5;
   glm::vec3 touchStartPos{0, 0, 0};
   float initialZoom = 0;
-  bool controllerAvaiable = true;
+  bool controllerAvailable = true;
   Curve panSpeedCurve = Curve::linear(0, 4, 0.5f, 10);
   float minX = -20, maxX = 20, minY = -5, maxY = 20;
   uint32_t clickLayer = 0xFFFFFFFFu;
@@ -33,18 +33,18 @@ class CameraDrag : public Component {
 
   float currentZoom() const;
   bool isClickedToObject(glm::vec2 pos) const;
-  void OnTouchDown(glm::vec2 pos);
-  void OnTouchUp(glm::vec2 pos);
-  void SecondTouchDown(glm::vec2 pos);
-  void SecondTouchUp(glm::vec2 pos);
+  void onTouchDown(glm::vec2 pos);
+  void onTouchUp(glm::vec2 pos);
+  void secondTouchDown(glm::vec2 pos);
+  void secondTouchUp(glm::vec2 pos);
 
   void onStart() override;
   void update() override;
 
  private:
-  void HandleZoom();
-  void HandlePan();
-  void HandleWheel();
+  void handleZoom();
+  void handlePan();
+  void handleWheel();
   bool interactorHolding() const;
 };
 

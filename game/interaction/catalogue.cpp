@@ -6,8 +6,8 @@
 namespace bb::game {
 
 namespace {
-constexpr const char* kNames[] = {"Character", "Stabbing", "Firearrms", "Explosives", "Tools",
-                                  "Machine",   "Vehicles", "Animals",   "Clothings"};
+constexpr const char* kNames[] = {"Character", "Stabbing", "Firearms", "Explosives", "Tools",
+                                  "Machine",   "Vehicles", "Animals",  "Clothing"};
 
 const json& need(const json& o, const char* key, const std::string& file, const std::string& at) {
   if (!o.is_object() || !o.contains(key)) throw AssetError(file, at, std::string("missing \"") + key + "\"");
@@ -20,7 +20,7 @@ std::string text(const json& v, const std::string& file, const std::string& at) 
 }
 }  // namespace
 
-const char* categoryName(itemCategories c) {
+const char* categoryName(ItemCategory c) {
   int i = static_cast<int>(c);
   return i >= 0 && i < 9 ? kNames[i] : "?";
 }
@@ -38,7 +38,7 @@ Catalogue loadCatalogue(Engine& engine, const std::string& path) {
     bool known = false;
     for (int k = 0; k < 9; ++k)
       if (name == kNames[k]) {
-        cat.category = static_cast<itemCategories>(k);
+        cat.category = static_cast<ItemCategory>(k);
         known = true;
       }
     if (!known) throw AssetError(path, at + ".category", "unknown category \"" + name + "\"");
@@ -56,8 +56,8 @@ Catalogue loadCatalogue(Engine& engine, const std::string& path) {
       e.item.name = text(need(it, "name", path, iat), path, iat + ".name");
       if (it.contains("description")) e.item.description = text(it["description"], path, iat + ".description");
       e.item.index = static_cast<int>(ii);
-      e.item.itemPrefap.path = text(need(it, "template", path, iat), path, iat + ".template");
-      e.item.itemCategories = cat.category;
+      e.item.itemPrefab.path = text(need(it, "template", path, iat), path, iat + ".template");
+      e.item.category = cat.category;
       if (it.contains("icon")) e.item.itemSprite = Sprites::get(engine, text(it["icon"], path, iat + ".icon"));
       if (it.contains("new")) {
         if (!it["new"].is_boolean()) throw AssetError(path, iat + ".new", "expected true or false");

@@ -18,7 +18,7 @@ struct CatalogueEntry {
 };
 
 struct CatalogueCategory {
-  itemCategories category = itemCategories::Character;
+  ItemCategory category = ItemCategory::Character;
   std::string icon;
   int defaultItem = 0;
   std::vector<CatalogueEntry> items;
@@ -32,6 +32,6 @@ struct Catalogue {
 // looked up through the engine's sprite library.
 Catalogue loadCatalogue(Engine& engine, const std::string& path);
 
-const char* categoryName(itemCategories c);
+const char* categoryName(ItemCategory c);
 
 }  // namespace bb::game

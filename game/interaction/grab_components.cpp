@@ -13,45 +13,45 @@
 
 namespace bb::game {
 
-void GrabableFixPhysic::onStart() { rb = getComponent<Rigidbody2D>(); }
-void GrabableFixPhysic::BeginGrab(glm::vec2) {
+void GrabbableFixPhysics::onStart() { rb = getComponent<Rigidbody2D>(); }
+void GrabbableFixPhysics::beginGrab(glm::vec2) {
   if (rb) rb->setConstraints(RigidbodyConstraints::None);
 }
-void GrabableFixPhysic::EndGrab(glm::vec2) {
+void GrabbableFixPhysics::endGrab(glm::vec2) {
   if (rb) rb->setConstraints(RigidbodyConstraints::FreezeRotation);
 }
 
-void DragablePin::onStart() { rb = getComponent<Rigidbody2D>(); }
-void DragablePin::onDestroy() {
-  if (Rope) engine().destroy(*Rope);
+void DraggablePin::onStart() { rb = getComponent<Rigidbody2D>(); }
+void DraggablePin::onDestroy() {
+  if (rope) engine().destroy(*rope);
 }
-void DragablePin::BeginGrab(glm::vec2) {
+void DraggablePin::beginGrab(glm::vec2) {
   if (rb) rb->setConstraints(RigidbodyConstraints::FreezeRotation);
 }
-void DragablePin::EndGrab(glm::vec2) {
+void DraggablePin::endGrab(glm::vec2) {
   if (rb) rb->setConstraints(RigidbodyConstraints::FreezeAll);
 }
 
-void IgroneChildCollision::onStart() {
+void IgnoreChildCollision::onStart() {
   std::vector<Collider*> all = object().getComponentsInChildren<Collider>(true);
   PhysicsWorld& world = engine().system<PhysicsWorld>();
   for (std::size_t i = 0; i < all.size(); ++i)
     for (std::size_t j = i + 1; j < all.size(); ++j) world.ignoreCollision(*all[i], *all[j], true);
 }
 
-void MoveableRigidbody::declare(Fields& f) {
-  f.field("lineRenderer", &MoveableRigidbody::lineRenderer)
-      .field("clickLayerMask", &MoveableRigidbody::clickLayerMask)
-      .field("targetPins", &MoveableRigidbody::targetPins);
+void MovableRigidbody::declare(Fields& f) {
+  f.field("lineRenderer", &MovableRigidbody::lineRenderer)
+      .field("clickLayerMask", &MovableRigidbody::clickLayerMask)
+      .field("targetPins", &MovableRigidbody::targetPins);
 }
 
-void MoveableRigidbody::onStart() {
+void MovableRigidbody::onStart() {
   rb = getComponent<Rigidbody2D>();
   hinge = getComponent<HingeJoint2D>();
   if (hinge) hinge->setEnabled(false);
 }
 
-void MoveableRigidbody::update() {
+void MovableRigidbody::update() {
   Input& input = engine().system<Input>();
   const Touch* mouse = input.touchCount() > 0 ? &input.touch(0) : nullptr;
   glm::vec2 world = screenToWorld(engine(), mouse ? mouse->position : input.pointerPosition());
@@ -62,12 +62,12 @@ void MoveableRigidbody::update() {
     if (hit && !holding) {
       holding = true;
       transform().setPosition(glm::vec3(world, 0));
-      log::info("Vị trí trong không gian thế giới: {}", text(world));
+      log::info("World position: {}", text(world));
       if (hinge) {
         hinge->connectedBody = hit->attachedRigidbody();
         hinge->setEnabled(true);
       }
-      log::info("Đã click vào collider: {}", hit->object().name());
+      log::info("Clicked collider: {}", hit->object().name());
     }
   }
   if (mouse && mouse->phase == TouchPhase::Ended) {
@@ -79,7 +79,7 @@ void MoveableRigidbody::update() {
   }
   if (holding) {
     if (rb) rb->movePosition(world);
-    log::info("Vị trí trong không gian thế giới: {}", text(world));
+    log::info("World position: {}", text(world));
     if (lineRenderer) lineRenderer->setPositions({glm::vec2(transform().position()), world});
   }
   if (lineRenderer) lineRenderer->setEnabled(holding);

@@ -13,39 +13,39 @@ class LineRenderer;
 namespace bb::game {
 
 // Free to move and turn while held; rotation frozen otherwise.
-class GrabableFixPhysic : public Component, public IGrabableObject {
-  BB_COMPONENT(GrabableFixPhysic)
+class GrabbableFixPhysics : public Component, public IGrabbableObject {
+  BB_COMPONENT(GrabbableFixPhysics)
  public:
   Ref<Rigidbody2D> rb;
   void onStart() override;
-  void BeginGrab(glm::vec2 pos) override;
-  void EndGrab(glm::vec2 pos) override;
+  void beginGrab(glm::vec2 pos) override;
+  void endGrab(glm::vec2 pos) override;
 };
 
 // The anchor pin at a rope end dropped on empty space: it moves (without turning) while held and
 // stays exactly where it is dropped. Destroying it destroys its rope.
-class DragablePin : public Component, public IGrabableObject {
-  BB_COMPONENT(DragablePin)
+class DraggablePin : public Component, public IGrabbableObject {
+  BB_COMPONENT(DraggablePin)
  public:
-  Ref<SceneObject> Rope;
+  Ref<SceneObject> rope;
   Ref<Rigidbody2D> rb;
-  static void declare(Fields& f) { f.field("Rope", &DragablePin::Rope); }
+  static void declare(Fields& f) { f.field("Rope", &DraggablePin::rope); }
   void onStart() override;
   void onDestroy() override;
-  void BeginGrab(glm::vec2 pos) override;
-  void EndGrab(glm::vec2 pos) override;
+  void beginGrab(glm::vec2 pos) override;
+  void endGrab(glm::vec2 pos) override;
 };
 
 // Every pair of colliders on this object and its descendants ignores each other from the first frame.
-class IgroneChildCollision : public Component {
-  BB_COMPONENT(IgroneChildCollision)
+class IgnoreChildCollision : public Component {
+  BB_COMPONENT(IgnoreChildCollision)
  public:
   void onStart() override;
 };
 
 // A mouse-driven hand independent of the touch manager (a testing aid kept for scenes that use it).
-class MoveableRigidbody : public Component {
-  BB_COMPONENT(MoveableRigidbody)
+class MovableRigidbody : public Component {
+  BB_COMPONENT(MovableRigidbody)
  public:
   Ref<LineRenderer> lineRenderer;
   Ref<Rigidbody2D> rb;

@@ -1,27 +1,27 @@
 #pragma once
 // What the interactor calls on the objects it grabs and taps. Components implement these next to
-// their Component base; the interactor finds them with getComponent<IGrabableObject>() etc.
+// their Component base; the interactor finds them with getComponent<IGrabbableObject>() etc.
 #include <glm/vec2.hpp>
 
 namespace bb::game {
 
-class IGrabableObject {
+class IGrabbableObject {
  public:
-  virtual ~IGrabableObject() = default;
-  virtual void BeginGrab(glm::vec2 pos) = 0;  // world point of the grab
-  virtual void EndGrab(glm::vec2 pos) = 0;    // world point of the release
+  virtual ~IGrabbableObject() = default;
+  virtual void beginGrab(glm::vec2 pos) = 0;  // world point of the grab
+  virtual void endGrab(glm::vec2 pos) = 0;    // world point of the release
 };
 
 class ISingleClickAction {
  public:
   virtual ~ISingleClickAction() = default;
-  virtual void OnClick(glm::vec2 pos) = 0;  // screen position of the tap
+  virtual void onClick(glm::vec2 pos) = 0;  // screen position of the tap
 };
 
 // Marks player-held weapons: held beside the finger rather than under it.
-class IControllerWeapone {
+class IControllerWeapon {
  public:
-  virtual ~IControllerWeapone() = default;
+  virtual ~IControllerWeapon() = default;
 };
 
 }  // namespace bb::game

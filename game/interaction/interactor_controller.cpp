@@ -32,16 +32,16 @@ void InteractorController::onStart() {
   rb = getComponent<Rigidbody2D>();
   hinge = getComponent<HingeJoint2D>();
   if (hinge) hinge->setEnabled(false);
-  if (TouchEventManager* tm = TouchEventManager::Instance()) {
+  if (TouchEventManager* tm = TouchEventManager::instance()) {
     Ref<InteractorController> self(this);
-    tm->FirstPointDown.add([self](glm::vec2 p) {
-      if (self) self->OnTouchDown(p);
+    tm->firstPointDown.add([self](glm::vec2 p) {
+      if (self) self->onTouchDown(p);
     });
-    tm->FirstPointUp.add([self](glm::vec2 p) {
-      if (self) self->OnTouchUp(p);
+    tm->firstPointUp.add([self](glm::vec2 p) {
+      if (self) self->onTouchUp(p);
     });
-    tm->FirstPointSingleClick.add([self](glm::vec2 p) {
-      if (self) self->OnSingClicked(p);
+    tm->firstPointSingleClick.add([self](glm::vec2 p) {
+      if (self) self->onSingleClicked(p);
     });
   }
   cameraController = engine().findObjectOfType<CameraDrag>();
@@ -60,15 +60,15 @@ void InteractorController::disconnect() {
   }
 }
 
-void InteractorController::OnHoldDown(glm::vec2 pos) {
+void InteractorController::onHoldDown(glm::vec2 pos) {
   deltaBegin = 0;
   if (editModeActive()) return;
-  if (RopeController::Exists() && RopeController::Instance()->isSelected) return;
+  if (RopeController::exists() && RopeController::instance()->isSelected) return;
   if (keepHoldObject && !holdingObject) keepHoldObject = false;
-  if (ItemBarController::Exists() && ItemBarController::Instance()->EraseObject) return;
-  TouchEventManager* tm = TouchEventManager::Instance();
+  if (ItemBarController::exists() && ItemBarController::instance()->eraseObject) return;
+  TouchEventManager* tm = TouchEventManager::instance();
   glm::vec2 p = screenToWorld(engine(), pos);
-  if (tm && tm->lastClickOnUI) return;
+  if (tm && tm->lastClickOnUi) return;
 
   PhysicsWorld& world = engine().system<PhysicsWorld>();
   // Direct hit: the collider that contains the point.
@@ -76,7 +76,7 @@ void InteractorController::OnHoldDown(glm::vec2 pos) {
     if (!c->attachedRigidbody()) continue;
     if (c->object().getComponentInParent<IRewardItem>(true)) return;  // locked: not grabbable
     if (keepHoldPress(*c, p)) return;
-    Grab(*c, p, p);
+    grab(*c, p, p);
     return;
   }
   // Near hit: the first collider within the pick radius.
@@ -86,11 +86,11 @@ void InteractorController::OnHoldDown(glm::vec2 pos) {
   if (near.empty() || !near.front()->attachedRigidbody()) return;
   Collider& c = *near.front();
   if (IRewardItem* lock = c.object().getComponentInParent<IRewardItem>(true)) {
-    UnlockItem(lock);
+    unlockItem(lock);
     return;
   }
   if (keepHoldPress(c, p)) return;
-  Grab(c, c.closestPoint(p), p);
+  grab(c, c.closestPoint(p), p);
 }
 
 bool InteractorController::keepHoldPress(Collider& hit, glm::vec2 p) {
@@ -100,12 +100,12 @@ bool InteractorController::keepHoldPress(Collider& hit, glm::vec2 p) {
     return true;
   }
   if (holdingObject)
-    if (auto* g = holdingObject->object().getComponent<IGrabableObject>()) g->EndGrab(p);
+    if (auto* g = holdingObject->object().getComponent<IGrabbableObject>()) g->endGrab(p);
   return false;
 }
 
-void InteractorController::Grab(Collider& hit, glm::vec2 handPoint, glm::vec2 p) {
-  if (ItemBarController::Exists()) ItemBarController::Instance()->ClearSelected();
+void InteractorController::grab(Collider& hit, glm::vec2 handPoint, glm::vec2 p) {
+  if (ItemBarController::exists()) ItemBarController::instance()->clearSelected();
   holding = true;
   transform().setPosition(glm::vec3(handPoint, 0));
   // The body goes with it now, so the hinge is made with the hand already at the grab point.
@@ -117,8 +117,8 @@ void InteractorController::Grab(Collider& hit, glm::vec2 handPoint, glm::vec2 p)
     hinge->autoConfigureConnectedAnchor = true;
     hinge->setEnabled(true);
   }
-  if (auto* g = hit.object().getComponent<IGrabableObject>()) g->BeginGrab(p);
-  needOffset = hit.object().getComponent<IControllerWeapone>() != nullptr;
+  if (auto* g = hit.object().getComponent<IGrabbableObject>()) g->beginGrab(p);
+  needOffset = hit.object().getComponent<IControllerWeapon>() != nullptr;
   holdingObject = body;
   moveObject = true;
 }
@@ -128,8 +128,8 @@ void InteractorController::update() {
     deltaBegin += engine().time().deltaTime;
     if (deltaBegin <= 0.25f) return;  // a tap must not drag
     if (holding) {
-      TouchEventManager* tm = TouchEventManager::Instance();
-      MovePositon(moveObject && tm ? tm->firstPointPosition : lastHoldPoint);
+      TouchEventManager* tm = TouchEventManager::instance();
+      movePosition(moveObject && tm ? tm->firstPointPosition : lastHoldPoint);
     }
     showLine(true);
   } else {
@@ -137,9 +137,9 @@ void InteractorController::update() {
   }
 }
 
-void InteractorController::MovePositon(glm::vec2 mousePosition) {
+void InteractorController::movePosition(glm::vec2 mousePosition) {
   if (needOffset) {
-    TouchEventManager* tm = TouchEventManager::Instance();
+    TouchEventManager* tm = TouchEventManager::instance();
     float x1 = tm ? tm->firstPointInWorldPoint().x : 0;
     float x2 = 0;
     if (tm && tm->secondPointIsTouchDown) {
@@ -176,11 +176,11 @@ Routine InteractorController::changeOffset(glm::vec3 newOffset) {
   }
 }
 
-void InteractorController::OnTouchUp(glm::vec2 pos) {
+void InteractorController::onTouchUp(glm::vec2 pos) {
   lastHoldPoint = pos;
   needOffset = false;
-  IGrabableObject* grabable = holdingObject ? holdingObject->object().getComponent<IGrabableObject>() : nullptr;
-  if (holdingObject && !grabable) {
+  IGrabbableObject* grabbable = holdingObject ? holdingObject->object().getComponent<IGrabbableObject>() : nullptr;
+  if (holdingObject && !grabbable) {
     holding = false;
     disconnect();
     holdingObject.reset();
@@ -190,56 +190,56 @@ void InteractorController::OnTouchUp(glm::vec2 pos) {
     moveObject = false;
     return;
   }
-  if (holdingObject && grabable) grabable->EndGrab(screenToWorld(engine(), pos));
+  if (holdingObject && grabbable) grabbable->endGrab(screenToWorld(engine(), pos));
   holding = false;
   disconnect();
   holdingObject.reset();
 }
 
-void InteractorController::OnSingClicked(glm::vec2 pos) {
-  OnTouchUp(pos);
-  TouchEventManager* tm = TouchEventManager::Instance();
-  if (tm && tm->lastClickOnUI) return;
-  if (ItemBarController::Exists() && !ItemBarController::Instance()->slectedItem.itemPrefap.empty()) return;
+void InteractorController::onSingleClicked(glm::vec2 pos) {
+  onTouchUp(pos);
+  TouchEventManager* tm = TouchEventManager::instance();
+  if (tm && tm->lastClickOnUi) return;
+  if (ItemBarController::exists() && !ItemBarController::instance()->selectedItem.itemPrefab.empty()) return;
   if (editModeActive()) return;
   glm::vec2 p = screenToWorld(engine(), pos);
   for (Collider* c : engine().system<PhysicsWorld>().overlapCircleAll(p, 0.25f, kDefaultRaycastLayers)) {
     ISingleClickAction* action = c->object().getComponent<ISingleClickAction>();
     if (!action) action = c->object().getComponentInParent<ISingleClickAction>(true);
     if (action) {
-      action->OnClick(pos);
+      action->onClick(pos);
       return;  // one tap action per tap
     }
   }
 }
 
-void InteractorController::KeepHold(Rigidbody2D* target) {
+void InteractorController::keepHold(Rigidbody2D* target) {
   holdingObject = target;
   keepHoldObject = true;
 }
 
-void InteractorController::UnHold(Rigidbody2D* target) {
+void InteractorController::unhold(Rigidbody2D* target) {
   holdingObject = target;
   if (!target) return;
   keepHoldObject = false;
   holding = false;
   disconnect();
-  if (auto* g = target->object().getComponent<IGrabableObject>()) g->EndGrab(screenToWorld(engine(), lastHoldPoint));
+  if (auto* g = target->object().getComponent<IGrabbableObject>()) g->endGrab(screenToWorld(engine(), lastHoldPoint));
   holdingObject.reset();
 }
 
-void InteractorController::ClearHold() {
-  if (holdingObject) UnHold(holdingObject.get());
+void InteractorController::clearHold() {
+  if (holdingObject) unhold(holdingObject.get());
 }
 
-void InteractorController::UnlockItem(IRewardItem* item) {
+void InteractorController::unlockItem(IRewardItem* item) {
   currentRewardItem = item;
   currentRewardOwner = dynamic_cast<Component*>(item);
-  if (!RewardPanel::Instance) return;
+  if (!RewardPanel::instance) return;
   Ref<InteractorController> self(this);
-  RewardPanel::Instance->RequestUnlockItem([self](bool earned) {
+  RewardPanel::instance->requestUnlockItem([self](bool earned) {
     if (!self || !earned || !self->currentRewardOwner) return;
-    self->currentRewardItem->Unlock();
+    self->currentRewardItem->unlock();
   });
 }
 

@@ -47,22 +47,22 @@ class InteractorController : public Singleton<InteractorController> {
 
   static void declare(Fields& f);
 
-  void OnTouchDown(glm::vec2 pos) { OnHoldDown(pos); }
-  void OnHoldDown(glm::vec2 pos);
-  void OnTouchUp(glm::vec2 pos);
-  void OnSingClicked(glm::vec2 pos);
-  void KeepHold(Rigidbody2D* target);
-  void UnHold(Rigidbody2D* target);
-  void ClearHold();
-  void UnlockItem(IRewardItem* item);
+  void onTouchDown(glm::vec2 pos) { onHoldDown(pos); }
+  void onHoldDown(glm::vec2 pos);
+  void onTouchUp(glm::vec2 pos);
+  void onSingleClicked(glm::vec2 pos);
+  void keepHold(Rigidbody2D* target);
+  void unhold(Rigidbody2D* target);
+  void clearHold();
+  void unlockItem(IRewardItem* item);
 
   void onStart() override;
   void update() override;
 
  private:
-  void Grab(Collider& hit, glm::vec2 handPoint, glm::vec2 p);
+  void grab(Collider& hit, glm::vec2 handPoint, glm::vec2 p);
   bool keepHoldPress(Collider& hit, glm::vec2 p);
-  void MovePositon(glm::vec2 mousePosition);
+  void movePosition(glm::vec2 mousePosition);
   void disconnect();
   void showLine(bool on);
   Routine changeOffset(glm::vec3 newOffset);

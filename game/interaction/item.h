@@ -7,16 +7,16 @@
 
 namespace bb::game {
 
-enum class itemCategories : int32_t {
+enum class ItemCategory : int32_t {
   Character = 0,
   Stabbing = 1,
-  Firearrms = 2,
+  Firearms = 2,
   Explosives = 3,
   Tools = 4,
   Machine = 5,
   Vehicles = 6,
   Animals = 7,
-  Clothings = 8,
+  Clothing = 8,
 };
 
 // A value record; the empty record (no template) stands for "nothing selected".
@@ -24,17 +24,17 @@ struct Item {
   std::string name;
   std::string description;
   int index = 0;
-  TemplateRef itemPrefap;
+  TemplateRef itemPrefab;
   SpritePtr itemSprite;
-  game::itemCategories itemCategories = game::itemCategories::Character;
+  game::ItemCategory category = game::ItemCategory::Character;
 
   static void declare(FieldList<Item>& f) {
     f.field("name", &Item::name)
         .field("description", &Item::description)
         .field("index", &Item::index)
-        .field("itemPrefap", &Item::itemPrefap)
+        .field("itemPrefab", &Item::itemPrefab)
         .field("itemSprite", &Item::itemSprite)
-        .field("itemCategories", &Item::itemCategories);
+        .field("category", &Item::category);
   }
 };
 

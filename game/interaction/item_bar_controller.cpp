@@ -24,117 +24,117 @@ namespace bb::game {
 // ---------------------------------------------------------------- ItemBarController
 
 void ItemBarController::declare(Fields& f) {
-  f.field("ItemCategories", &ItemBarController::ItemCategories)
+  f.field("categories", &ItemBarController::categories)
       .field("maxRagdoll", &ItemBarController::maxRagdoll)
       .field("scrollSelectionObject", &ItemBarController::scrollSelectionObject)
       .field("clickLayerMask", &ItemBarController::clickLayerMask)
-      .field("EraseButton", &ItemBarController::EraseButton)
+      .field("eraseButton", &ItemBarController::eraseButton)
       .field("spawnedEffect", &ItemBarController::spawnedEffect);
 }
 
-void ItemBarController::OnInitialize() {
-  Singleton::OnInitialize();
-  if (TouchEventManager* tm = TouchEventManager::Instance()) {
+void ItemBarController::onInitialize() {
+  Singleton::onInitialize();
+  if (TouchEventManager* tm = TouchEventManager::instance()) {
     Ref<ItemBarController> self(this);
-    tm->FirstPointSingleClick.add([self](glm::vec2 p) {
-      if (self) self->OnSingleClicked(p);
+    tm->firstPointSingleClick.add([self](glm::vec2 p) {
+      if (self) self->onSingleClicked(p);
     });
-    tm->SingleCancel.add([self] {
-      if (self) self->OnSingleClickCancel();
+    tm->singleCancel.add([self] {
+      if (self) self->onSingleClickCancel();
     });
   }
-  if (EraseButton) {
+  if (eraseButton) {
     Ref<ItemBarController> self(this);
-    EraseButton->SetupButton([self] {
-      if (self) self->EraseChange();
+    eraseButton->setupButton([self] {
+      if (self) self->eraseChange();
     }, {});
   }
 }
 
 void ItemBarController::onEnable() {
-  for (auto& c : ItemCategories)
-    if (c) c->Setup(this);
+  for (auto& c : categories)
+    if (c) c->setup(this);
   Ref<ItemBarController> self(this);
-  OnItemSpawned.add([self](Item itm) {
-    if (self) self->OnObjectSpawned(itm);
+  onItemSpawned.add([self](Item itm) {
+    if (self) self->onObjectSpawned(itm);
   });
-  invoke(0.1f, [this] { SelectDf(); });
+  invoke(0.1f, [this] { selectDefault(); });
 }
 
-void ItemBarController::SelectDf() {
-  if (!ItemCategories.empty() && ItemCategories.front()) ItemCategories.front()->Select();
+void ItemBarController::selectDefault() {
+  if (!categories.empty() && categories.front()) categories.front()->select();
 }
 
-void ItemBarController::SetSelect(game::ItemCategories* select) {
-  if (currentCategories.get() != select) {
-    if (InteractorController::Exists()) InteractorController::Instance()->ClearHold();
+void ItemBarController::setSelect(game::ItemCategories* select) {
+  if (currentCategory.get() != select) {
+    if (InteractorController::exists()) InteractorController::instance()->clearHold();
     if (scrollSelectionObject && !scrollSelectionObject->activeSelf()) scrollSelectionObject->setActive(true);
-    for (auto& c : ItemCategories) {
+    for (auto& c : categories) {
       if (!c) continue;
-      if (c.get() == select) c->SetSelected();
-      else c->SetUnSelected();
+      if (c.get() == select) c->setSelected();
+      else c->setUnselected();
     }
-    currentCategories = select;
+    currentCategory = select;
   } else {
-    for (auto& c : ItemCategories)
-      if (c) c->SetUnSelected();
+    for (auto& c : categories)
+      if (c) c->setUnselected();
     if (scrollSelectionObject) scrollSelectionObject->setActive(false);
-    currentCategories.reset();
+    currentCategory.reset();
   }
 }
 
-void ItemBarController::SetCurrentSelectedItem(const Item& _selectedItem) {
-  if (InteractorController::Exists()) InteractorController::Instance()->ClearHold();
-  if (EraseObject) setErase(false);
-  if (!slectedItem.itemPrefap.empty() && _selectedItem.itemPrefap == slectedItem.itemPrefap) {
-    ClearSelected();
+void ItemBarController::setCurrentSelectedItem(const Item& item) {
+  if (InteractorController::exists()) InteractorController::instance()->clearHold();
+  if (eraseObject) setErase(false);
+  if (!selectedItem.itemPrefab.empty() && item.itemPrefab == selectedItem.itemPrefab) {
+    clearSelected();
   } else {
-    slectedItem = _selectedItem;
-    for (auto& c : ItemCategories)
-      if (c) c->ClearSelected();
+    selectedItem = item;
+    for (auto& c : categories)
+      if (c) c->clearSelected();
   }
-  if (NaturalController::Instance) NaturalController::Instance->ClearAllNatural();
-  if (RopeController::Exists()) RopeController::Instance()->ClearRope();
+  if (NaturalController::instance) NaturalController::instance->clearAllNatural();
+  if (RopeController::exists()) RopeController::instance()->clearRope();
 }
 
-void ItemBarController::ClearSelected() {
-  slectedItem = Item{};
-  for (auto& c : ItemCategories)
-    if (c) c->ClearAllSelected();
-  if (EraseObject) setErase(false);
+void ItemBarController::clearSelected() {
+  selectedItem = Item{};
+  for (auto& c : categories)
+    if (c) c->clearAllSelected();
+  if (eraseObject) setErase(false);
 }
 
 void ItemBarController::setErase(bool on) {
-  EraseObject = on;
-  if (EraseButton) {
-    if (on) EraseButton->SetSelected();
-    else EraseButton->SetUnSelected();
+  eraseObject = on;
+  if (eraseButton) {
+    if (on) eraseButton->setSelected();
+    else eraseButton->setUnselected();
   }
 }
 
-void ItemBarController::EraseChange() { setErase(!EraseObject); }
+void ItemBarController::eraseChange() { setErase(!eraseObject); }
 
-void ItemBarController::OnSingleClickCancel() {
-  if (EraseObject) setErase(false);
+void ItemBarController::onSingleClickCancel() {
+  if (eraseObject) setErase(false);
 }
 
 void ItemBarController::closePanels() {
   if (scrollSelectionObject) scrollSelectionObject->setActive(false);
-  for (auto& c : ItemCategories)
-    if (c) c->SetUnSelected();
-  currentCategories.reset();
-  if (RopeController::Exists()) RopeController::Instance()->hidePanel();
-  if (NaturalController::Instance) NaturalController::Instance->hidePanel();
+  for (auto& c : categories)
+    if (c) c->setUnselected();
+  currentCategory.reset();
+  if (RopeController::exists()) RopeController::instance()->hidePanel();
+  if (NaturalController::instance) NaturalController::instance->hidePanel();
 }
 
-void ItemBarController::OnSingleClicked(glm::vec2 pos) {
+void ItemBarController::onSingleClicked(glm::vec2 pos) {
   if (editModeActive()) return;
   glm::vec2 p = screenToWorld(engine(), pos);
   // The point test: the collider that contains p.
   Collider* hit = engine().system<PhysicsWorld>().overlapPoint(p, clickLayerMask);
-  auto overUI = [] { return TouchEventManager::IsPointerOverUIElement(); };
+  auto overUI = [] { return TouchEventManager::isPointerOverUiElement(); };
 
-  if (EraseObject) {
+  if (eraseObject) {
     if (!overUI() && hit && hit->attachedRigidbody() && hit->object().layer() != 11) {
       SceneObject* target = hit->object().parent() ? hit->object().parent() : &hit->object();
       engine().destroy(*target);
@@ -144,29 +144,29 @@ void ItemBarController::OnSingleClicked(glm::vec2 pos) {
     return;
   }
 
-  bool selected = !slectedItem.itemPrefap.empty();
+  bool selected = !selectedItem.itemPrefab.empty();
   if (selected && !overUI() && !hit) {
-    if (slectedItem.itemCategories == itemCategories::Character && UIController::Instance &&
-        UIController::Instance->liveCharacters() >= UIController::Instance->maxCharacter) {
-      toast("Limit human!");
+    if (selectedItem.category == ItemCategory::Character && UiController::instance &&
+        UiController::instance->liveCharacters() >= UiController::instance->maxCharacter) {
+      toast("Character limit reached!");
       return;
     }
-    if (MobileAdsController::Instance) MobileAdsController::Instance->interstitial.trackingInterShow = true;
+    if (MobileAdsController::instance) MobileAdsController::instance->interstitial.trackingInterShow = true;
     glm::vec2 at(p.x, p.y - 1);
-    const SceneObject* proto = engine().prototype(slectedItem.itemPrefap);
+    const SceneObject* proto = engine().prototype(selectedItem.itemPrefab);
     if (proto) {
       engine().instantiate(*proto, at, proto->transform().localRotation());
-      Item copy = slectedItem;
-      OnItemSpawned.raise(copy);
-      if (SoundPlayer::Instance) SoundPlayer::Instance->SpawnedSound();
-      PlaySpawnEffect(at);
+      Item copy = selectedItem;
+      onItemSpawned.raise(copy);
+      if (SoundPlayer::instance) SoundPlayer::instance->playSpawnedSound();
+      playSpawnEffect(at);
       PlayerPrefs& prefs = PlayerPrefs::of(engine());
-      if (copy.itemCategories == itemCategories::Stabbing && prefs.getInt("stableTutorial", 0) <= 0) {
-        if (TutorialController::Instance) TutorialController::Instance->OpenTutorialIndex(2, 2.0f);
+      if (copy.category == ItemCategory::Stabbing && prefs.getInt("stableTutorial", 0) <= 0) {
+        if (TutorialController::instance) TutorialController::instance->openTutorialIndex(2, 2.0f);
         prefs.setInt("stableTutorial", 1);
       }
-      if (copy.itemCategories == itemCategories::Firearrms && prefs.getInt("fireArmTutorial", 0) <= 0) {
-        if (TutorialController::Instance) TutorialController::Instance->OpenTutorialIndex(1, 2.0f);
+      if (copy.category == ItemCategory::Firearms && prefs.getInt("fireArmTutorial", 0) <= 0) {
+        if (TutorialController::instance) TutorialController::instance->openTutorialIndex(1, 2.0f);
         prefs.setInt("fireArmTutorial", 1);
       }
     }
@@ -176,108 +176,108 @@ void ItemBarController::OnSingleClicked(glm::vec2 pos) {
   closePanels();
 }
 
-void ItemBarController::PlaySpawnEffect(glm::vec2 pos) {
+void ItemBarController::playSpawnEffect(glm::vec2 pos) {
   if (!spawnedEffect) return;
   spawnedEffect->transform().setPosition(glm::vec3(pos, 0));
   spawnedEffect->play();
 }
 
-void ItemBarController::OnObjectSpawned(const Item& itm) {
-  if (AnalyticsReporter::Instance) AnalyticsReporter::Instance->UsedByUser(itm.name);
+void ItemBarController::onObjectSpawned(const Item& itm) {
+  if (AnalyticsReporter::instance) AnalyticsReporter::instance->usedByUser(itm.name);
 }
 
 // ---------------------------------------------------------------- ItemCategories
 
 void ItemCategories::declare(Fields& f) {
   f.field("items", &ItemCategories::items)
-      .field("categoriesScrollrect", &ItemCategories::categoriesScrollrect)
+      .field("categoriesScrollRect", &ItemCategories::categoriesScrollRect)
       .field("defaultItem", &ItemCategories::defaultItem)
       .field("button", &ItemCategories::button)
       .field("category", &ItemCategories::category);
 }
 
-void ItemCategories::Setup(ItemBarController* controller) {
-  _controller = controller;
+void ItemCategories::setup(ItemBarController* bar) {
+  controller = bar;
   for (auto& it : items)
-    if (it) it->SetupButton(nullptr, {static_cast<game::ItemCategories*>(this)});
+    if (it) it->setupButton(nullptr, {static_cast<game::ItemCategories*>(this)});
   if (button) {
     Ref<ItemCategories> self(this);
-    button->SetupButton([self] {
-      if (self) self->Select();
+    button->setupButton([self] {
+      if (self) self->select();
     }, {});
-    button->SetUnSelected();
+    button->setUnselected();
   }
 }
 
-void ItemCategories::Select() {
-  if (_controller) _controller->SetSelect(this);
-  if (defaultItem) defaultItem->SelectByDefault();
+void ItemCategories::select() {
+  if (controller) controller->setSelect(this);
+  if (defaultItem) defaultItem->selectByDefault();
 }
 
-void ItemCategories::SelectDefault() {
-  if (defaultItem) defaultItem->SelectByDefault();
+void ItemCategories::selectDefault() {
+  if (defaultItem) defaultItem->selectByDefault();
 }
 
-void ItemCategories::SetSelected() {
-  if (button) button->SetSelected();
-  if (categoriesScrollrect) categoriesScrollrect->setActive(true);
+void ItemCategories::setSelected() {
+  if (button) button->setSelected();
+  if (categoriesScrollRect) categoriesScrollRect->setActive(true);
 }
 
-void ItemCategories::SetUnSelected() {
-  if (button) button->SetUnSelected();
-  if (categoriesScrollrect) categoriesScrollrect->setActive(false);
+void ItemCategories::setUnselected() {
+  if (button) button->setUnselected();
+  if (categoriesScrollRect) categoriesScrollRect->setActive(false);
 }
 
-void ItemCategories::ClearSelected() {
-  if (!_controller || _controller->slectedItem.itemPrefap.empty()) return;
+void ItemCategories::clearSelected() {
+  if (!controller || controller->selectedItem.itemPrefab.empty()) return;
   for (auto& it : items)
-    if (it && !(it->item_data.itemPrefap == _controller->slectedItem.itemPrefap)) it->SetUnSelected();
+    if (it && !(it->itemData.itemPrefab == controller->selectedItem.itemPrefab)) it->setUnselected();
 }
 
-void ItemCategories::ClearAllSelected() {
+void ItemCategories::clearAllSelected() {
   for (auto& it : items)
-    if (it) it->SetUnSelected();
+    if (it) it->setUnselected();
 }
 
-void ItemCategories::SelectItem(ItemSelection* _item) {
+void ItemCategories::selectItem(ItemSelection* item) {
   for (auto& it : items) {
     if (!it) continue;
-    if (it.get() == _item) it->SetSelected();
-    else it->SetUnSelected();
+    if (it.get() == item) it->setSelected();
+    else it->setUnselected();
   }
 }
 
 // ---------------------------------------------------------------- ItemSelection
 
 void ItemSelection::declare(Fields& f) {
-  UISelectedButtton::declare(f);
-  f.field("itemImg", &ItemSelection::itemImg).field("item_data", &ItemSelection::item_data).field("newItem", &ItemSelection::newItem);
+  UiSelectedButton::declare(f);
+  f.field("itemImg", &ItemSelection::itemImg).field("itemData", &ItemSelection::itemData).field("newItem", &ItemSelection::newItem);
 }
 
-void ItemSelection::SetupButton(std::function<void()> _OnButtonClick, const ButtonArgs& args) {
-  UISelectedButtton::SetupButton(std::move(_OnButtonClick), args);
+void ItemSelection::setupButton(std::function<void()> onButtonClick, const ButtonArgs& args) {
+  UiSelectedButton::setupButton(std::move(onButtonClick), args);
   if (!args.empty())
-    if (auto* c = std::any_cast<game::ItemCategories*>(&args[0])) _categories = *c;
-  if (item_data.itemSprite) {
-    if (itemImg) itemImg->sprite = item_data.itemSprite;
-    else if (UiButton* b = button()) b->icon = item_data.itemSprite;
+    if (auto* c = std::any_cast<game::ItemCategories*>(&args[0])) category = *c;
+  if (itemData.itemSprite) {
+    if (itemImg) itemImg->sprite = itemData.itemSprite;
+    else if (UiButton* b = button()) b->icon = itemData.itemSprite;
   }
-  SetUnSelected();
-  if (newItem && !badgeMade_ && GameReferences::Exists()) {
+  setUnselected();
+  if (newItem && !badgeMade_ && GameReferences::exists()) {
     badgeMade_ = true;
-    if (!GameReferences::Instance()->newMark.empty())
-      engine().instantiate(GameReferences::Instance()->newMark, {0, 0}, 0, &object());
+    if (!GameReferences::instance()->newMark.empty())
+      engine().instantiate(GameReferences::instance()->newMark, {0, 0}, 0, &object());
   }
 }
 
-void ItemSelection::ButtonClicked() {
-  UISelectedButtton::ButtonClicked();
-  SelectByDefault();
+void ItemSelection::buttonClicked() {
+  UiSelectedButton::buttonClicked();
+  selectByDefault();
 }
 
-void ItemSelection::SelectByDefault() {
-  if (_categories) _categories->SelectItem(this);
-  if (_categories && _categories->_controller) _categories->_controller->SetCurrentSelectedItem(item_data);
+void ItemSelection::selectByDefault() {
+  if (category) category->selectItem(this);
+  if (category && category->controller) category->controller->setCurrentSelectedItem(itemData);
 }
 
 }  // namespace bb::game

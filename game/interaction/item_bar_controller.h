@@ -19,32 +19,32 @@ class ItemSelection;
 class ItemBarController : public Singleton<ItemBarController> {
   BB_COMPONENT(ItemBarController)
  public:
-  std::vector<Ref<game::ItemCategories>> ItemCategories;
-  Event<Item> OnItemSpawned;
-  Item slectedItem;
+  std::vector<Ref<game::ItemCategories>> categories;
+  Event<Item> onItemSpawned;
+  Item selectedItem;
   int maxRagdoll = 5;
   Ref<SceneObject> scrollSelectionObject;
   // Ground and walls (layer 0) block spawns; UI (5) and ignore-raycast (2) never do.
   uint32_t clickLayerMask = 0xFFFFFFFFu & ~(1u << 2) & ~(1u << 5);
-  Ref<UISelectedButtton> EraseButton;
+  Ref<UiSelectedButton> eraseButton;
   Ref<ParticleEmitter> spawnedEffect;
-  bool EraseObject = false;
-  Ref<game::ItemCategories> currentCategories;
+  bool eraseObject = false;
+  Ref<game::ItemCategories> currentCategory;
 
   static void declare(Fields& f);
 
-  void OnInitialize() override;
+  void onInitialize() override;
   void onEnable() override;
 
-  void SelectDf();
-  void SetSelect(game::ItemCategories* select);
-  void SetCurrentSelectedItem(const Item& _selectedItem);
-  void ClearSelected();
-  void EraseChange();
-  void OnSingleClickCancel();
-  void OnSingleClicked(glm::vec2 pos);
-  void PlaySpawnEffect(glm::vec2 pos);
-  void OnObjectSpawned(const Item& itm);
+  void selectDefault();
+  void setSelect(game::ItemCategories* select);
+  void setCurrentSelectedItem(const Item& item);
+  void clearSelected();
+  void eraseChange();
+  void onSingleClickCancel();
+  void onSingleClicked(glm::vec2 pos);
+  void playSpawnEffect(glm::vec2 pos);
+  void onObjectSpawned(const Item& itm);
 
  private:
   void setErase(bool on);
@@ -55,37 +55,37 @@ class ItemCategories : public Component {
   BB_COMPONENT(ItemCategories)
  public:
   std::vector<Ref<ItemSelection>> items;
-  Ref<ItemBarController> _controller;
-  Ref<SceneObject> categoriesScrollrect;
+  Ref<ItemBarController> controller;
+  Ref<SceneObject> categoriesScrollRect;
   Ref<ItemSelection> defaultItem;
-  Ref<UISelectedButtton> button;
-  game::itemCategories category = game::itemCategories::Character;
+  Ref<UiSelectedButton> button;
+  game::ItemCategory category = game::ItemCategory::Character;
 
   static void declare(Fields& f);
 
-  void Setup(ItemBarController* controller);
-  void Select();
-  void SelectDefault();
-  void SetSelected();
-  void SetUnSelected();
-  void ClearSelected();
-  void ClearAllSelected();
-  void SelectItem(ItemSelection* _item);
+  void setup(ItemBarController* bar);
+  void select();
+  void selectDefault();
+  void setSelected();
+  void setUnselected();
+  void clearSelected();
+  void clearAllSelected();
+  void selectItem(ItemSelection* item);
 };
 
-class ItemSelection : public UISelectedButtton {
+class ItemSelection : public UiSelectedButton {
   BB_COMPONENT(ItemSelection)
  public:
   Ref<UiImage> itemImg;
-  Item item_data;
-  Ref<game::ItemCategories> _categories;
+  Item itemData;
+  Ref<game::ItemCategories> category;
   bool newItem = false;
 
   static void declare(Fields& f);
 
-  void SetupButton(std::function<void()> _OnButtonClick, const ButtonArgs& args) override;
-  void ButtonClicked() override;
-  void SelectByDefault();
+  void setupButton(std::function<void()> onButtonClick, const ButtonArgs& args) override;
+  void buttonClicked() override;
+  void selectByDefault();
 
  private:
   bool badgeMade_ = false;

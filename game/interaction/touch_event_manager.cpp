@@ -26,23 +26,23 @@ void TouchEventManager::declare(Fields& f) {
       .field("singleClickThreshold", &TouchEventManager::singleClickThreshold);
 }
 
-void TouchEventManager::OnInitialize() {
-  Singleton::OnInitialize();
-  FirstPointDown.add([this](glm::vec2 p) { OnFirstPointDown(p); });
-  FirstPointUp.add([this](glm::vec2 p) { OnFirstPointUp(p); });
-  SecondPointDown.add([](glm::vec2) {});
-  SecondPointUp.add([](glm::vec2) {});
-  FirstPointSingleClick.add([](glm::vec2) {});
-  SingleCancel.add([] {});
+void TouchEventManager::onInitialize() {
+  Singleton::onInitialize();
+  firstPointDown.add([this](glm::vec2 p) { onFirstPointDown(p); });
+  firstPointUp.add([this](glm::vec2 p) { onFirstPointUp(p); });
+  secondPointDown.add([](glm::vec2) {});
+  secondPointUp.add([](glm::vec2) {});
+  firstPointSingleClick.add([](glm::vec2) {});
+  singleCancel.add([] {});
 }
 
-void TouchEventManager::OnFirstPointDown(glm::vec2) {
+void TouchEventManager::onFirstPointDown(glm::vec2) {
   singleClickDelta = 0;
   singleClickProcessing = true;
 }
 
-void TouchEventManager::OnFirstPointUp(glm::vec2 pos) {
-  if (singleClickProcessing && singleClickThreshold > singleClickDelta) FirstPointSingleClick.raise(pos);
+void TouchEventManager::onFirstPointUp(glm::vec2 pos) {
+  if (singleClickProcessing && singleClickThreshold > singleClickDelta) firstPointSingleClick.raise(pos);
   singleClickProcessing = false;
 }
 
@@ -53,7 +53,7 @@ void TouchEventManager::update() {
     if (singleClickDelta > singleClickThreshold) {
       singleClickProcessing = false;
       singleClickDelta = 0;
-      SingleCancel.raise();
+      singleCancel.raise();
     }
   }
   Input& input = engine().system<Input>();
@@ -66,15 +66,15 @@ void TouchEventManager::update() {
     const Touch& t = input.touch(0);
     firstPointPosition = t.position;
     if (t.phase == TouchPhase::Began) {
-      lastClickOnUI = IsPointerOverUIElement();
-      FirstPointDown.raise(t.position);
+      lastClickOnUi = isPointerOverUiElement();
+      firstPointDown.raise(t.position);
       firstPointIsTouchDown = true;
     } else if (t.phase == TouchPhase::Ended) {
       if (secondHolding && count < 2) {
-        SecondPointUp.raise(t.position);
+        secondPointUp.raise(t.position);
         secondPointIsTouchDown = false;
       }
-      FirstPointUp.raise(t.position);
+      firstPointUp.raise(t.position);
       firstPointIsTouchDown = false;
     }
   }
@@ -83,11 +83,11 @@ void TouchEventManager::update() {
     const Touch& t = input.touch(1);
     secondPointPosition = t.position;
     if (t.phase == TouchPhase::Began) {
-      SecondPointDown.raise(t.position);
+      secondPointDown.raise(t.position);
       secondPointIsTouchDown = true;
       secondHolding = true;
     } else if (t.phase == TouchPhase::Ended) {
-      SecondPointUp.raise(t.position);
+      secondPointUp.raise(t.position);
       secondPointIsTouchDown = false;
     }
   } else {
@@ -96,18 +96,18 @@ void TouchEventManager::update() {
   }
 }
 
-glm::vec3 TouchEventManager::firstPointInWorldPoint() const { return glm::vec3(GetWorldPos(firstPointPosition), 0); }
+glm::vec3 TouchEventManager::firstPointInWorldPoint() const { return glm::vec3(getWorldPos(firstPointPosition), 0); }
 glm::vec3 TouchEventManager::secondPointInWorldPoint() const {
-  return glm::vec3(GetWorldPos(secondPointPosition), 0);
+  return glm::vec3(getWorldPos(secondPointPosition), 0);
 }
 
-glm::vec2 TouchEventManager::GetWorldPos(glm::vec2 pos) const { return screenToWorld(engine(), pos); }
+glm::vec2 TouchEventManager::getWorldPos(glm::vec2 pos) const { return screenToWorld(engine(), pos); }
 
-void TouchEventManager::GetColliderOnPoint(glm::vec2 pos, Rigidbody2D*& rig, glm::vec2& outPos,
+void TouchEventManager::getColliderOnPoint(glm::vec2 pos, Rigidbody2D*& rig, glm::vec2& outPos,
                                            uint32_t targetLayerMask) const {
   rig = nullptr;
   outPos = {0, 0};
-  glm::vec2 p = GetWorldPos(pos);
+  glm::vec2 p = getWorldPos(pos);
   PhysicsWorld& world = engine().system<PhysicsWorld>();
   // The side-view camera looks straight at the scene plane, so the point test is the collider
   // that contains p.
@@ -133,7 +133,7 @@ void TouchEventManager::GetColliderOnPoint(glm::vec2 pos, Rigidbody2D*& rig, glm
   }
 }
 
-bool TouchEventManager::IsPointerOverUIElement() {
+bool TouchEventManager::isPointerOverUiElement() {
   Engine* e = Engine::current();
   if (!e) return false;
   UiSystem* ui = e->findSystem<UiSystem>();

@@ -23,17 +23,17 @@ class TouchEventManager : public Singleton<TouchEventManager> {
   // Reads touches before any other component's update.
   static constexpr int kPriority = -1000;
 
-  Event<glm::vec2> FirstPointDown;
-  Event<glm::vec2> FirstPointUp;
-  Event<glm::vec2> SecondPointDown;
-  Event<glm::vec2> SecondPointUp;
-  Event<glm::vec2> FirstPointSingleClick;
-  Event<> SingleCancel;
+  Event<glm::vec2> firstPointDown;
+  Event<glm::vec2> firstPointUp;
+  Event<glm::vec2> secondPointDown;
+  Event<glm::vec2> secondPointUp;
+  Event<glm::vec2> firstPointSingleClick;
+  Event<> singleCancel;
 
   bool firstPointIsTouchDown = false;
   bool secondPointIsTouchDown = false;
   bool freeClick = false;
-  bool lastClickOnUI = false;
+  bool lastClickOnUi = false;
   float minSelectRadius = 0.25f;
   float maxSelectRadius = 1.0f;
   Ref<CameraDrag> cameraController;
@@ -48,17 +48,17 @@ class TouchEventManager : public Singleton<TouchEventManager> {
 
   glm::vec3 firstPointInWorldPoint() const;
   glm::vec3 secondPointInWorldPoint() const;
-  glm::vec2 GetWorldPos(glm::vec2 pos) const;
-  void GetColliderOnPoint(glm::vec2 pos, Rigidbody2D*& rig, glm::vec2& outPos, uint32_t targetLayerMask) const;
+  glm::vec2 getWorldPos(glm::vec2 pos) const;
+  void getColliderOnPoint(glm::vec2 pos, Rigidbody2D*& rig, glm::vec2& outPos, uint32_t targetLayerMask) const;
   // Whether a UI element on the "UI" layer is under the pointer.
-  static bool IsPointerOverUIElement();
+  static bool isPointerOverUiElement();
 
-  void OnInitialize() override;
+  void onInitialize() override;
   void update() override;
 
  private:
-  void OnFirstPointDown(glm::vec2 pos);
-  void OnFirstPointUp(glm::vec2 pos);
+  void onFirstPointDown(glm::vec2 pos);
+  void onFirstPointUp(glm::vec2 pos);
 };
 
 // World point under a screen position through the main camera ((0,0) without a camera).

@@ -10,11 +10,11 @@ namespace bb::game {
 class AnalyticsReporter : public Component {
   BB_COMPONENT(AnalyticsReporter)
  public:
-  static inline Ref<AnalyticsReporter> Instance;
-  void onCreate() override { Instance = this; }
-  virtual void LevelStart(const std::string& /*level*/) {}
-  virtual void LevelPassed(const std::string& /*level*/, int /*timeSpent*/) {}
-  virtual void UsedByUser(const std::string& /*itemName*/) {}
+  static inline Ref<AnalyticsReporter> instance;
+  void onCreate() override { instance = this; }
+  virtual void levelStart(const std::string& /*level*/) {}
+  virtual void levelPassed(const std::string& /*level*/, int /*timeSpent*/) {}
+  virtual void usedByUser(const std::string& /*itemName*/) {}
 };
 
 }  // namespace bb::game

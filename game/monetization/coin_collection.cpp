@@ -8,40 +8,40 @@
 namespace bb::game {
 
 void CoinCollection::declare(Fields& f) {
-  f.field("textMeshPro", &CoinCollection::textMeshPro)
+  f.field("coinText", &CoinCollection::coinText)
       .field("animatedCoin", &CoinCollection::animatedCoin)
-      .field("maxCoinperSecond", &CoinCollection::maxCoinperSecond);
+      .field("maxCoinsPerSecond", &CoinCollection::maxCoinsPerSecond);
 }
 
 namespace {
 int addToBalance(Engine& engine, int amount) {
-  if (GameReferences::Exists()) {
-    GameReferences* refs = GameReferences::Instance();
+  if (GameReferences::exists()) {
+    GameReferences* refs = GameReferences::instance();
     refs->setCurrentCoin(refs->currentCoin() + amount);
     return refs->currentCoin();
   }
   // Without the references service the balance still lives under its key.
   PlayerPrefs& prefs = PlayerPrefs::of(engine);
-  int now = prefs.getInt(GameReferences::CURRENT_COIN, 0) + amount;
-  prefs.setInt(GameReferences::CURRENT_COIN, now);
+  int now = prefs.getInt(GameReferences::kCurrentCoinKey, 0) + amount;
+  prefs.setInt(GameReferences::kCurrentCoinKey, now);
   return now;
 }
 }  // namespace
 
-void CoinCollection::SpawnCoin(glm::vec3, int totalCoinAmout) {
-  int balance = addToBalance(engine(), totalCoinAmout);
-  if (textMeshPro) textMeshPro->text = std::to_string(balance);
+void CoinCollection::spawnCoin(glm::vec3, int totalCoinAmount) {
+  int balance = addToBalance(engine(), totalCoinAmount);
+  if (coinText) coinText->text = std::to_string(balance);
 }
 
 void earnCoin(Engine& engine, glm::vec3 pos, int amount) {
-  if (CoinCollection::Instance) {
-    CoinCollection::Instance->SpawnCoin(pos, amount);
+  if (CoinCollection::instance) {
+    CoinCollection::instance->spawnCoin(pos, amount);
     return;
   }
   int balance = addToBalance(engine, amount);
   // Without a collector the HUD's own counter shows the balance.
-  if (UIController::Instance && UIController::Instance->currentCoinText)
-    UIController::Instance->currentCoinText->text = std::to_string(balance);
+  if (UiController::instance && UiController::instance->currentCoinText)
+    UiController::instance->currentCoinText->text = std::to_string(balance);
 }
 
 }  // namespace bb::game

@@ -1,5 +1,5 @@
 #pragma once
-// The coin counter's collector: hits on bodies earn coins through SpawnCoin. Until the flying
+// The coin counter's collector: hits on bodies earn coins through spawnCoin. Until the flying
 // coin icons come, every coin is added to the balance at once and the counter shows the new
 // balance.
 #include "engine/core/engine.h"
@@ -15,20 +15,20 @@ namespace bb::game {
 class CoinCollection : public Component {
   BB_COMPONENT(CoinCollection)
  public:
-  static inline Ref<CoinCollection> Instance;
-  Ref<UiText> textMeshPro;
+  static inline Ref<CoinCollection> instance;
+  Ref<UiText> coinText;
   bool animatedCoin = false;
-  int maxCoinperSecond = 5;
+  int maxCoinsPerSecond = 5;
   int currentCoinWorking = 0;
 
   static void declare(Fields& f);
 
-  // Earns totalCoinAmout coins for a hit at the world position pos.
-  void SpawnCoin(glm::vec3 pos, int totalCoinAmout);
+  // Earns totalCoinAmount coins for a hit at the world position pos.
+  void spawnCoin(glm::vec3 pos, int totalCoinAmount);
 
-  void onCreate() override { Instance = this; }
+  void onCreate() override { instance = this; }
   void onDestroy() override {
-    if (Instance.get() == this) Instance.reset();
+    if (instance.get() == this) instance.reset();
   }
 };
 

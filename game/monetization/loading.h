@@ -1,5 +1,5 @@
 #pragma once
-// The loading screen as the game calls it: every scene change goes through StartLoad. The
+// The loading screen as the game calls it: every scene change goes through startLoad. The
 // loading layer fills it in; without it, scenes are loaded directly.
 #include "engine/core/engine.h"
 
@@ -10,10 +10,10 @@ namespace bb::game {
 class Loading : public Component {
   BB_COMPONENT(Loading)
  public:
-  static inline Ref<Loading> Instance;
+  static inline Ref<Loading> instance;
   bool firstLoad = true;
-  void onCreate() override { Instance = this; }
-  virtual void StartLoad(int sceneIndex, const std::string& /*message*/, bool /*delay*/) {
+  void onCreate() override { instance = this; }
+  virtual void startLoad(int sceneIndex, const std::string& /*message*/, bool /*delay*/) {
     engine().loadScene(sceneIndex);
   }
 };

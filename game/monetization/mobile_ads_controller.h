@@ -10,15 +10,15 @@ class InterstitialController {
  public:
   virtual ~InterstitialController() = default;
   bool trackingInterShow = false;
-  virtual void TryShowAd() {}
+  virtual void tryShowAd() {}
 };
 
 class MobileAdsController : public Component {
   BB_COMPONENT(MobileAdsController)
  public:
-  static inline Ref<MobileAdsController> Instance;
+  static inline Ref<MobileAdsController> instance;
   InterstitialController interstitial;
-  void onCreate() override { Instance = this; }
+  void onCreate() override { instance = this; }
 };
 
 }  // namespace bb::game

@@ -10,16 +10,16 @@ namespace bb::game {
 class IRewardItem {
  public:
   virtual ~IRewardItem() = default;
-  virtual void Unlock() = 0;
+  virtual void unlock() = 0;
 };
 
 class RewardPanel : public Component {
   BB_COMPONENT(RewardPanel)
  public:
-  static inline Ref<RewardPanel> Instance;
-  void onCreate() override { Instance = this; }
+  static inline Ref<RewardPanel> instance;
+  void onCreate() override { instance = this; }
   // Plays a rewarded advertisement; calls back with true when the reward was earned.
-  virtual void RequestUnlockItem(std::function<void(bool)> callback) {
+  virtual void requestUnlockItem(std::function<void(bool)> callback) {
     if (callback) callback(false);
   }
 };

@@ -20,18 +20,18 @@ void Balance::onStart() {
   if (!stopped_) currentBalanceForce = balanceForce;
 }
 
-void Balance::SetBalanceForce(float Force) {
-  balanceForce = Force;
-  currentBalanceForce = Force;
+void Balance::setBalanceForce(float force) {
+  balanceForce = force;
+  currentBalanceForce = force;
 }
 
-void Balance::StopBalance() {
+void Balance::stopBalance() {
   stopped_ = true;
   currentBalanceForce = 0;
   waitingForPlayBalance = false;
 }
 
-void Balance::PlayBalance() {
+void Balance::playBalance() {
   waitingDelta = 0;
   waitingForPlayBalance = true;
 }

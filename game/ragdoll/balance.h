@@ -26,11 +26,11 @@ class Balance : public Component {
 
   static void declare(Fields& f);
 
-  void SetBalanceForce(float Force);
+  void setBalanceForce(float force);
   // Limp at once.
-  void StopBalance();
+  void stopBalance();
   // Starts the ramp back to full strength.
-  void PlayBalance();
+  void playBalance();
 
   // The signed shortest turn from `current` to `target`, in (-180, 180] degrees.
   static float shortestTurn(float current, float target);

@@ -6,8 +6,8 @@
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/app/ui_controller.h"
-#include "game/body/body_path.h"
-#include "game/body/body_path_state.h"
+#include "game/body/body_part.h"
+#include "game/body/body_part_state.h"
 #include "game/body/body_texture_handle.h"
 #include "game/body/cloth_sprite_data.h"
 #include "game/body/clothing_attach_controller.h"
@@ -16,16 +16,16 @@
 namespace bb::game {
 
 void RagdollController::declare(Fields& f) {
-  f.field("CharacterIndex", &RagdollController::CharacterIndex)
-      .field("State", &RagdollController::State)
+  f.field("characterIndex", &RagdollController::characterIndex)
+      .field("state", &RagdollController::state)
       .field("attackUpdater", &RagdollController::attackUpdater)
-      .field("AttackForce", &RagdollController::AttackForce)
+      .field("attackForce", &RagdollController::attackForce)
       .field("head", &RagdollController::head)
       .field("leftHands", &RagdollController::leftHands)
       .field("rightHands", &RagdollController::rightHands)
-      .field("leftFoots", &RagdollController::leftFoots)
-      .field("rightFoots", &RagdollController::rightFoots)
-      .field("bodys", &RagdollController::bodys)
+      .field("leftLegs", &RagdollController::leftLegs)
+      .field("rightLegs", &RagdollController::rightLegs)
+      .field("bodies", &RagdollController::bodies)
       .field("lowerBody", &RagdollController::lowerBody)
       .field("ragdollHead", &RagdollController::ragdollHead)
       .field("firstHand", &RagdollController::firstHand)
@@ -33,8 +33,8 @@ void RagdollController::declare(Fields& f) {
       .field("firstFoot", &RagdollController::firstFoot)
       .field("secondFoot", &RagdollController::secondFoot)
       .field("firstHandGrabTransform", &RagdollController::firstHandGrabTransform)
-      .field("secondHandGrabTransfom", &RagdollController::secondHandGrabTransfom)
-      .field("upperRigtHand", &RagdollController::upperRigtHand)
+      .field("secondHandGrabTransform", &RagdollController::secondHandGrabTransform)
+      .field("upperRightHand", &RagdollController::upperRightHand)
       .field("lowerRightHand", &RagdollController::lowerRightHand)
       .field("handJoints", &RagdollController::handJoints)
       .field("clothApplied", &RagdollController::clothApplied)
@@ -61,19 +61,19 @@ bool RagdollController::valid(const std::vector<Ref<HingeJoint2D>>& joints) {
   return true;
 }
 
-std::vector<Collider*> RagdollController::GetCollider2Ds() const {
+std::vector<Collider*> RagdollController::getColliders() const {
   return object().getComponentsInChildren<Collider>(true);
 }
 
 void RagdollController::ignoreOwnContacts() {
   // Parts of one character never collide with each other; each segment records the colliders
   // after it, which its cut state turns back on.
-  std::vector<Collider*> all = GetCollider2Ds();
+  std::vector<Collider*> all = getColliders();
   PhysicsWorld& world = engine().system<PhysicsWorld>();
   for (std::size_t i = 0; i < all.size(); ++i) {
-    BodyPath* part = all[i]->object().getComponent<BodyPath>();
+    BodyPart* part = all[i]->object().getComponent<BodyPart>();
     for (std::size_t j = i + 1; j < all.size(); ++j) {
-      if (part) part->igroneCollision.emplace_back(all[j]);
+      if (part) part->ignoreCollision.emplace_back(all[j]);
       world.ignoreCollision(*all[i], *all[j], true);
     }
   }
@@ -81,40 +81,40 @@ void RagdollController::ignoreOwnContacts() {
 
 void RagdollController::onStart() {
   ignoreOwnContacts();
-  if (UIController::Instance) UIController::Instance->UpdateActorCount.raise(this, true);
+  if (UiController::instance) UiController::instance->actorCountChanged.raise(this, true);
 }
 
-void RagdollController::Dead() {
-  isalive = false;
-  if (UIController::Instance) UIController::Instance->UpdateActorCount.raise(this, false);
-  StopBalance();
+void RagdollController::die() {
+  isAlive = false;
+  if (UiController::instance) UiController::instance->actorCountChanged.raise(this, false);
+  stopBalance();
 }
 
-void RagdollController::StopBalance() {
+void RagdollController::stopBalance() {
   isHolding = true;
-  for (Balance* b : object().getComponentsInChildren<Balance>(true)) b->StopBalance();
+  for (Balance* b : object().getComponentsInChildren<Balance>(true)) b->stopBalance();
 }
 
-void RagdollController::RevoverBalance() {
+void RagdollController::recoverBalance() {
   isHolding = false;
-  if (!isalive) return;
-  for (Balance* b : object().getComponentsInChildren<Balance>(true)) b->PlayBalance();
+  if (!isAlive) return;
+  for (Balance* b : object().getComponentsInChildren<Balance>(true)) b->playBalance();
 }
 
 void RagdollController::onDestroy() {
   // Raised again on destruction; the HUD removes only what it still lists.
-  if (UIController::Instance) UIController::Instance->UpdateActorCount.raise(this, false);
+  if (UiController::instance) UiController::instance->actorCountChanged.raise(this, false);
 }
 
 // ---------------------------------------------------------------- dressing
 
 namespace {
-bool unhurt(const BodyPath* part) {
-  return part && part->currentState && typeid(*part->currentState) == typeid(BodyFullPathState);
+bool unhurt(const BodyPart* part) {
+  return part && part->currentState && typeid(*part->currentState) == typeid(BodyPartFullState);
 }
 
 // Dresses one segment; true when it was dressed.
-bool dress(BodyPath* part, const SpritePtr& cloth) {
+bool dress(BodyPart* part, const SpritePtr& cloth) {
   if (!part || !cloth || !unhurt(part)) return false;
   auto* r = part->getComponent<SpriteRenderer>();
   if (!r) return false;
@@ -122,57 +122,57 @@ bool dress(BodyPath* part, const SpritePtr& cloth) {
   // with the clothes drawn over it.
   SpritePtr dressed = r->sprite ? dressedSprite(*r->sprite, *cloth) : cloth;
   if (BodyTextureHandle* p = part->textureHandle.get())
-    p->AppyTexture(dressed);
+    p->applyTexture(dressed);
   else
     r->sprite = dressed;
   return true;
 }
 
-BodyPath* partOf(const Ref<HingeJoint2D>& joint) {
+BodyPart* partOf(const Ref<HingeJoint2D>& joint) {
   if (!present(joint)) return nullptr;  // the segment fell off
-  return joint->getComponent<BodyPath>();
+  return joint->getComponent<BodyPart>();
 }
 
-BodyPath* partAt(const std::vector<Ref<HingeJoint2D>>& joints, std::size_t i) {
+BodyPart* partAt(const std::vector<Ref<HingeJoint2D>>& joints, std::size_t i) {
   return i < joints.size() ? partOf(joints[i]) : nullptr;
 }
 }  // namespace
 
-void RagdollController::ApplyCloth(ClothingAttachController& m_cloth) {
+void RagdollController::applyCloth(ClothingAttachController& cloth) {
   if (clothApplied) return;
-  if (CharacterIndex < 0 || static_cast<std::size_t>(CharacterIndex) >= m_cloth.spriteDatas.size()) return;
-  const ClothSpriteData& set = m_cloth.spriteDatas[static_cast<std::size_t>(CharacterIndex)];
+  if (characterIndex < 0 || static_cast<std::size_t>(characterIndex) >= cloth.spriteSets.size()) return;
+  const ClothSpriteData& set = cloth.spriteSets[static_cast<std::size_t>(characterIndex)];
   clothApplied = true;
 
-  BodyPath* headPart = partOf(head);
-  bool headDressed = dress(headPart, set.sprt_head);
+  BodyPart* headPart = partOf(head);
+  bool headDressed = dress(headPart, set.head);
   for (const auto* arm : {&leftHands, &rightHands}) {
-    dress(partAt(*arm, 0), set.sprt_upper_hand);
-    dress(partAt(*arm, 1), set.sprt_lower_hand);
+    dress(partAt(*arm, 0), set.upperArm);
+    dress(partAt(*arm, 1), set.lowerArm);
   }
-  dress(partAt(bodys, 0), set.sprt_upper_body);
-  dress(partAt(bodys, 1), set.sprt_middle_body);
+  dress(partAt(bodies, 0), set.upperBody);
+  dress(partAt(bodies, 1), set.middleBody);
   // The hips hang from nothing: they are dressed through the third torso joint when a character
   // has one, else as the segment everything hangs from.
-  BodyPath* hips = bodys.size() > 2 ? partAt(bodys, 2) : lowerBody.get();
-  dress(hips, set.sprt_lower_body);
-  dress(partAt(leftFoots, 0), set.sprt_upper_foot);
-  bool rightUpperLegDressed = dress(partAt(rightFoots, 0), set.sprt_upper_foot);
-  dress(partAt(leftFoots, 1), set.sprt_lower_foot);
-  dress(partAt(rightFoots, 1), set.sprt_lower_foot);
+  BodyPart* hips = bodies.size() > 2 ? partAt(bodies, 2) : lowerBody.get();
+  dress(hips, set.lowerBody);
+  dress(partAt(leftLegs, 0), set.upperLeg);
+  bool rightUpperLegDressed = dress(partAt(rightLegs, 0), set.upperLeg);
+  dress(partAt(leftLegs, 1), set.lowerLeg);
+  dress(partAt(rightLegs, 1), set.lowerLeg);
 
   // A hat or helmet hangs from an unhurt head, renderer or not.
-  bool headTest = headPart && set.sprt_head && unhurt(headPart);
-  if ((headDressed || headTest) && !m_cloth.headAttach.empty()) {
+  bool headTest = headPart && set.head && unhurt(headPart);
+  if ((headDressed || headTest) && !cloth.headAttach.empty()) {
     SceneObject& h = headPart->object();
     if (SceneObject* hat =
-            engine().instantiate(m_cloth.headAttach, h.transform().position2(), h.transform().rotation(), &h)) {
+            engine().instantiate(cloth.headAttach, h.transform().position2(), h.transform().rotation(), &h)) {
       hat->transform().setLocalPosition(glm::vec3(0, -0.35f, 0));
       if (auto* j = hat->getComponent<HingeJoint2D>()) j->connectedBody = h.getComponent<Rigidbody2D>();
     }
   }
-  if (rightUpperLegDressed && m_cloth.flipUpperLeg)
-    if (auto* r = partAt(rightFoots, 0)->getComponent<SpriteRenderer>()) r->flipX = !r->flipX;
+  if (rightUpperLegDressed && cloth.flipUpperLeg)
+    if (auto* r = partAt(rightLegs, 0)->getComponent<SpriteRenderer>()) r->flipX = !r->flipX;
 }
 
 }  // namespace bb::game

@@ -22,8 +22,8 @@ class Service : public Singleton<Service> {
   BB_COMPONENT(Service)
  public:
   static inline int initializations = 0;
-  void OnInitialize() override {
-    Singleton::OnInitialize();
+  void onInitialize() override {
+    Singleton::onInitialize();
     ++initializations;
   }
 };
@@ -33,7 +33,7 @@ class EarlyAsker : public Component {
   BB_COMPONENT(EarlyAsker)
  public:
   Service* found = nullptr;
-  void onCreate() override { found = Service::Instance(); }
+  void onCreate() override { found = Service::instance(); }
 };
 
 TEST(SingletonTest, AnEarlyLookupInitialisesOnceAndADuplicateIsRefused) {
@@ -50,34 +50,34 @@ TEST(SingletonTest, AnEarlyLookupInitialisesOnceAndADuplicateIsRefused) {
   EXPECT_TRUE(first.initialized);
 
   auto& second = engine.createObject("copy").addComponent<Service>();
-  EXPECT_TRUE(cap.contains("[SingletonComponent] Instance already set for type Service"));
+  EXPECT_TRUE(cap.contains("[SingletonComponent] instance already set for type Service"));
   EXPECT_FALSE(second.initialized);
-  EXPECT_EQ(Service::Instance(), &first);
+  EXPECT_EQ(Service::instance(), &first);
 
   // Destroying the registered one clears it; the next lookup searches again and finds the copy.
   engine.destroy(first.object());
   engine.runFrame(0);
-  EXPECT_FALSE(Service::Exists());
-  EXPECT_EQ(Service::Instance(), &second);
+  EXPECT_FALSE(Service::exists());
+  EXPECT_EQ(Service::instance(), &second);
   EXPECT_EQ(Service::initializations, 2);
 
   engine.destroy(second.object());
   engine.runFrame(0);
-  EXPECT_EQ(Service::Instance(), nullptr);
+  EXPECT_EQ(Service::instance(), nullptr);
   EXPECT_TRUE(cap.contains("[SingletonComponent] Returning null instance for component of type Service."));
 }
 
 struct HudTest : ::testing::Test {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bb_hud_" + std::to_string(::getpid()));
   Engine engine;
-  UIController* hud = nullptr;
+  UiController* hud = nullptr;
   HudTest() {
     std::filesystem::create_directories(dir);
     PlayerPrefs::of(engine).open(dir / "settings.json");
     SceneObject& o = engine.createObject("hud");
     o.setActive(false);
     auto& text = engine.createObject("count", &o).addComponent<UiText>();
-    hud = &o.addComponent<UIController>();
+    hud = &o.addComponent<UiController>();
     hud->characterCountText = &text;
     o.setActive(true);
   }
@@ -88,12 +88,12 @@ TEST_F(HudTest, CountsLiveCharactersAndRemovesEachOnce) {
   std::vector<RagdollController*> r;
   for (int i = 0; i < 3; ++i) r.push_back(&engine.createObject("man").addComponent<RagdollController>());
   engine.runFrame(0.02f);
-  EXPECT_EQ(hud->characterCountText->text, "Character :3/5");
-  r[0]->Dead();
-  EXPECT_EQ(hud->characterCountText->text, "Character :2/5");
+  EXPECT_EQ(hud->characterCountText->text, "Characters: 3/5");
+  r[0]->die();
+  EXPECT_EQ(hud->characterCountText->text, "Characters: 2/5");
   engine.destroy(r[0]->object());  // died, then destroyed: removed only once
   engine.runFrame(0.02f);
-  EXPECT_EQ(hud->characterCountText->text, "Character :2/5");
+  EXPECT_EQ(hud->characterCountText->text, "Characters: 2/5");
   EXPECT_EQ(hud->liveCharacters(), 2);
 }
 
@@ -114,22 +114,22 @@ TEST(SoundPlayerTest, BodyHitsAreAtLeastATenthOfASecondApart) {
   SceneObject& o = engine.createObject("sound");
   auto& src = engine.createObject("fx", &o).addComponent<AudioSource>();
   auto& player = o.addComponent<SoundPlayer>();
-  player.FX_AudioSource = &src;
+  player.fxAudioSource = &src;
   // 0.05 s steps: the hit after 0.05 s is dropped, the one after 0.15 s plays.
   for (int i = 0; i < 3; ++i) engine.runFrame(0.05f);
-  player.PlayBodyHit("body_hit");
+  player.playBodyHit("body_hit");
   engine.runFrame(0.05f);
-  player.PlayBodyHit("body_hit");
+  player.playBodyHit("body_hit");
   engine.runFrame(0.05f);
   engine.runFrame(0.05f);
-  player.PlayBodyHit("body_hit");
+  player.playBodyHit("body_hit");
   EXPECT_EQ(audio.playCountOf("body_hit"), 2);
   // A second player is a duplicate of the run's one and removes itself.
   auto& dup = engine.createObject("sound2").addComponent<SoundPlayer>();
   Ref<SceneObject> dupObj(&dup.object());
   engine.runFrame(0.02f);
   EXPECT_FALSE(dupObj);
-  EXPECT_EQ(SoundPlayer::Instance.get(), &player);
+  EXPECT_EQ(SoundPlayer::instance.get(), &player);
 }
 
 TEST(ToastTest, ANewMessageRestartsTheFadeAtFullOpacity) {
@@ -145,11 +145,11 @@ TEST(ToastTest, ANewMessageRestartsTheFadeAtFullOpacity) {
   toast.toastMessage = &text;
   engine.runFrame(0.1f);
   // The fade takes one frame's time off at once, then one each frame.
-  toast.SendToastMessage("first");
+  toast.sendToastMessage("first");
   EXPECT_TRUE(panel.activeSelf());
   for (int i = 0; i < 6; ++i) engine.runFrame(0.1f);
   EXPECT_NEAR(group.alpha, 0.3f, 1e-4);
-  toast.SendToastMessage("second");
+  toast.sendToastMessage("second");
   EXPECT_EQ(text.text, "second");
   EXPECT_NEAR(group.alpha, 0.9f, 1e-4);
   for (int i = 0; i < 8; ++i) engine.runFrame(0.1f);
@@ -177,8 +177,8 @@ TEST_F(StartupTest, AnUnreadableSettingsFileIsKeptAsideAndThePlayerToldOnce) {
   PlayerPrefs::of(engine).open(dir / "broken.json");
   loadSandbox(0);
   frames(20);
-  ASSERT_NE(ToastMessage::Instance.get(), nullptr);
-  EXPECT_EQ(ToastMessage::Instance->toastMessage->text, SettingsNotice::kMessage);
+  ASSERT_NE(ToastMessage::instance.get(), nullptr);
+  EXPECT_EQ(ToastMessage::instance->toastMessage->text, SettingsNotice::kMessage);
   bool keptAside = false;
   for (auto& f : std::filesystem::directory_iterator(dir))
     keptAside |= f.path().filename().string().rfind("broken.json.bad-", 0) == 0;
@@ -201,17 +201,17 @@ namespace {
 
 TEST_F(StartupTest, ResetReloadsTheMapEmptyAndRestartsTheClock) {
   loadSandbox(0);
-  ItemBarController* bar = ItemBarController::Instance();
+  ItemBarController* bar = ItemBarController::instance();
   (void)bar;
   tapWorld({0, 3.5f});  // the default character
   frames(60);
-  EXPECT_EQ(UIController::Instance->liveCharacters(), 1);
-  EXPECT_GT(UIController::Instance->levelPlayedTime, 0.9f);
-  UIController::Instance->ResetScene();
+  EXPECT_EQ(UiController::instance->liveCharacters(), 1);
+  EXPECT_GT(UiController::instance->levelPlayedTime, 0.9f);
+  UiController::instance->resetScene();
   frames(15);
-  ASSERT_TRUE(UIController::Instance);
-  EXPECT_EQ(UIController::Instance->liveCharacters(), 0);
-  EXPECT_LT(UIController::Instance->levelPlayedTime, 0.5f);
+  ASSERT_TRUE(UiController::instance);
+  EXPECT_EQ(UiController::instance->liveCharacters(), 0);
+  EXPECT_LT(UiController::instance->levelPlayedTime, 0.5f);
   int players = 0, men = 0;
   for (SceneObject* r : engine.roots()) {
     players += r->name() == "SoundPlayer";
@@ -219,7 +219,7 @@ TEST_F(StartupTest, ResetReloadsTheMapEmptyAndRestartsTheClock) {
   }
   EXPECT_EQ(players, 1);  // the run's sound player survived; the scene's copy removed itself
   EXPECT_EQ(men, 0);
-  EXPECT_NE(ItemBarController::Instance(), nullptr);
+  EXPECT_NE(ItemBarController::instance(), nullptr);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ class BodyFixture : public ::testing::Test {
     s.setActive(false);
     auto& fx = s.addComponent<AudioSource>();
     sounds = &s.addComponent<SoundPlayer>();
-    sounds->FX_AudioSource = &fx;
+    sounds->fxAudioSource = &fx;
     s.setActive(true);
   }
 

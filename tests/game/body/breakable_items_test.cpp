@@ -9,7 +9,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/particle_emitter.h"
 #include "engine/render/polygon_piece_renderer.h"
-#include "game/body/body_path.h"
+#include "game/body/body_part.h"
 #include "game/body/material_base.h"
 #include "game/body/object_body_base.h"
 #include "game/body/wall_damage_behavior.h"
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](SceneObject& o) {
                    auto* w = o.getComponent<WoodBody>();
                    ASSERT_NE(w, nullptr);
-                   EXPECT_FLOAT_EQ(w->breakImplus, 40);
+                   EXPECT_FLOAT_EQ(w->breakImpulse, 40);
                    EXPECT_EQ(w->breakSound, "wood_break");
                    expectClip(o.engine(), w->breakSound);
                  }},
@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](SceneObject& o) {
                    auto* w = o.getComponent<WoodBody>();
                    ASSERT_NE(w, nullptr);
-                   EXPECT_FLOAT_EQ(w->breakImplus, 20);
+                   EXPECT_FLOAT_EQ(w->breakImpulse, 20);
                    expectClip(o.engine(), w->breakSound);
                  }},
         ItemCase{"glass_pane",
@@ -77,14 +77,14 @@ INSTANTIATE_TEST_SUITE_P(
                  [](SceneObject& o) {
                    auto* b = o.getComponent<ObjectBodyBase>();
                    ASSERT_NE(b, nullptr);
-                   EXPECT_FLOAT_EQ(b->breakImplus, 8);
+                   EXPECT_FLOAT_EQ(b->breakImpulse, 8);
                    expectClip(o.engine(), b->breakSound);
                  }},
         ItemCase{"brick",
                  [](SceneObject& o) {
                    auto* b = o.getComponent<Brick>();
                    ASSERT_NE(b, nullptr);
-                   EXPECT_EQ(b->healPoint, 40);
+                   EXPECT_EQ(b->hitPoints, 40);
                    EXPECT_EQ(b->hitEffect.path, "templates/effects/brick_crumbs.json");
                    const SceneObject* fx = o.engine().prototype(b->hitEffect);
                    ASSERT_NE(fx, nullptr) << "the crumb effect loads";
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
                  [](SceneObject& o) {
                    auto* b = o.getComponent<Brick>();
                    ASSERT_NE(b, nullptr);
-                   EXPECT_EQ(b->implusDamage, 170);
+                   EXPECT_EQ(b->impulseDamage, 170);
                  }},
         ItemCase{"spiked_wall",
                  [](SceneObject& o) {
@@ -114,7 +114,7 @@ class ImpactMeter : public Component {
  public:
   float hardest = 0;
   void onCollisionEnter(const Collision& c) override {
-    hardest = std::max(hardest, glm::length(BodyPath::ComputeTotalImpulse(c)));
+    hardest = std::max(hardest, glm::length(BodyPart::computeTotalImpulse(c)));
   }
 };
 
@@ -188,7 +188,7 @@ struct Thresholds : testing::SandboxFixture {
 
 TEST_F(Thresholds, APlankSurvivesADropFromSpawnHeightButBreaksWhenThrownAtAWall) {
   loadSandbox(0);
-  ItemBarController::Instance()->SetCurrentSelectedItem(ItemBarController::Instance()->slectedItem);  // hands free
+  ItemBarController::instance()->setCurrentSelectedItem(ItemBarController::instance()->selectedItem);  // hands free
   for (float angle : {0.0f, 30.0f, 90.0f}) EXPECT_TRUE(dropSurvives("wood_plank", angle)) << angle;
   EXPECT_FALSE(throwBreaks("wood_plank", 10)) << "a gentler toss leaves it whole";
   EXPECT_TRUE(throwBreaks("wood_plank", 15));
@@ -197,7 +197,7 @@ TEST_F(Thresholds, APlankSurvivesADropFromSpawnHeightButBreaksWhenThrownAtAWall)
 
 TEST_F(Thresholds, ACrateSurvivesADropFromSpawnHeightButBreaksWhenThrownAtAWall) {
   loadSandbox(0);
-  ItemBarController::Instance()->SetCurrentSelectedItem(ItemBarController::Instance()->slectedItem);
+  ItemBarController::instance()->setCurrentSelectedItem(ItemBarController::instance()->selectedItem);
   for (float angle : {0.0f, 45.0f}) EXPECT_TRUE(dropSurvives("wood_crate", angle)) << angle;
   EXPECT_TRUE(throwBreaks("wood_crate", 15));
   for (auto& [what, impulse] : measured) std::printf("  %s: %.1f\n", what.c_str(), impulse);
@@ -211,18 +211,18 @@ TEST_F(Thresholds, AVaseBreaksWhenDroppedFromSpawnHeight) {
 TEST_F(Thresholds, APieceOfABrokenPlankBreaksAgain) {
   loadSandbox(0);
   SceneObject* plank = engine.instantiate(TemplateRef{itemPath("wood_plank")}, {0, 2}, 0);
-  plank->getComponent<WoodBody>()->AttackToBody({glm::vec2(0.3f, 2), glm::vec2(0, 1), 21});
+  plank->getComponent<WoodBody>()->attackToBody({glm::vec2(0.3f, 2), glm::vec2(0, 1), 21});
   frames(1);
   std::vector<WoodBody*> woods = engine.findObjectsOfType<WoodBody>();
   ASSERT_EQ(woods.size(), 2u) << "the plank's two pieces are wood";
   WoodBody* piece = woods[0];
-  EXPECT_FLOAT_EQ(piece->breakImplus, 20);
+  EXPECT_FLOAT_EQ(piece->breakImpulse, 20);
   EXPECT_NE(piece->getComponent<StableWood>(), nullptr);
   const glm::vec2 at = piece->transform().position2();
   // Struck end-on, as the whole plank was by the wall.
   Collision blow;
   blow.contacts.push_back({at, {1, 0}, 20.5f, 0, nullptr, nullptr});
-  piece->OnCollisionEntered(blow);
+  piece->onCollisionEntered(blow);
   frames(1);
   EXPECT_EQ(engine.findObjectsOfType<WoodBody>().size(), 3u) << "one piece came in two again";
 }
@@ -231,21 +231,21 @@ TEST_F(Thresholds, ABrickAtFiveHitPointsHitWithTwelveEndsAtMinusSevenAndIsCutThe
   loadSandbox(0);
   SceneObject* o = engine.instantiate(TemplateRef{itemPath("brick")}, {0, 2}, 0);
   Brick* brick = o->getComponent<Brick>();
-  brick->healPoint = 5;
+  brick->hitPoints = 5;
   Collision hit;
   hit.contacts.push_back({{0.05f, 1.875f}, {0, 1}, 12, 0, nullptr, nullptr});
-  brick->OnCollisionEntered(hit);
-  EXPECT_EQ(brick->healPoint, -7);
+  brick->onCollisionEntered(hit);
+  EXPECT_EQ(brick->hitPoints, -7);
   EXPECT_TRUE(o->isDestroying());
   auto bricks = engine.findObjectsOfType<Brick>();
   ASSERT_EQ(bricks.size(), 2u);
   // Break the pieces down (across, then along) until they are crumbs under 0.2 units. A piece
-  // starts from its parent's maxHeathPoint: 40 for the template's brick, then the default 100.
+  // starts from its parent's maxHitPoints: 40 for the template's brick, then the default 100.
   for (int round = 0; round < 4 && !bricks.empty(); ++round) {
     for (Brick* b : bricks) {
       Collision c;
       c.contacts.push_back({b->transform().position2(), round % 2 ? glm::vec2(0, 1) : glm::vec2(1, 0), 150, 0, nullptr, nullptr});
-      b->OnCollisionEntered(c);
+      b->onCollisionEntered(c);
     }
     frames(1);
     bricks = engine.findObjectsOfType<Brick>();
@@ -283,8 +283,8 @@ TEST_F(Thresholds, AShatteredCrateAndACutPlankInTheRoomDrawnHeadless) {
   SceneObject* plank = engine.instantiate(TemplateRef{itemPath("wood_plank")}, {2, 0.125f}, 0);
   frames(30);
   shot("room_0_whole.png");
-  crate->getComponent<WoodBody>()->SliceObject(60.0f);
-  plank->getComponent<WoodBody>()->AttackToBody({glm::vec2(2.2f, 0.125f), glm::normalize(glm::vec2(0.3f, 1)), 25});
+  crate->getComponent<WoodBody>()->sliceObject(60.0f);
+  plank->getComponent<WoodBody>()->attackToBody({glm::vec2(2.2f, 0.125f), glm::normalize(glm::vec2(0.3f, 1)), 25});
   EXPECT_GE(engine.findObjectsOfType<WoodBody>().size(), 6u);
   frames(8);
   shot("room_1_breaking.png");

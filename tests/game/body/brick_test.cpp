@@ -14,7 +14,7 @@ constexpr const char* kCrumbs = "templates/effects/brick_crumbs.json";
 struct BrickFixture : BodyFixture {
   Brick& brick(int hp, int w = 64, int h = 32, glm::vec2 at = {0, 0}, float mass = 3) {
     Brick& b = breakable<Brick>(w, h, at, mass, "Brick");
-    b.healPoint = hp;
+    b.hitPoints = hp;
     b.hitEffect.path = kCrumbs;
     return b;
   }
@@ -28,7 +28,7 @@ struct BrickFixture : BodyFixture {
 struct HitCase {
   const char* name;
   int hp;
-  float impulse;  // against implusDamage 10
+  float impulse;  // against impulseDamage 10
   int hpAfter;
   bool cut;
 };
@@ -38,9 +38,9 @@ class BrickImpacts : public BrickFixture, public ::testing::WithParamInterface<H
 TEST_P(BrickImpacts, TakeTheTruncatedImpulseAboveTheThresholdAndBreakAtZero) {
   const HitCase& c = GetParam();
   Brick& b = brick(c.hp);
-  ASSERT_EQ(b.implusDamage, 10);
-  b.OnCollisionEntered(hit({0.2f, -0.25f}, {0, 1}, c.impulse));
-  EXPECT_EQ(b.healPoint, c.hpAfter);
+  ASSERT_EQ(b.impulseDamage, 10);
+  b.onCollisionEntered(hit({0.2f, -0.25f}, {0, 1}, c.impulse));
+  EXPECT_EQ(b.hitPoints, c.hpAfter);
   EXPECT_EQ(b.object().isDestroying(), c.cut);
   EXPECT_EQ(pieces().size(), c.cut ? 2u : 0u);
   EXPECT_EQ(crumbs().size(), c.hpAfter == c.hp ? 0u : 1u) << "a puff marks every hit that counts";
@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(Hits, BrickImpacts,
 
 TEST_F(BrickFixture, AHitPuffsCrumbsAtThePointFacingAlongTheNormal) {
   Brick& b = brick(100);
-  b.OnCollisionEntered(hit({0.3f, 0.25f}, glm::normalize(glm::vec2(-1, 1)), 40));
+  b.onCollisionEntered(hit({0.3f, 0.25f}, glm::normalize(glm::vec2(-1, 1)), 40));
   auto fx = crumbs();
   ASSERT_EQ(fx.size(), 1u);
   EXPECT_NEAR(fx[0]->transform().position().x, 0.3f, 1e-5f);
@@ -81,8 +81,8 @@ class BrickShots : public BrickFixture, public ::testing::WithParamInterface<Sho
 TEST_P(BrickShots, TakeTheShotsStrengthAboveTheThreshold) {
   const ShotCase& c = GetParam();
   Brick& b = brick(c.hp);
-  b.Shoot({c.force, glm::vec2(-0.2f, 0), glm::vec3(0, -1, 0)});
-  EXPECT_EQ(b.healPoint, c.hpAfter);
+  b.shoot({c.force, glm::vec2(-0.2f, 0), glm::vec3(0, -1, 0)});
+  EXPECT_EQ(b.hitPoints, c.hpAfter);
   EXPECT_EQ(b.object().isDestroying(), c.cut);
   EXPECT_EQ(pieces().size(), c.cut ? 2u : 0u);
   if (c.hpAfter != c.hp) {
@@ -102,17 +102,17 @@ INSTANTIATE_TEST_SUITE_P(Shots, BrickShots,
 
 TEST_F(BrickFixture, PiecesAreBricksWithTheParentsHitPointsAndWholeMass) {
   Brick& b = brick(5, 64, 32, {0, 0}, 3);
-  b.maxHeathPoint = 77;
-  b.implusDamage = 25;
-  b.OnCollisionEntered(hit({0.1f, 0}, {0, 1}, 40));  // cut down through the middle
+  b.maxHitPoints = 77;
+  b.impulseDamage = 25;
+  b.onCollisionEntered(hit({0.1f, 0}, {0, 1}, 40));  // cut down through the middle
   auto made = pieces();
   ASSERT_EQ(made.size(), 2u);
   for (SceneObject* p : made) {
     auto* pb = p->getComponent<Brick>();
     ASSERT_NE(pb, nullptr);
-    EXPECT_EQ(pb->healPoint, 77);
-    EXPECT_EQ(pb->maxHeathPoint, 100) << "other fields keep their defaults";
-    EXPECT_EQ(pb->implusDamage, 10);
+    EXPECT_EQ(pb->hitPoints, 77);
+    EXPECT_EQ(pb->maxHitPoints, 100) << "other fields keep their defaults";
+    EXPECT_EQ(pb->impulseDamage, 10);
     EXPECT_EQ(pb->hitEffect.path, kCrumbs);
     EXPECT_FLOAT_EQ(p->getComponent<Rigidbody2D>()->mass, 3);
   }
@@ -121,7 +121,7 @@ TEST_F(BrickFixture, PiecesAreBricksWithTheParentsHitPointsAndWholeMass) {
 TEST_F(BrickFixture, SmallPiecesCrumbleAway) {
   // 0.25 x 0.125 units cut in two: both halves are under 0.2 across.
   Brick& b = brick(1, 16, 8);
-  b.OnCollisionEntered(hit({0, 0}, {0, 1}, 12));
+  b.onCollisionEntered(hit({0, 0}, {0, 1}, 12));
   EXPECT_TRUE(b.object().isDestroying());
   EXPECT_TRUE(pieces().empty());
   auto fx = crumbs();
@@ -133,12 +133,12 @@ TEST_F(BrickFixture, SmallPiecesCrumbleAway) {
 
 TEST_F(BrickFixture, MaterialBaseItselfOnlyCuts) {
   MaterialBase& m = breakable<MaterialBase>();
-  m.OnCollisionEntered(hit({0, 0}, {0, 1}, 1000));
-  m.Shoot({glm::vec3(1000, 0, 0), glm::vec2(0), glm::vec3(1, 0, 0)});
-  m.Exploision({glm::vec2(0), glm::vec2(1000, 0)});
+  m.onCollisionEntered(hit({0, 0}, {0, 1}, 1000));
+  m.shoot({glm::vec3(1000, 0, 0), glm::vec2(0), glm::vec3(1, 0, 0)});
+  m.explosion({glm::vec2(0), glm::vec2(1000, 0)});
   EXPECT_FALSE(m.object().isDestroying());
-  EXPECT_EQ(m.healPoint, 100);
-  m.SliceObject(glm::vec3(0.1f, 0, 0), glm::vec3(0, 1, 0));
+  EXPECT_EQ(m.hitPoints, 100);
+  m.sliceObject(glm::vec3(0.1f, 0, 0), glm::vec3(0, 1, 0));
   auto made = pieces();
   ASSERT_EQ(made.size(), 2u);
   for (SceneObject* p : made) {
@@ -149,9 +149,9 @@ TEST_F(BrickFixture, MaterialBaseItselfOnlyCuts) {
 
 TEST_F(BrickFixture, AMalformedShotIsIgnored) {
   Brick& b = brick(50);
-  b.Shoot({});
-  b.Shoot({std::string("bang"), glm::vec2(0), glm::vec3(0, 1, 0)});
-  EXPECT_EQ(b.healPoint, 50);
+  b.shoot({});
+  b.shoot({std::string("bang"), glm::vec2(0), glm::vec3(0, 1, 0)});
+  EXPECT_EQ(b.hitPoints, 50);
 }
 
 }  // namespace

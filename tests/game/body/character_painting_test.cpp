@@ -5,7 +5,7 @@
 #include "engine/render/offscreen_target.h"
 #include "engine/render/particle_emitter.h"
 #include "engine/render/renderer.h"
-#include "tests/game/body/body_path_fixture.h"
+#include "tests/game/body/body_part_fixture.h"
 #include "tests/game/sandbox_fixture.h"
 
 #include <gtest/gtest.h>
@@ -28,27 +28,27 @@ class CharacterPainting : public testing::CharacterFixture {
     const double end = engine.time().time + s - 1e-6;
     while (engine.time().time < end) engine.runFrame(1 / 32.0f);
   }
-  static std::vector<BodyPath*> segments(RagdollController& c) {
-    return c.object().getComponentsInChildren<BodyPath>(true);
+  static std::vector<BodyPart*> segments(RagdollController& c) {
+    return c.object().getComponentsInChildren<BodyPart>(true);
   }
 };
 
 TEST_F(CharacterPainting, EverySegmentOfEveryCharacterPaintsIntoAPictureOfItsOwn) {
   for (const char* name : {"man", "woman", "robot", "golem"}) {
     RagdollController& c = spawn(name);
-    std::vector<BodyPath*> parts = segments(c);
+    std::vector<BodyPart*> parts = segments(c);
     EXPECT_EQ(parts.size(), 12u) << name;
-    for (BodyPath* p : parts) {
+    for (BodyPart* p : parts) {
       BodyTextureHandle* h = p->textureHandle.get();
       ASSERT_NE(h, nullptr) << name << " " << p->name();
       EXPECT_TRUE(h->ready()) << name << " " << p->name();
       EXPECT_GE(h->cutColors.size(), 2u) << name << " " << p->name();
       EXPECT_FALSE(h->fireColors.empty()) << name << " " << p->name();
-      EXPECT_FALSE(h->axitColor.empty()) << name << " " << p->name();
+      EXPECT_FALSE(h->acidColors.empty()) << name << " " << p->name();
       // Not the library's art, which every character of this kind shares.
       EXPECT_NE(h->spriteTexture(), h->maskedTexture.get()) << name << " " << p->name();
       // Within the limb-width rule, so the 6 x 6 stamp is a cut and not a blot.
-      EXPECT_GE(h->_width, 16) << name << " " << p->name();
+      EXPECT_GE(h->width, 16) << name << " " << p->name();
     }
     engine.destroy(c.object());
     frames(1);
@@ -57,19 +57,19 @@ TEST_F(CharacterPainting, EverySegmentOfEveryCharacterPaintsIntoAPictureOfItsOwn
 
 TEST_F(CharacterPainting, ABurningForearmFallsOffAtFiftySecondsHurtingTheUpperArmThenIsDestroyed) {
   RagdollController& c = spawn("man");
-  BodyPath& forearm = part(c, "LeftLowerArm");
-  BodyPath& upper = part(c, "LeftUpperArm");
+  BodyPart& forearm = part(c, "LeftLowerArm");
+  BodyPart& upper = part(c, "LeftUpperArm");
   Ref<SceneObject> gone = &forearm.object();
   const int before = woundPixels(upper);
-  forearm.AffectHot();
-  EXPECT_TRUE(c.isalive);  // an arm is not vital
+  forearm.affectHot();
+  EXPECT_TRUE(c.isAlive);  // an arm is not vital
   scaledSeconds(50 - 0.125);
   ASSERT_TRUE(gone);
   EXPECT_NE(forearm.getComponent<HingeJoint2D>(), nullptr);
-  EXPECT_TRUE(in<BodyFullPathState>(upper));
+  EXPECT_TRUE(in<BodyPartFullState>(upper));
   scaledSeconds(0.125);
   EXPECT_EQ(forearm.getComponent<HingeJoint2D>(), nullptr);
-  EXPECT_FALSE(in<BodyFullPathState>(upper)) << "the upper arm takes 100 where the forearm hung";
+  EXPECT_FALSE(in<BodyPartFullState>(upper)) << "the upper arm takes 100 where the forearm hung";
   EXPECT_GT(woundPixels(upper), before);
   scaledSeconds(4);
   EXPECT_FALSE(gone) << "destroyed 1 to 4 s after it fell";
@@ -77,24 +77,24 @@ TEST_F(CharacterPainting, ABurningForearmFallsOffAtFiftySecondsHurtingTheUpperAr
 
 TEST_F(CharacterPainting, AcidOnTheHeadTakesItOffAtTwentyFiveSecondsAndTheCharacterDies) {
   RagdollController& c = spawn("woman");
-  BodyPath& head = part(c, "Head");
+  BodyPart& head = part(c, "Head");
   ASSERT_TRUE(head.requireForAlive);
-  head.AxitAttack();
+  head.acidAttack();
   scaledSeconds(25 - 0.125);
-  EXPECT_TRUE(c.isalive) << "acid does not kill by itself";
+  EXPECT_TRUE(c.isAlive) << "acid does not kill by itself";
   EXPECT_NE(head.getComponent<HingeJoint2D>(), nullptr);
   scaledSeconds(0.125);
   EXPECT_EQ(head.getComponent<HingeJoint2D>(), nullptr);
-  EXPECT_FALSE(c.isalive) << "losing the head does";
+  EXPECT_FALSE(c.isAlive) << "losing the head does";
 }
 
 TEST_F(CharacterPainting, AFrozenForearmHoldsItsElbowUntilItThaws) {
   RagdollController& c = spawn("robot");
-  BodyPath& forearm = part(c, "LeftLowerArm");
+  BodyPart& forearm = part(c, "LeftLowerArm");
   HingeJoint2D& elbow = *forearm.getComponent<HingeJoint2D>();
   Rigidbody2D& body = *forearm.getComponent<Rigidbody2D>();
   const float lower = elbow.lowerAngle, upper = elbow.upperAngle;
-  forearm.AffectIce();
+  forearm.affectIce();
   const float held = elbow.jointAngle();
   // Twisted hard for half a second, it stays where it froze.
   for (int i = 0; i < 30; ++i) {
@@ -102,7 +102,7 @@ TEST_F(CharacterPainting, AFrozenForearmHoldsItsElbowUntilItThaws) {
     frames(1);
   }
   EXPECT_NEAR(elbow.jointAngle(), held, 2.0f);
-  forearm.textureHandle->IceExit();
+  forearm.textureHandle->iceExit();
   EXPECT_EQ(elbow.lowerAngle, lower);
   EXPECT_EQ(elbow.upperAngle, upper);
   for (int i = 0; i < 30; ++i) {
@@ -131,9 +131,9 @@ TEST_F(CharacterPainting, AHeadlessScreenshotShowsFrostFireAndAcidSideBySide) {
   RagdollController& frozen = spawn("man", {-0.9f, 0});
   RagdollController& burning = spawn("man", {0, 0});
   RagdollController& eaten = spawn("man", {0.9f, 0});
-  for (BodyPath* p : segments(frozen)) p->AffectIce();
-  for (BodyPath* p : segments(burning)) p->AffectHot();
-  for (BodyPath* p : segments(eaten)) p->AxitAttack();
+  for (BodyPart* p : segments(frozen)) p->affectIce();
+  for (BodyPart* p : segments(burning)) p->affectHot();
+  for (BodyPart* p : segments(eaten)) p->acidAttack();
   frames(330);  // 5.5 s: two acid passes, flames and frost glints under way
 
   const PixelImage shot = renderer.readPixels();
@@ -180,16 +180,16 @@ TEST_F(SandboxPainting, SegmentsInTheSandboxWearFireAcidAndIceEffects) {
   BodyTextureHandle* arm = man->find("LeftLowerArm")->getComponent<BodyTextureHandle>();
   BodyTextureHandle* leg = man->find("LeftLowerLeg")->getComponent<BodyTextureHandle>();
   ASSERT_TRUE(arm && leg);
-  arm->HotBody();
-  leg->StartIce();
+  arm->hotBody();
+  leg->startIce();
   EXPECT_TRUE(arm->currentFireObject);
   EXPECT_TRUE(leg->currentIceParticle);
-  arm->FireExit();
-  arm->TakeAxit();
-  EXPECT_TRUE(arm->currentAxitObject);
+  arm->fireExit();
+  arm->takeAcid();
+  EXPECT_TRUE(arm->currentAcidObject);
   frames(30);
   for (BodyTextureHandle* h : {arm, leg})
-    for (SceneObject* effect : {h->currentAxitObject.get(), h->currentIceParticle.get()})
+    for (SceneObject* effect : {h->currentAcidObject.get(), h->currentIceParticle.get()})
       if (effect) {
         EXPECT_GT(effect->getComponent<ParticleEmitter>()->particleCount(), 0u);
       }

@@ -1,6 +1,6 @@
 #include "engine/core/log.h"
 #include "game/body/bitmap_mask.h"
-#include "game/body/body_path.h"
+#include "game/body/body_part.h"
 #include "game/body/change_color_by_collision.h"
 #include "game/body/collision_sound_active.h"
 #include "game/body/explosion_body.h"
@@ -34,12 +34,12 @@ TEST_F(BodyFixture, AnExplosionBodyShattersObjectBodiesItPressesHarderThanItsThr
 }
 
 // A body part that notes what it is handed.
-class RecordingPart : public BodyPath {
+class RecordingPart : public BodyPart {
   BB_COMPONENT(RecordingPart)
  public:
   std::vector<TakeDamageBehavior*> sources;
   std::vector<Collision> contacts;
-  void TakeDamageFromSource(TakeDamageBehavior& source, const DamageArgs& args) override {
+  void takeDamageFromSource(TakeDamageBehavior& source, const DamageArgs& args) override {
     sources.push_back(&source);
     if (!args.empty())
       if (auto* c = std::any_cast<Collision>(&args[0])) contacts.push_back(*c);
@@ -50,7 +50,7 @@ TEST_F(BodyFixture, ADamagingWallHandsHardContactsToTheBodyPartItHit) {
   SceneObject& wall = engine.createObject("Spikes");
   auto& wallBox = wall.addComponent<BoxCollider2D>();
   auto& spikes = wall.addComponent<WallDamageBehavior>();
-  spikes.implusDamage = 10;
+  spikes.impulseDamage = 10;
   SceneObject& arm = engine.createObject("Arm");
   auto& armBox = arm.addComponent<BoxCollider2D>();
   auto& part = arm.addComponent<RecordingPart>();

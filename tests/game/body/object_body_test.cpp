@@ -1,5 +1,5 @@
 #include "engine/core/log.h"
-#include "game/body/body_path.h"
+#include "game/body/body_part.h"
 #include "game/body/object_body_base.h"
 #include "game/weapons/melee_attack.h"
 #include "tests/game/body/body_test_support.h"
@@ -24,7 +24,7 @@ class TotalImpulse : public ::testing::TestWithParam<ImpulseCase> {};
 TEST_P(TotalImpulse, SumsNormalAndTangentImpulsesOverEveryPoint) {
   Collision c;
   c.contacts = GetParam().points;
-  const glm::vec2 got = BodyPath::ComputeTotalImpulse(c);
+  const glm::vec2 got = BodyPart::computeTotalImpulse(c);
   EXPECT_NEAR(got.x, GetParam().expected.x, 1e-5f);
   EXPECT_NEAR(got.y, GetParam().expected.y, 1e-5f);
 }
@@ -53,10 +53,10 @@ struct BlowCase {
 
 class Blows : public BodyFixture, public ::testing::WithParamInterface<BlowCase> {};
 
-// breakImplus 400 (the default); a 1 x 1 unit body at the origin.
-TEST_P(Blows, BreakOnlyAboveBreakImplus) {
+// breakImpulse 400 (the default); a 1 x 1 unit body at the origin.
+TEST_P(Blows, BreakOnlyAboveBreakImpulse) {
   auto& body = breakable<BrittleBody>();
-  ASSERT_FLOAT_EQ(body.breakImplus, 400);
+  ASSERT_FLOAT_EQ(body.breakImpulse, 400);
   SceneObject& o = body.object();
   GetParam().blow(body);
   const auto made = pieces();
@@ -81,40 +81,40 @@ Collision impact(float normal, float tangent = 0) { return BodyFixture::hit({0, 
 INSTANTIATE_TEST_SUITE_P(
     EntryPoints, Blows,
     ::testing::Values(
-        BlowCase{"impact_equal", [](ObjectBodyBase& b) { b.OnCollisionEntered(impact(400)); }, Outcome::Whole},
-        BlowCase{"impact_above", [](ObjectBodyBase& b) { b.OnCollisionEntered(impact(400.5f)); }, Outcome::Cut},
-        BlowCase{"impact_by_friction", [](ObjectBodyBase& b) { b.OnCollisionEntered(impact(0, 401)); }, Outcome::Cut},
-        BlowCase{"impact_without_points", [](ObjectBodyBase& b) { b.OnCollisionEntered(Collision{}); }, Outcome::Whole},
+        BlowCase{"impact_equal", [](ObjectBodyBase& b) { b.onCollisionEntered(impact(400)); }, Outcome::Whole},
+        BlowCase{"impact_above", [](ObjectBodyBase& b) { b.onCollisionEntered(impact(400.5f)); }, Outcome::Cut},
+        BlowCase{"impact_by_friction", [](ObjectBodyBase& b) { b.onCollisionEntered(impact(0, 401)); }, Outcome::Cut},
+        BlowCase{"impact_without_points", [](ObjectBodyBase& b) { b.onCollisionEntered(Collision{}); }, Outcome::Whole},
         BlowCase{"attack_equal",
-                 [](ObjectBodyBase& b) { b.AttackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 400}); }, Outcome::Whole},
+                 [](ObjectBodyBase& b) { b.attackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 400}); }, Outcome::Whole},
         BlowCase{"attack_above",
-                 [](ObjectBodyBase& b) { b.AttackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 401}); }, Outcome::Cut},
+                 [](ObjectBodyBase& b) { b.attackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 401}); }, Outcome::Cut},
         BlowCase{"shot_equal",
                  [](ObjectBodyBase& b) {
-                   b.ShootToBody({glm::vec3(0.1f, 0, 0), glm::vec3(400, 0, 0), glm::vec2(0, 1)});
+                   b.shootToBody({glm::vec3(0.1f, 0, 0), glm::vec3(400, 0, 0), glm::vec2(0, 1)});
                  },
                  Outcome::Whole},
         BlowCase{"shot_depth_does_not_count",
                  [](ObjectBodyBase& b) {
-                   b.ShootToBody({glm::vec3(0.1f, 0, 0), glm::vec3(0, 400, 900), glm::vec2(0, 1)});
+                   b.shootToBody({glm::vec3(0.1f, 0, 0), glm::vec3(0, 400, 900), glm::vec2(0, 1)});
                  },
                  Outcome::Whole},
         BlowCase{"shot_above",
                  [](ObjectBodyBase& b) {
-                   b.ShootToBody({glm::vec3(0.1f, 0, 0), glm::vec3(300, 300, 0), glm::vec2(0, 1)});
+                   b.shootToBody({glm::vec3(0.1f, 0, 0), glm::vec3(300, 300, 0), glm::vec2(0, 1)});
                  },
                  Outcome::Cut},
         BlowCase{"blast_equal",
-                 [](ObjectBodyBase& b) { b.ExploisionToBody({glm::vec2(0.5f, 0), glm::vec2(400, 0), glm::vec2(1, 0)}); },
+                 [](ObjectBodyBase& b) { b.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(400, 0), glm::vec2(1, 0)}); },
                  Outcome::Whole},
         BlowCase{"blast_above",
-                 [](ObjectBodyBase& b) { b.ExploisionToBody({glm::vec2(0.5f, 0), glm::vec2(0, 401), glm::vec2(1, 0)}); },
+                 [](ObjectBodyBase& b) { b.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(0, 401), glm::vec2(1, 0)}); },
                  Outcome::Shattered},
         BlowCase{"blast_given_two_items",
-                 [](ObjectBodyBase& b) { b.ExploisionToBody({glm::vec2(0.5f, 0), glm::vec2(0, -401)}); },
+                 [](ObjectBodyBase& b) { b.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(0, -401)}); },
                  Outcome::Shattered},
         BlowCase{"contact_blast_always",
-                 [](ObjectBodyBase& b) { b.ExploisionToBodyA({glm::vec2(0.5f, 0), glm::vec2(-1, 0)}); },
+                 [](ObjectBodyBase& b) { b.explosionToBodyA({glm::vec2(0.5f, 0), glm::vec2(-1, 0)}); },
                  Outcome::Shattered}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -125,7 +125,7 @@ TEST_F(BodyFixture, AnImpactAtTheCornersStillBreaksTheObjectThroughTheMiddle) {
   Collision landing;
   landing.contacts.push_back({{-0.5f, -0.5f}, {0, 1}, 300, 0, nullptr, nullptr});
   landing.contacts.push_back({{0.5f, -0.5f}, {0, 1}, 300, 0, nullptr, nullptr});
-  body.OnCollisionEntered(landing);
+  body.onCollisionEntered(landing);
   ASSERT_TRUE(body.object().isDestroying());
   auto made = pieces();
   ASSERT_EQ(made.size(), 2u);
@@ -134,7 +134,7 @@ TEST_F(BodyFixture, AnImpactAtTheCornersStillBreaksTheObjectThroughTheMiddle) {
   auto& tilted = breakable<BrittleBody>(64, 64, {3, 0});
   tilted.transform().setRotation(30);
   const glm::vec2 corner = tilted.transform().transformPoint({-0.5f, -0.5f});
-  tilted.OnCollisionEntered(hit(corner, {0, 1}, 500));
+  tilted.onCollisionEntered(hit(corner, {0, 1}, 500));
   EXPECT_TRUE(tilted.object().isDestroying());
   EXPECT_EQ(pieces().size(), 4u);
 }
@@ -142,46 +142,46 @@ TEST_F(BodyFixture, AnImpactAtTheCornersStillBreaksTheObjectThroughTheMiddle) {
 TEST_F(BodyFixture, MalformedArgumentsAreIgnoredWithAWarning) {
   auto& body = breakable<BrittleBody>();
   log::Capture log;
-  body.AttackToBody({});
-  body.AttackToBody({glm::vec2(0), glm::vec2(0, 1), std::string("lots")});
-  body.ShootToBody({1, 2, 3});
-  body.ExploisionToBody({glm::vec2(0)});
-  body.ExploisionToBodyA({3.0f});
+  body.attackToBody({});
+  body.attackToBody({glm::vec2(0), glm::vec2(0, 1), std::string("lots")});
+  body.shootToBody({1, 2, 3});
+  body.explosionToBody({glm::vec2(0)});
+  body.explosionToBodyA({3.0f});
   EXPECT_FALSE(body.object().isDestroying());
   EXPECT_TRUE(pieces().empty());
   EXPECT_EQ(log.count("is ignored"), 5);
   // A strength boxed as a float still counts.
-  body.AttackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 401.0f});
+  body.attackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 401.0f});
   EXPECT_TRUE(body.object().isDestroying());
 }
 
 TEST_F(BodyFixture, OnlyAnImpactBreakPlaysTheBreakSound) {
   auto& a = breakable<BrittleBody>(64, 64, {-3, 0});
   a.breakSound = "glass_break";
-  a.OnCollisionEntered(hit({-3, 0}, {0, 1}, 399));
+  a.onCollisionEntered(hit({-3, 0}, {0, 1}, 399));
   EXPECT_EQ(played("glass_break"), 0);
-  a.OnCollisionEntered(hit({-3, 0}, {0, 1}, 401));
+  a.onCollisionEntered(hit({-3, 0}, {0, 1}, 401));
   EXPECT_EQ(played("glass_break"), 1);
   auto& b = breakable<BrittleBody>(64, 64, {3, 0});
   b.breakSound = "glass_break";
-  b.AttackToBody({glm::vec2(3, 0), glm::vec2(0, 1), 500});
+  b.attackToBody({glm::vec2(3, 0), glm::vec2(0, 1), 500});
   EXPECT_TRUE(b.object().isDestroying());
   EXPECT_EQ(played("glass_break"), 1);
   auto& c = breakable<BrittleBody>(64, 64, {0, 3});
-  c.OnCollisionEntered(hit({0, 3}, {0, 1}, 401));  // no sound set: breaks silently
+  c.onCollisionEntered(hit({0, 3}, {0, 1}, 401));  // no sound set: breaks silently
   EXPECT_TRUE(c.object().isDestroying());
   EXPECT_EQ(engine.system<AudioSystem>().playCount(), 1u);
 }
 
-TEST_F(BodyFixture, ALineCutFreesTheBodyTakesOutChildCollidersAndRaisesOnExpolision) {
+TEST_F(BodyFixture, ALineCutFreesTheBodyTakesOutChildCollidersAndRaisesOnExplosion) {
   auto& body = breakable<BrittleBody>();
   body.getComponent<Rigidbody2D>()->setConstraints(RigidbodyConstraints::FreezeAll);
   SceneObject& handle = engine.createObject("Handle", &body.object());
   handle.transform().setLocalPosition(glm::vec2(0, 1));
   handle.addComponent<CircleCollider2D>().radius = 0.1f;
   int raised = 0;
-  body.OnExpolision.add([&] { ++raised; });
-  body.SliceObject(glm::vec3(0.1f, 0, 0), glm::vec3(0, 5, 0));  // the direction need not be unit length
+  body.onExplosion.add([&] { ++raised; });
+  body.sliceObject(glm::vec3(0.1f, 0, 0), glm::vec3(0, 5, 0));  // the direction need not be unit length
   EXPECT_EQ(raised, 1);
   auto made = pieces();
   ASSERT_EQ(made.size(), 2u);
@@ -199,8 +199,8 @@ TEST_F(BodyFixture, ALineCutFreesTheBodyTakesOutChildCollidersAndRaisesOnExpolis
 TEST_F(BodyFixture, ALineCutWithoutADirectionCutsNothing) {
   auto& body = breakable<BrittleBody>();
   int raised = 0;
-  body.OnExpolision.add([&] { ++raised; });
-  body.SliceObject(glm::vec3(0), glm::vec3(0, 1e-6f, 0));
+  body.onExplosion.add([&] { ++raised; });
+  body.sliceObject(glm::vec3(0), glm::vec3(0, 1e-6f, 0));
   EXPECT_FALSE(body.object().isDestroying());
   EXPECT_TRUE(pieces().empty());
   EXPECT_EQ(raised, 1) << "the event follows the attempt, as the cut's last step";
@@ -211,9 +211,9 @@ TEST_F(BodyFixture, AShatterRaisesNoEventAndMakesAtLeastSixPiecesForAnySeed) {
     engine.random().seed(seed);
     auto& body = breakable<BrittleBody>(64, 64, {static_cast<float>(seed) * 3, 0});
     int raised = 0;
-    body.OnExpolision.add([&] { ++raised; });
+    body.onExplosion.add([&] { ++raised; });
     const std::size_t before = pieces().size();
-    body.SliceObject(50.0f);
+    body.sliceObject(50.0f);
     EXPECT_EQ(raised, 0);
     EXPECT_GE(pieces().size() - before, 6u) << "seed " << seed;
   }
@@ -223,7 +223,7 @@ TEST_F(BodyFixture, ABlastPushesTheBodyInItsOwnTurnedFrame) {
   auto& body = breakable<BrittleBody>();
   body.transform().setRotation(90);
   engine.runFrame(0.02f);
-  body.ExploisionToBody({glm::vec2(0.5f, 0), glm::vec2(100, 0), glm::vec2(1, 0)});
+  body.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(100, 0), glm::vec2(1, 0)});
   engine.runFrame(0.02f);
   const glm::vec2 v = body.getComponent<Rigidbody2D>()->velocity();
   EXPECT_GT(v.y, 0.5f) << "the body's x axis points up";
@@ -236,7 +236,7 @@ TEST_F(BodyFixture, SliceChildObjectShattersEverySpriteBelowAndDestroysTheObject
   SceneObject& lid = engine.createObject("Lid", &body.object());
   lid.transform().setLocalPosition(glm::vec2(0, 1));
   lid.addComponent<SpriteRenderer>().sprite = sprite(64, 16);
-  body.SliceChildObject(20);
+  body.sliceChildObject(20);
   EXPECT_TRUE(body.object().isDestroying());
   EXPECT_TRUE(lid.isDestroying());
   auto made = pieces();
@@ -258,23 +258,23 @@ int count(const SceneObject& o) {
 
 TEST_F(BodyFixture, WoodPiecesAreWoodThatStabsAndStillBreaks) {
   auto& wood = breakable<WoodBody>();
-  wood.breakImplus = 123;
+  wood.breakImpulse = 123;
   wood.breakSound = "wood_break";
-  wood.AttackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 124});
+  wood.attackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 124});
   auto made = pieces();
   ASSERT_EQ(made.size(), 2u);
   for (SceneObject* p : made) {
     auto* w = p->getComponent<WoodBody>();
     ASSERT_NE(w, nullptr);
-    EXPECT_FLOAT_EQ(w->breakImplus, 123);
+    EXPECT_FLOAT_EQ(w->breakImpulse, 123);
     EXPECT_TRUE(w->breakSound.empty()) << "only the threshold is handed on";
     auto* stick = p->getComponent<StableWood>();
     ASSERT_NE(stick, nullptr);
     EXPECT_EQ(stick->damage, 10);
-    EXPECT_FLOAT_EQ(stick->implusDamage, 100);
+    EXPECT_FLOAT_EQ(stick->impulseDamage, 100);
   }
   // A piece breaks again, from its own threshold.
-  made[0]->getComponent<WoodBody>()->AttackToBody({made[0]->transform().position2(), glm::vec2(1, 0), 124});
+  made[0]->getComponent<WoodBody>()->attackToBody({made[0]->transform().position2(), glm::vec2(1, 0), 124});
   EXPECT_TRUE(made[0]->isDestroying());
   EXPECT_EQ(pieces().size(), 3u);
 }
@@ -282,35 +282,35 @@ TEST_F(BodyFixture, WoodPiecesAreWoodThatStabsAndStillBreaks) {
 TEST_F(BodyFixture, PiecesUnderTheSizeThresholdVanishSoASmallThingBreaksIntoNothing) {
   // 0.25 x 0.125 units, cut down the middle: two halves of 0.18 across, under 0.2.
   auto& wood = breakable<WoodBody>(16, 8);
-  wood.AttackToBody({glm::vec2(0, 0), glm::vec2(0, 1), 500});
+  wood.attackToBody({glm::vec2(0, 0), glm::vec2(0, 1), 500});
   EXPECT_TRUE(wood.object().isDestroying());
   EXPECT_TRUE(pieces().empty());
 }
 
 TEST_F(BodyFixture, IceSwordPiecesCutWithTheSwordsNumbers) {
   auto& ice = breakable<IceSwordBody>();
-  ice.breakImplus = 50;
+  ice.breakImpulse = 50;
   auto& sword = ice.object().addComponent<Sword>();
   sword.damage = 33;
-  sword.implusDamage = 7;
-  ice.AttackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 60});
+  sword.impulseDamage = 7;
+  ice.attackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 60});
   auto made = pieces();
   ASSERT_EQ(made.size(), 2u);
   for (SceneObject* p : made) {
     ASSERT_NE(p->getComponent<IceSwordBody>(), nullptr);
-    EXPECT_FLOAT_EQ(p->getComponent<IceSwordBody>()->breakImplus, 50);
+    EXPECT_FLOAT_EQ(p->getComponent<IceSwordBody>()->breakImpulse, 50);
     ASSERT_NE(p->getComponent<Sword>(), nullptr);
     EXPECT_EQ(p->getComponent<Sword>()->damage, 33);
-    EXPECT_FLOAT_EQ(p->getComponent<Sword>()->implusDamage, 7);
+    EXPECT_FLOAT_EQ(p->getComponent<Sword>()->impulseDamage, 7);
   }
 }
 
 TEST_F(BodyFixture, AxeAndBrittlePiecesArePlainPieces) {
   auto& axe = breakable<AxeBody>(64, 64, {-3, 0});
   axe.object().addComponent<Axe>();
-  axe.AttackToBody({glm::vec2(-2.9f, 0), glm::vec2(0, 1), 500});
+  axe.attackToBody({glm::vec2(-2.9f, 0), glm::vec2(0, 1), 500});
   auto& glass = breakable<BrittleBody>(64, 64, {3, 0});
-  glass.AttackToBody({glm::vec2(3.1f, 0), glm::vec2(0, 1), 500});
+  glass.attackToBody({glm::vec2(3.1f, 0), glm::vec2(0, 1), 500});
   auto made = pieces();
   ASSERT_EQ(made.size(), 4u);
   for (SceneObject* p : made) {
@@ -324,7 +324,7 @@ struct MeleeCase {
   std::function<MeleeAttack*(SceneObject&)> arm;  // puts the weapon's attack on it
   std::string expectedClass;                    // of the pieces' attack; empty: none
   int damage;
-  float implusDamage;
+  float impulseDamage;
 };
 
 class MeleePieces : public BodyFixture, public ::testing::WithParamInterface<MeleeCase> {};
@@ -336,20 +336,20 @@ class Shaver : public MeleeAttack {
 
 TEST_P(MeleePieces, GetTheAttackByItsExactClass) {
   auto& body = breakable<MeleeAttackBody>();
-  body.breakImplus = 70;
+  body.breakImpulse = 70;
   body.breakSound = "metal_hit";
   body.destroyThreshold = 0.3f;
   if (MeleeAttack* a = GetParam().arm(body.object())) {
     a->damage = 41;
-    a->implusDamage = 9;
+    a->impulseDamage = 9;
   }
-  body.AttackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 80});
+  body.attackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 80});
   auto made = pieces();
   ASSERT_EQ(made.size(), 2u);
   for (SceneObject* p : made) {
     auto* mb = p->getComponent<MeleeAttackBody>();
     ASSERT_NE(mb, nullptr);
-    EXPECT_FLOAT_EQ(mb->breakImplus, 70);
+    EXPECT_FLOAT_EQ(mb->breakImpulse, 70);
     EXPECT_EQ(mb->breakSound, "metal_hit");
     EXPECT_FLOAT_EQ(mb->destroyThreshold, 0.3f);
     auto* rb = p->getComponent<Rigidbody2D>();
@@ -364,7 +364,7 @@ TEST_P(MeleePieces, GetTheAttackByItsExactClass) {
     ASSERT_EQ(attacks.size(), 1u);
     EXPECT_EQ(attacks[0]->classInfo().name, GetParam().expectedClass);
     EXPECT_EQ(attacks[0]->damage, GetParam().damage);
-    EXPECT_FLOAT_EQ(attacks[0]->implusDamage, GetParam().implusDamage);
+    EXPECT_FLOAT_EQ(attacks[0]->impulseDamage, GetParam().impulseDamage);
   }
 }
 
@@ -387,7 +387,7 @@ TEST_F(BodyFixture, MeleePiecesUnderTheirThresholdVanish) {
   // 0.75 x 0.25 units cut at x = -0.1: 0.275 wide (0.37 across) goes, 0.475 wide (0.54) stays.
   auto& body = breakable<MeleeAttackBody>(48, 16);
   ASSERT_FLOAT_EQ(body.destroyThreshold, 0.5f);
-  body.AttackToBody({glm::vec2(-0.1f, 0), glm::vec2(0, 1), 500});
+  body.attackToBody({glm::vec2(-0.1f, 0), glm::vec2(0, 1), 500});
   auto made = pieces();
   ASSERT_EQ(made.size(), 1u);
   EXPECT_GT(made[0]->transform().position().x, 0);

@@ -91,7 +91,7 @@ class Painting : public ::testing::Test {
     auto& p = o.addComponent<BodyTextureHandle>();
     p.cutColors = {colorOf(kCutInner), colorOf(kCutOuter)};
     p.fireColors = {colorOf(kFire)};
-    p.axitColor = {colorOf(kAcid)};
+    p.acidColors = {colorOf(kAcid)};
     p.targetColor = Color::white();
     return p;
   }
@@ -112,7 +112,7 @@ class Painting : public ::testing::Test {
   static Color32 at(const BodyTextureHandle& p, int x, int y) { return p.spriteTexture()->getPixel(x, y); }
   // The world point at the centre of a pixel of the limb's current sprite.
   static glm::vec2 worldOf(const BodyTextureHandle& p, int x, int y) {
-    const SpriteRenderer& r = *p._spriteRenderer;
+    const SpriteRenderer& r = *p.spriteRenderer;
     glm::vec2 l = r.sprite->localMin() + (glm::vec2(x, y) + 0.5f) / r.sprite->pixelsPerUnit;
     if (r.flipX) l.x = -l.x;
     if (r.flipY) l.y = -l.y;
@@ -150,7 +150,7 @@ TEST_F(Painting, WorldPointsMapToThePixelUnderThemWhateverThePoseAndPivot) {
   };
   for (const Case& c : cases) {
     o.transform().setRotation(c.rotation);
-    p._spriteRenderer->flipX = c.flipX;
+    p.spriteRenderer->flipX = c.flipX;
     EXPECT_EQ(p.pixelOf(c.world), c.pixel) << "rotation " << c.rotation << " flip " << c.flipX;
   }
 }
@@ -161,7 +161,7 @@ TEST_F(Painting, AWoundIsASixBySixStampWithAHoleClippedToOpaquePixels) {
   BodyTextureHandle& p = limb();
   frame();
   const Pixels before = pixels(p);
-  p.TakeBlood(worldOf(p, 10, 16), Color::red(), 8);
+  p.takeBlood(worldOf(p, 10, 16), Color::red(), 8);
   EXPECT_EQ(p.diameter, 8);  // recorded, the stamp keeps its size
   // Rows and columns centre - 3 .. centre + 2: outer ring, inner ring, 2 x 2 hole.
   for (int y = 13; y <= 18; ++y)
@@ -174,7 +174,7 @@ TEST_F(Painting, AWoundIsASixBySixStampWithAHoleClippedToOpaquePixels) {
 
   // At the outline only the opaque side changes (columns 4 to 6 of a stamp centred on 4).
   const Pixels edge = pixels(p);
-  p.TakeBlood(worldOf(p, 4, 5), Color::red(), 8);
+  p.takeBlood(worldOf(p, 4, 5), Color::red(), 8);
   for (auto [x, y] : changed(edge, pixels(p), 16)) {
     EXPECT_GE(x, 4);
     EXPECT_LE(x, 6);
@@ -190,7 +190,7 @@ TEST_F(Painting, WoundsOnTransparentPixelsOrOffTheSpriteChangeNothing) {
   frame();
   const Pixels before = pixels(p);
   for (glm::ivec2 px : {glm::ivec2{1, 10}, glm::ivec2{0, 0}, glm::ivec2{-20, 5}, glm::ivec2{8, 60}})
-    p.TakeBlood(worldOf(p, px.x, px.y), Color::red(), 10);
+    p.takeBlood(worldOf(p, px.x, px.y), Color::red(), 10);
   EXPECT_EQ(pixels(p), before);
 }
 
@@ -198,9 +198,9 @@ TEST_F(Painting, TwoWoundsAtOnePointLeaveTheSamePictureAsOne) {
   for (glm::ivec2 px : {glm::ivec2{9, 20}, glm::ivec2{4, 0}, glm::ivec2{15, 31}}) {
     BodyTextureHandle& p = limb();
     frame();
-    p.TakeBlood(worldOf(p, px.x, px.y), Color::red(), 10);
+    p.takeBlood(worldOf(p, px.x, px.y), Color::red(), 10);
     const Pixels once = pixels(p);
-    p.TakeBlood(worldOf(p, px.x, px.y), Color::red(), 10);
+    p.takeBlood(worldOf(p, px.x, px.y), Color::red(), 10);
     EXPECT_EQ(pixels(p), once) << px.x << "," << px.y;
     engine.destroy(p.object());
     frame();
@@ -213,7 +213,7 @@ TEST_F(Painting, ADiscOfDiameterFiveCoversTheCentreRowsMinusTwoToPlusOne) {
   BodyTextureHandle& p = limb();
   frame();
   const Pixels before = pixels(p);
-  p.FillColorInPosition(worldOf(p, 9, 16), Color::blue(), 5);
+  p.fillColorInPosition(worldOf(p, 9, 16), Color::blue(), 5);
   // Radius 2: every pixel within distance 2, in rows and columns centre - 2 .. centre + 1.
   const PixelSet want = {{9, 14}, {8, 15}, {9, 15}, {10, 15}, {7, 16}, {8, 16},
                          {9, 16}, {10, 16}, {8, 17}, {9, 17}, {10, 17}};
@@ -224,13 +224,13 @@ TEST_F(Painting, ADiscOfDiameterFiveCoversTheCentreRowsMinusTwoToPlusOne) {
 TEST_F(Painting, EachPaintShowsEverythingPaintedSoFarInTheNewestColour) {
   BodyTextureHandle& p = limb();
   frame();
-  p.FillColorInPosition(worldOf(p, 8, 8), Color::blue(), 4);
-  p.FillColorInPosition(worldOf(p, 12, 24), Color::red(), 4);
+  p.fillColorInPosition(worldOf(p, 8, 8), Color::blue(), 4);
+  p.fillColorInPosition(worldOf(p, 12, 24), Color::red(), 4);
   EXPECT_EQ(at(p, 8, 8), (Color32{255, 0, 0, 255}));
   EXPECT_EQ(at(p, 12, 24), (Color32{255, 0, 0, 255}));
   // A painted pixel a wound opens stays open under later paint.
-  p.TakeBlood(worldOf(p, 8, 8), Color::red(), 4);
-  p.FillColorInPosition(worldOf(p, 12, 24), Color::green(), 4);
+  p.takeBlood(worldOf(p, 8, 8), Color::red(), 4);
+  p.fillColorInPosition(worldOf(p, 12, 24), Color::green(), 4);
   EXPECT_EQ(at(p, 8, 8), kClear);
   EXPECT_EQ(at(p, 12, 24), (Color32{0, 255, 0, 255}));
 }
@@ -241,7 +241,7 @@ TEST_F(Painting, PaintStaysInsideTheSpriteAndOnItsOpaquePixels) {
   const Pixels before = pixels(p);
   for (glm::ivec2 px :
        {glm::ivec2{0, 0}, glm::ivec2{15, 31}, glm::ivec2{-3, -3}, glm::ivec2{17, 33}, glm::ivec2{2, 16}})
-    p.FillColorInPosition(worldOf(p, px.x, px.y), Color::blue(), 9);
+    p.fillColorInPosition(worldOf(p, px.x, px.y), Color::blue(), 9);
   const Pixels after = pixels(p);
   ASSERT_EQ(after.size(), before.size());
   for (auto [x, y] : changed(before, after, 16)) EXPECT_GE(x, 4) << "transparent pixel painted at " << x << "," << y;
@@ -270,11 +270,11 @@ TEST_F(Painting, ChangesWriteIntoTheSegmentsOwnTextureAndLeaveTheSharedArtAlone)
   frame();
   Texture* canvas = a.spriteTexture();
   ASSERT_NE(canvas, art->texture.get());
-  a.TakeBlood(worldOf(a, 10, 10), Color::red(), 6);
-  a.FillColorInPosition(worldOf(a, 12, 20), Color::blue(), 5);
-  a.StartIce();
-  a.IceExit();
-  a.HotBody();
+  a.takeBlood(worldOf(a, 10, 10), Color::red(), 6);
+  a.fillColorInPosition(worldOf(a, 12, 20), Color::blue(), 5);
+  a.startIce();
+  a.iceExit();
+  a.hotBody();
   seconds(11);
   EXPECT_EQ(a.spriteTexture(), canvas);  // the same texture all along, updated in place
   EXPECT_EQ(art->texture->pixels(), original);
@@ -289,10 +289,10 @@ TEST_F(Painting, ClothingBecomesThePictureAndThePaintMask) {
   for (int y = 0; y < 32; ++y) cloth->setPixel(0, y, kClear);
   cloth->apply();
   SpritePtr shirt = Sprite::create(cloth, {0.5f, 0.5f}, 64);
-  p.AppyTexture(shirt);
+  p.applyTexture(shirt);
   EXPECT_EQ(at(p, 2, 2), (Color32{40, 60, 200, 255}));  // was transparent in the limb
-  p.FillColorInPosition(worldOf(p, 2, 10), Color::red(), 3);
-  p.TakeBlood(worldOf(p, 1, 20), Color::red(), 3);
+  p.fillColorInPosition(worldOf(p, 2, 10), Color::red(), 3);
+  p.takeBlood(worldOf(p, 1, 20), Color::red(), 3);
   EXPECT_EQ(at(p, 2, 10), (Color32{255, 0, 0, 255}));
   EXPECT_EQ(at(p, 1, 20), kClear);      // the hole of a wound on the shirt
   EXPECT_EQ(at(p, 0, 20), kClear);      // the shirt's own transparent column stays so
@@ -328,7 +328,7 @@ class EffectTimeline : public Painting, public ::testing::WithParamInterface<uin
 };
 
 TEST_P(EffectTimeline, FireDetachesAtFiftySecondsAndDestroysOneToFourSecondsLater) {
-  Timeline t = run([](BodyTextureHandle& p) { p.HotBody(); }, 60);
+  Timeline t = run([](BodyTextureHandle& p) { p.hotBody(); }, 60);
   EXPECT_DOUBLE_EQ(t.detached, 50);
   EXPECT_GE(t.destroyed, 51);
   EXPECT_LE(t.destroyed, 54);
@@ -336,7 +336,7 @@ TEST_P(EffectTimeline, FireDetachesAtFiftySecondsAndDestroysOneToFourSecondsLate
 }
 
 TEST_P(EffectTimeline, AcidDetachesAtTwentyFiveSecondsAndDestroysAtSeventySixToSeventyNine) {
-  Timeline t = run([](BodyTextureHandle& p) { p.TakeAxit(); }, 85);
+  Timeline t = run([](BodyTextureHandle& p) { p.takeAcid(); }, 85);
   EXPECT_DOUBLE_EQ(t.detached, 25);
   EXPECT_GE(t.destroyed, 76);
   EXPECT_LE(t.destroyed, 79);
@@ -349,7 +349,7 @@ TEST_F(Painting, FireFlickersFromThePictureItFoundAndItsEffectFadesOnDetach) {
   BodyTextureHandle& p = limb();
   frame();
   const Pixels found = pixels(p);
-  p.HotBody();
+  p.hotBody();
   ASSERT_TRUE(p.isFiring);
   ASSERT_TRUE(p.currentFireObject);
   EXPECT_EQ(p.currentFireObject->parent(), &p.object());
@@ -379,9 +379,9 @@ TEST_F(Painting, FireFlickersFromThePictureItFoundAndItsEffectFadesOnDetach) {
 TEST_F(Painting, AcidAccumulatesAndOnlyEatsOnce) {
   BodyTextureHandle& p = limb();
   frame();
-  p.TakeAxit();
-  ASSERT_TRUE(p.isAxiting);
-  ASSERT_TRUE(p.currentAxitObject);
+  p.takeAcid();
+  ASSERT_TRUE(p.acidApplied);
+  ASSERT_TRUE(p.currentAcidObject);
   int last = count(pixels(p), kAcid);
   EXPECT_GT(last, 130);  // about half of the 384 opaque pixels
   EXPECT_EQ(count(pixels(p), kClear), 128);  // the margin is left alone
@@ -391,9 +391,9 @@ TEST_F(Painting, AcidAccumulatesAndOnlyEatsOnce) {
     EXPECT_GT(now, last);  // each pass eats into the one before
     last = now;
   }
-  const RoutineHandle running = p.axitProcessing;
-  p.TakeAxit();
-  EXPECT_EQ(p.axitProcessing, running);
+  const RoutineHandle running = p.acidProcessing;
+  p.takeAcid();
+  EXPECT_EQ(p.acidProcessing, running);
 }
 
 // ---------------------------------------------------------------- frost
@@ -403,7 +403,7 @@ TEST_F(Painting, FrostTintsOpaquePixelsPaleCyanAndHoldsTheJoint) {
   seconds(0.5);
   HingeJoint2D* h = p.object().getComponent<HingeJoint2D>();
   const Pixels before = pixels(p);
-  p.StartIce();
+  p.startIce();
   EXPECT_TRUE(p.iceBodyProcessing);
   ASSERT_TRUE(p.currentIceParticle);
   EXPECT_EQ(p.currentIceParticle->transform().localRotation(), 0);
@@ -416,9 +416,9 @@ TEST_F(Painting, FrostTintsOpaquePixelsPaleCyanAndHoldsTheJoint) {
     ASSERT_EQ(frozen[i], want) << i;
   }
   // A second freeze changes nothing.
-  p.StartIce();
+  p.startIce();
   EXPECT_EQ(pixels(p), frozen);
-  p.IceExit();
+  p.iceExit();
   EXPECT_EQ(h->lowerAngle, -40);
   EXPECT_EQ(h->upperAngle, 60);
   EXPECT_FALSE(p.iceBodyProcessing);
@@ -429,11 +429,11 @@ TEST_F(Painting, ThawingKeepsWoundsAndPaintMadeWhileFrozen) {
   BodyTextureHandle& p = limb();
   frame();
   const Pixels before = pixels(p);
-  p.StartIce();
-  p.TakeBlood(worldOf(p, 10, 10), Color::red(), 8);
-  p.FillColorInPosition(worldOf(p, 10, 25), Color::blue(), 3);
+  p.startIce();
+  p.takeBlood(worldOf(p, 10, 10), Color::red(), 8);
+  p.fillColorInPosition(worldOf(p, 10, 25), Color::blue(), 3);
   const Pixels frozen = pixels(p);
-  p.IceExit();
+  p.iceExit();
   const Pixels thawed = pixels(p);
   const PixelSet marked = changed(p.afterIce, frozen, 16);
   ASSERT_FALSE(marked.empty());
@@ -451,8 +451,8 @@ TEST_F(Painting, AFrozenSegmentThatIsBurnedThawsWaitsOneSecondThenBurns) {
   BodyTextureHandle& p = limb();
   frame();
   const Pixels before = pixels(p);
-  p.StartIce();
-  p.HotBody();
+  p.startIce();
+  p.hotBody();
   EXPECT_FALSE(p.iceBodyProcessing);  // thawed at once
   EXPECT_FALSE(p.currentIceParticle);
   EXPECT_EQ(pixels(p), before);
@@ -467,12 +467,12 @@ TEST_F(Painting, AFrozenSegmentThatIsBurnedThawsWaitsOneSecondThenBurns) {
 TEST_F(Painting, FreezingPutsOutFireAndKeepsTheBurntLook) {
   BodyTextureHandle& p = limb();
   frame();
-  p.HotBody();
+  p.hotBody();
   const Pixels burnt = pixels(p);
-  p.StartIce();
+  p.startIce();
   EXPECT_FALSE(p.isFiring);
   EXPECT_FALSE(p.currentFireObject);
-  p.IceExit();
+  p.iceExit();
   EXPECT_EQ(pixels(p), burnt);
   seconds(60);  // no fire routine left to detach it
   EXPECT_TRUE(p.object().getComponent<HingeJoint2D>());
@@ -481,34 +481,34 @@ TEST_F(Painting, FreezingPutsOutFireAndKeepsTheBurntLook) {
 TEST_F(Painting, AcidOnABurningSegmentIsNotRemembered) {
   BodyTextureHandle& p = limb();
   frame();
-  p.HotBody();
-  p.TakeAxit();
-  EXPECT_FALSE(p.isAxiting);
-  EXPECT_FALSE(p.axitProcessing);
-  EXPECT_FALSE(p.currentAxitObject);
+  p.hotBody();
+  p.takeAcid();
+  EXPECT_FALSE(p.acidApplied);
+  EXPECT_FALSE(p.acidProcessing);
+  EXPECT_FALSE(p.currentAcidObject);
   seconds(6);
   EXPECT_EQ(count(pixels(p), kAcid), 0);
   water = true;  // the fire goes out in the next physics step
   frame();
   EXPECT_FALSE(p.isFiring);
   water = false;
-  p.TakeAxit();
-  EXPECT_TRUE(p.isAxiting);
+  p.takeAcid();
+  EXPECT_TRUE(p.acidApplied);
   EXPECT_GT(count(pixels(p), kAcid), 0);
 }
 
 TEST_F(Painting, BurningEndsAcid) {
   BodyTextureHandle& p = limb();
   frame();
-  p.TakeAxit();
+  p.takeAcid();
   seconds(10);
-  p.HotBody();
-  EXPECT_FALSE(p.axitProcessing);
-  EXPECT_FALSE(p.currentAxitObject);
-  EXPECT_TRUE(p.isAxiting);  // acid never takes this segment again
-  p.FireExit();
-  p.TakeAxit();
-  EXPECT_FALSE(p.axitProcessing);
+  p.hotBody();
+  EXPECT_FALSE(p.acidProcessing);
+  EXPECT_FALSE(p.currentAcidObject);
+  EXPECT_TRUE(p.acidApplied);  // acid never takes this segment again
+  p.fireExit();
+  p.takeAcid();
+  EXPECT_FALSE(p.acidProcessing);
   seconds(30);  // neither routine is left to detach it
   EXPECT_TRUE(p.object().getComponent<HingeJoint2D>());
 }
@@ -516,17 +516,17 @@ TEST_F(Painting, BurningEndsAcid) {
 TEST_F(Painting, WaterPutsOutFireAndThawsIce) {
   BodyTextureHandle& p = limb();
   frame();
-  p.HotBody();
+  p.hotBody();
   const Pixels burnt = pixels(p);
   water = true;
   frame();
   EXPECT_FALSE(p.isFiring);
   EXPECT_FALSE(p.currentFireObject);
   EXPECT_EQ(pixels(p), burnt);
-  p.HotBody();  // does not catch fire in water
+  p.hotBody();  // does not catch fire in water
   EXPECT_FALSE(p.isFiring);
   water = false;
-  p.StartIce();
+  p.startIce();
   water = true;
   frame();
   EXPECT_FALSE(p.iceBodyProcessing);
@@ -537,10 +537,10 @@ TEST_F(Painting, APainterWithoutASpriteDoesNothing) {
   SceneObject& o = engine.createObject("Bare");
   auto& p = o.addComponent<BodyTextureHandle>();
   frame();
-  p.TakeBlood({0, 0}, Color::red(), 4);
-  p.FillColorInPosition({0, 0}, Color::red(), 4);
-  p.StartIce();
-  p.IceExit();
+  p.takeBlood({0, 0}, Color::red(), 4);
+  p.fillColorInPosition({0, 0}, Color::red(), 4);
+  p.startIce();
+  p.iceExit();
   EXPECT_FALSE(p.ready());
   EXPECT_EQ(p.spriteTexture(), nullptr);
 }
@@ -568,11 +568,11 @@ TEST_F(Painting, BitmapMaskPaintsFromTheFirstPictureSoMarksNeverPileUp) {
   mask.fillColorInPosition(o.transform().transformPoint(art->localMin() + glm::vec2(12.5f, 28.5f) / 64.0f),
                            Color::blue());
   EXPECT_EQ(shown.getPixel(9, 16), (Color32{0, 0, 255, 255}));
-  mask.ChangePixels(9, 16, 5, Color::black());
-  mask.ChangePixels(12, 28, 5, Color::black());
+  mask.changePixels(9, 16, 5, Color::black());
+  mask.changePixels(12, 28, 5, Color::black());
   EXPECT_EQ(shown.pixels(), art->texture->pixels());
   // Transparent pixels are never marked.
-  mask.ChangePixels(1, 5, 5, Color::white());
+  mask.changePixels(1, 5, 5, Color::white());
   EXPECT_EQ(shown.pixels(), art->texture->pixels());
 }
 
@@ -613,11 +613,11 @@ TEST_F(Painting, BodyTextureScorchesMarksThatBuildUpAndNeverMove) {
   auto& bt = o.addComponent<BodyTexture>();
   bt.fireColors = {colorOf(kFire), colorOf(kAcid)};
   frame();
-  bt.CutToBody();  // the look stays
+  bt.cutToBody();  // the look stays
   const Texture* shown = bt.spriteTexture();
   ASSERT_NE(shown, art->texture.get());
   EXPECT_EQ(shown->pixels(), art->texture->pixels());
-  bt.startRoutine(bt.FireToBody(art->texture));
+  bt.startRoutine(bt.fireToBody(art->texture));
   auto marked = [&](const Pixels& px) {
     int n = 0;
     for (Color32 c : px) n += c == kFire || c == kAcid;

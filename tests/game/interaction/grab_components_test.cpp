@@ -21,7 +21,7 @@ TEST(GrabComponentsTest, IgnoringChildCollisionCoversEveryPairOnce) {
   auto& c = c2.addComponent<BoxCollider2D>();
   SceneObject& other = engine.createObject("other");
   auto& d = other.addComponent<BoxCollider2D>();
-  root.addComponent<IgroneChildCollision>();
+  root.addComponent<IgnoreChildCollision>();
   engine.runFrame(0.02f);
   PhysicsWorld& w = engine.system<PhysicsWorld>();
   EXPECT_TRUE(w.isCollisionIgnored(a, b));
@@ -35,11 +35,11 @@ TEST(GrabComponentsTest, AFixedBodyTurnsOnlyWhileHeldAndAPinStaysWhereDropped) {
   SceneObject& o = engine.createObject("o");
   auto& rb = o.addComponent<Rigidbody2D>();
   o.addComponent<BoxCollider2D>();
-  auto& fix = o.addComponent<GrabableFixPhysic>();
+  auto& fix = o.addComponent<GrabbableFixPhysics>();
   engine.runFrame(0.02f);
-  fix.BeginGrab({0, 0});
+  fix.beginGrab({0, 0});
   EXPECT_EQ(rb.constraints, RigidbodyConstraints::None);
-  fix.EndGrab({0, 0});
+  fix.endGrab({0, 0});
   EXPECT_TRUE(rb.isFrozen(RigidbodyConstraints::FreezeRotation));
 
   SceneObject& pinObj = engine.createObject("pin");
@@ -47,10 +47,10 @@ TEST(GrabComponentsTest, AFixedBodyTurnsOnlyWhileHeldAndAPinStaysWhereDropped) {
   pinObj.addComponent<CircleCollider2D>();
   SceneObject& rope = engine.createObject("rope");
   Ref<SceneObject> ropeRef(&rope);
-  auto& pin = pinObj.addComponent<DragablePin>();
-  pin.Rope = &rope;
+  auto& pin = pinObj.addComponent<DraggablePin>();
+  pin.rope = &rope;
   engine.runFrame(0.02f);
-  pin.EndGrab({0, 0});
+  pin.endGrab({0, 0});
   glm::vec2 at = pinBody.position();
   for (int i = 0; i < 30; ++i) engine.runFrame(0.02f);
   EXPECT_NEAR(pinBody.position().y, at.y, 1e-4);  // gravity does not move it

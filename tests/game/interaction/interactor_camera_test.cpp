@@ -13,13 +13,13 @@ namespace bb::game {
 namespace {
 
 // A limb-like body that records what the hand tells it.
-class Probe : public Component, public IGrabableObject, public ISingleClickAction {
+class Probe : public Component, public IGrabbableObject, public ISingleClickAction {
   BB_COMPONENT(Probe)
  public:
   std::vector<std::string> calls;
-  void BeginGrab(glm::vec2) override { calls.push_back("begin"); }
-  void EndGrab(glm::vec2) override { calls.push_back("end"); }
-  void OnClick(glm::vec2) override { calls.push_back("click"); }
+  void beginGrab(glm::vec2) override { calls.push_back("begin"); }
+  void endGrab(glm::vec2) override { calls.push_back("end"); }
+  void onClick(glm::vec2) override { calls.push_back("click"); }
 };
 
 struct HandTest : testing::SandboxFixture {
@@ -40,8 +40,8 @@ TEST_F(HandTest, ATapGrabsAndReleasesWithoutMovingThenRunsTheTapAction) {
   loadSandbox(1);
   spawnBox({0, 3}, 0);
   frames(2);
-  ItemBarController::Instance()->SetCurrentSelectedItem(ItemBarController::Instance()->slectedItem);  // drop it
-  ASSERT_TRUE(ItemBarController::Instance()->slectedItem.itemPrefap.empty());
+  ItemBarController::instance()->setCurrentSelectedItem(ItemBarController::instance()->selectedItem);  // drop it
+  ASSERT_TRUE(ItemBarController::instance()->selectedItem.itemPrefab.empty());
   glm::vec2 before(body->object().transform().position());
   down(screenOf({0, 3}));
   frames(4);
@@ -50,18 +50,18 @@ TEST_F(HandTest, ATapGrabsAndReleasesWithoutMovingThenRunsTheTapAction) {
   EXPECT_EQ(probe->calls, (std::vector<std::string>{"begin", "end", "click"}));
   glm::vec2 after(body->object().transform().position());
   EXPECT_NEAR(glm::length(after - before), 0, 0.02);
-  EXPECT_FALSE(InteractorController::Instance()->holding);
+  EXPECT_FALSE(InteractorController::instance()->holding);
 }
 
 TEST_F(HandTest, AHeldDragMovesAfterAQuarterSecondAndAFastReleaseThrows) {
   loadSandbox(1);
   spawnBox({0, 3});
   frames(1);
-  ItemBarController* bar = ItemBarController::Instance();
-  ASSERT_FALSE(bar->slectedItem.itemPrefap.empty());
+  ItemBarController* bar = ItemBarController::instance();
+  ASSERT_FALSE(bar->selectedItem.itemPrefab.empty());
   down(screenOf({0, 3}));
-  EXPECT_TRUE(bar->slectedItem.itemPrefap.empty());  // grabbing drops the selected item
-  EXPECT_TRUE(InteractorController::Instance()->holding);
+  EXPECT_TRUE(bar->selectedItem.itemPrefab.empty());  // grabbing drops the selected item
+  EXPECT_TRUE(InteractorController::instance()->holding);
   frames(10);  // 0.18 s: the hand has not moved yet
   move(screenOf({1, 3}));
   frames(3);
@@ -81,7 +81,7 @@ TEST_F(HandTest, AHeldDragMovesAfterAQuarterSecondAndAFastReleaseThrows) {
 TEST_F(HandTest, APressOnEmptySpacePansAndStopsAtTheMapBounds) {
   loadSandbox(1);
   CameraDrag& drag = cam();
-  ASSERT_TRUE(drag.controllerAvaiable);
+  ASSERT_TRUE(drag.controllerAvailable);
   glm::vec3 start = drag.transform().position();
   glm::vec2 p = screenOf({0, 5});
   down(p);
@@ -107,7 +107,7 @@ TEST_F(HandTest, ThePressThatGrabsABodyDoesNotPanAndMapZeroDoesNotPanAtAll) {
 
 TEST_F(HandTest, MapZeroForbidsOneFingerPanning) {
   loadSandbox(0);
-  EXPECT_FALSE(cam().controllerAvaiable);
+  EXPECT_FALSE(cam().controllerAvailable);
   glm::vec3 start = cam().transform().position();
   glm::vec2 p = screenOf({0, 5});
   down(p);

@@ -16,20 +16,20 @@ struct ItemBarTest : testing::SandboxFixture {
   ItemBarController* bar = nullptr;
   ItemBarTest() {
     loadSandbox(0);
-    bar = ItemBarController::Instance();
+    bar = ItemBarController::instance();
   }
   ItemSelection* itemButton(const std::string& name) {
     for (ItemSelection* s : engine.findObjectsOfType<ItemSelection>())
-      if (s->item_data.name == name) return s;
-    for (auto& c : bar->ItemCategories)
+      if (s->itemData.name == name) return s;
+    for (auto& c : bar->categories)
       for (auto& it : c->items)
-        if (it->item_data.name == name) return it.get();
+        if (it->itemData.name == name) return it.get();
     return nullptr;
   }
   void choose(const std::string& name) {
     ItemSelection* s = itemButton(name);
     ASSERT_NE(s, nullptr) << name;
-    s->SelectByDefault();
+    s->selectByDefault();
   }
   int count(const std::string& name) {
     int n = 0;
@@ -43,25 +43,25 @@ struct ItemBarTest : testing::SandboxFixture {
     return nullptr;
   }
   std::string toastText() {
-    ToastMessage* t = ToastMessage::Instance.get();
+    ToastMessage* t = ToastMessage::instance.get();
     return t && t->toastPanel->activeSelf() ? t->toastMessage->text : "";
   }
 };
 
 TEST_F(ItemBarTest, TheFirstCategoryAndItsDefaultAreSelectedAtStart) {
   ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(bar->slectedItem.name, "Man");
+  EXPECT_EQ(bar->selectedItem.name, "Man");
   EXPECT_TRUE(bar->scrollSelectionObject->activeSelf());
-  EXPECT_EQ(bar->currentCategories.get(), bar->ItemCategories.front().get());
+  EXPECT_EQ(bar->currentCategory.get(), bar->categories.front().get());
 }
 
 TEST_F(ItemBarTest, ATapOnEmptySpaceSpawnsOneUnitBelowWithTheEventsInOrder) {
   choose("Crate");
   std::vector<std::string> order;
-  TouchEventManager* tm = TouchEventManager::Instance();
-  tm->FirstPointUp.add([&](glm::vec2) { order.push_back("up"); });
-  tm->FirstPointSingleClick.add([&](glm::vec2) { order.push_back("click"); });
-  bar->OnItemSpawned.add([&](Item it) { order.push_back("spawned " + it.name); });
+  TouchEventManager* tm = TouchEventManager::instance();
+  tm->firstPointUp.add([&](glm::vec2) { order.push_back("up"); });
+  tm->firstPointSingleClick.add([&](glm::vec2) { order.push_back("click"); });
+  bar->onItemSpawned.add([&](Item it) { order.push_back("spawned " + it.name); });
   engine.system<AudioSystem>().clearPlayed();
 
   tapWorld({1, 4});
@@ -73,7 +73,7 @@ TEST_F(ItemBarTest, ATapOnEmptySpaceSpawnsOneUnitBelowWithTheEventsInOrder) {
   EXPECT_LT(crate->transform().position().y, 3.01);  // spawned at y 3, then falling
   EXPECT_GT(crate->transform().position().y, 2.8);
   EXPECT_EQ(engine.system<AudioSystem>().playCountOf("item_spawn"), 1);
-  EXPECT_EQ(bar->slectedItem.name, "Crate");  // the selection stays
+  EXPECT_EQ(bar->selectedItem.name, "Crate");  // the selection stays
   EXPECT_FALSE(bar->scrollSelectionObject->activeSelf());  // a tap on empty space closes the panel
 
   tapWorld({-1, 4});
@@ -83,7 +83,7 @@ TEST_F(ItemBarTest, ATapOnEmptySpaceSpawnsOneUnitBelowWithTheEventsInOrder) {
 TEST_F(ItemBarTest, AHoldPastTheClickTimeCancelsAndSpawnsNothing) {
   choose("Crate");
   int cancels = 0;
-  TouchEventManager::Instance()->SingleCancel.add([&] { ++cancels; });
+  TouchEventManager::instance()->singleCancel.add([&] { ++cancels; });
   tap(screenOf({1, 4}), 20);
   EXPECT_EQ(cancels, 1);
   EXPECT_EQ(count("Wood Crate"), 0);
@@ -102,11 +102,11 @@ TEST_F(ItemBarTest, OccupiedSpotsAndTheCharacterLimitAreRefusedWithAToast) {
     tapWorld({x, 3.5f});
     frames(2);
   }
-  EXPECT_EQ(UIController::Instance->liveCharacters(), 5);
-  EXPECT_EQ(UIController::Instance->characterCountText->text, "Character :5/5");
+  EXPECT_EQ(UiController::instance->liveCharacters(), 5);
+  EXPECT_EQ(UiController::instance->characterCountText->text, "Characters: 5/5");
   tapWorld({6, 3.5f});
   EXPECT_EQ(count("Man"), 5);
-  EXPECT_EQ(toastText(), "Limit human!");
+  EXPECT_EQ(toastText(), "Character limit reached!");
   // A non-character still spawns at the limit.
   choose("Knife");
   tapWorld({6, 3.5f});
@@ -119,8 +119,8 @@ TEST_F(ItemBarTest, EraseModeRemovesSpawnedItemsButNotTheGroundAndEndsOnEmptySpa
   choose("Man");
   tapWorld({-4, 5});
   frames(90);
-  bar->EraseChange();
-  ASSERT_TRUE(bar->EraseObject);
+  bar->eraseChange();
+  ASSERT_TRUE(bar->eraseObject);
   SceneObject* crate = rootNamed("Wood Crate");
   ASSERT_NE(crate, nullptr);
   tapWorld(glm::vec2(crate->transform().position()));
@@ -132,25 +132,25 @@ TEST_F(ItemBarTest, EraseModeRemovesSpawnedItemsButNotTheGroundAndEndsOnEmptySpa
   tapWorld(glm::vec2(man->find("MiddleTorso")->transform().position()));
   frames(1);
   EXPECT_EQ(count("Man"), 0);
-  EXPECT_EQ(UIController::Instance->liveCharacters(), 0);
+  EXPECT_EQ(UiController::instance->liveCharacters(), 0);
   // The floor survives.
   tapWorld({0, -0.5f});
   frames(1);
   EXPECT_NE(engine.find("Sandbox/Map0 Room/Floor"), nullptr);
-  EXPECT_TRUE(bar->EraseObject);
+  EXPECT_TRUE(bar->eraseObject);
   // Empty space ends erase mode.
   tapWorld({0, 5});
-  EXPECT_FALSE(bar->EraseObject);
+  EXPECT_FALSE(bar->eraseObject);
   // So does a long press.
-  bar->EraseChange();
+  bar->eraseChange();
   tap(screenOf({0, 5}), 20);
-  EXPECT_FALSE(bar->EraseObject);
+  EXPECT_FALSE(bar->eraseObject);
 }
 
 TEST_F(ItemBarTest, SelectingTheSelectedItemAgainDeselectsItAndTheTapOnlyClosesThePanel) {
   choose("Crate");
   choose("Crate");
-  EXPECT_TRUE(bar->slectedItem.itemPrefap.empty());
+  EXPECT_TRUE(bar->selectedItem.itemPrefab.empty());
   bar->scrollSelectionObject->setActive(true);
   tapWorld({0, 4});
   EXPECT_EQ(count("Wood Crate"), 0);
@@ -174,19 +174,19 @@ TEST_F(ItemBarTest, FirstSpawnsOfABladeAndAGunSetTheirTutorialFlagsOnce) {
 }
 
 TEST_F(ItemBarTest, TappingATabButtonOpensItsRowAndSelectsItsDefault) {
-  auto& tools = *bar->ItemCategories[4];
+  auto& tools = *bar->categories[4];
   tools.button->button()->click();
   frames(1);
-  EXPECT_EQ(bar->currentCategories.get(), &tools);
-  EXPECT_EQ(bar->slectedItem.name, "Crate");
-  EXPECT_TRUE(tools.categoriesScrollrect->activeSelf());
-  EXPECT_FALSE(bar->ItemCategories[0]->categoriesScrollrect->activeSelf());
+  EXPECT_EQ(bar->currentCategory.get(), &tools);
+  EXPECT_EQ(bar->selectedItem.name, "Crate");
+  EXPECT_TRUE(tools.categoriesScrollRect->activeSelf());
+  EXPECT_FALSE(bar->categories[0]->categoriesScrollRect->activeSelf());
   // A second tap closes the row and drops the default item.
   tools.button->button()->click();
   frames(1);
-  EXPECT_EQ(bar->currentCategories.get(), nullptr);
+  EXPECT_EQ(bar->currentCategory.get(), nullptr);
   EXPECT_FALSE(bar->scrollSelectionObject->activeSelf());
-  EXPECT_TRUE(bar->slectedItem.itemPrefap.empty());
+  EXPECT_TRUE(bar->selectedItem.itemPrefab.empty());
 }
 
 }  // namespace

@@ -26,12 +26,12 @@ struct TouchTest : ::testing::Test {
     SceneObject& cam = engine.createObject("Camera");
     cam.addComponent<Camera>().orthographicSize = 5;
     tm = &engine.createObject("Touch").addComponent<TouchEventManager>();
-    tm->FirstPointDown.add([this](glm::vec2) { seen.push_back("down"); });
-    tm->FirstPointUp.add([this](glm::vec2) { seen.push_back("up"); });
-    tm->SecondPointDown.add([this](glm::vec2) { seen.push_back("down2"); });
-    tm->SecondPointUp.add([this](glm::vec2) { seen.push_back("up2"); });
-    tm->FirstPointSingleClick.add([this](glm::vec2 p) { seen.push_back("click@" + std::to_string(int(p.x))); });
-    tm->SingleCancel.add([this] { seen.push_back("cancel"); });
+    tm->firstPointDown.add([this](glm::vec2) { seen.push_back("down"); });
+    tm->firstPointUp.add([this](glm::vec2) { seen.push_back("up"); });
+    tm->secondPointDown.add([this](glm::vec2) { seen.push_back("down2"); });
+    tm->secondPointUp.add([this](glm::vec2) { seen.push_back("up2"); });
+    tm->firstPointSingleClick.add([this](glm::vec2 p) { seen.push_back("click@" + std::to_string(int(p.x))); });
+    tm->singleCancel.add([this] { seen.push_back("cancel"); });
   }
   void frame() { engine.runFrame(dt); }
   void inject(int finger, TouchPhase ph, glm::vec2 p) {
@@ -85,7 +85,7 @@ TEST_F(TouchTest, TwoFingerRules) {
   EXPECT_TRUE(tm->secondPointIsTouchDown);
   EXPECT_TRUE(tm->secondHolding);
   for (int i = 0; i < 12; ++i) frame();  // past the click window
-  // First finger lifts first: only FirstPointUp (two touches still present).
+  // First finger lifts first: only firstPointUp (two touches still present).
   inject(0, TouchPhase::Ended, {100, 100});
   EXPECT_EQ(seen, (std::vector<std::string>{"down", "down2", "cancel", "up"}));
   seen.clear();
@@ -127,12 +127,12 @@ TEST_F(TouchTest, PressOnAButtonMarksLastClickOnUiUntilTheNextPress) {
   frame();  // lay the UI out once
   glm::vec2 onButton = glm::vec2(100, 100);
   inject(0, TouchPhase::Began, onButton);
-  EXPECT_TRUE(tm->lastClickOnUI);
+  EXPECT_TRUE(tm->lastClickOnUi);
   inject(0, TouchPhase::Moved, {900, 500});  // slides off: stays true
-  EXPECT_TRUE(tm->lastClickOnUI);
+  EXPECT_TRUE(tm->lastClickOnUi);
   inject(0, TouchPhase::Ended, {900, 500});
   inject(0, TouchPhase::Began, {900, 500});
-  EXPECT_FALSE(tm->lastClickOnUI);
+  EXPECT_FALSE(tm->lastClickOnUi);
 }
 
 TEST_F(TouchTest, ColliderOnPointDirectNearAndNone) {
@@ -153,9 +153,9 @@ TEST_F(TouchTest, ColliderOnPointDirectNearAndNone) {
   tm->maxSelectRadius = 1.0f;
   Rigidbody2D* rig = nullptr;
   glm::vec2 out;
-  tm->GetColliderOnPoint(screen({0.1f, 0.1f}), rig, out, 0xFFFFFFFF);
+  tm->getColliderOnPoint(screen({0.1f, 0.1f}), rig, out, 0xFFFFFFFF);
   EXPECT_EQ(rig, &a);
-  tm->GetColliderOnPoint(screen({0.7f, 0}), rig, out, 0xFFFFFFFF);  // 0.2 from a's edge
+  tm->getColliderOnPoint(screen({0.7f, 0}), rig, out, 0xFFFFFFFF);  // 0.2 from a's edge
   EXPECT_EQ(rig, &a);
   EXPECT_NEAR(out.x, 0.5f, 1e-3);
   // Between the two, nearer b's edge (0.15) than a's (0.45): with the zoomed-out radius both are
@@ -164,11 +164,11 @@ TEST_F(TouchTest, ColliderOnPointDirectNearAndNone) {
   auto& drag = camObj.addComponent<CameraDrag>();
   cam->orthographicSize = drag.maxZoom;
   tm->cameraController = &drag;
-  tm->GetColliderOnPoint(screen({1.55f, 0}), rig, out, 0xFFFFFFFF);
+  tm->getColliderOnPoint(screen({1.55f, 0}), rig, out, 0xFFFFFFFF);
   EXPECT_EQ(rig, &b);
   EXPECT_NEAR(out.x, 1.7f, 1e-3);
   // Far from everything: nothing and (0, 0).
-  tm->GetColliderOnPoint(screen({-4, 3}), rig, out, 0xFFFFFFFF);
+  tm->getColliderOnPoint(screen({-4, 3}), rig, out, 0xFFFFFFFF);
   EXPECT_EQ(rig, nullptr);
   EXPECT_EQ(out, glm::vec2(0, 0));
 }

@@ -7,7 +7,7 @@
 #include "game/body/clothing_attach_controller.h"
 #include "game/interaction/grab_components.h"
 #include "game/ragdoll/balance.h"
-#include "tests/game/body/body_path_fixture.h"
+#include "tests/game/body/body_part_fixture.h"
 
 #include <glm/geometric.hpp>
 
@@ -66,7 +66,7 @@ TEST_F(BalanceTest, TurnsTheSegmentUprightTheShortWay) {
 
 TEST_F(BalanceTest, StoppedItLeavesTheSegmentToThePhysics) {
   frames(1);
-  balance->StopBalance();
+  balance->stopBalance();
   rb->setAngularVelocity(90);
   frames(30);
   EXPECT_NEAR(rb->angularVelocity(), 90, 1) << "nothing holds or slows its spin";
@@ -75,9 +75,9 @@ TEST_F(BalanceTest, StoppedItLeavesTheSegmentToThePhysics) {
 TEST_F(BalanceTest, PlayRampsFromZeroToFullOverItsTime) {
   frames(1);
   EXPECT_FLOAT_EQ(balance->currentBalanceForce, 10);
-  balance->StopBalance();
+  balance->stopBalance();
   EXPECT_EQ(balance->currentBalanceForce, 0);
-  balance->PlayBalance();
+  balance->playBalance();
   frames(90);
   EXPECT_NEAR(balance->currentBalanceForce, 5, 0.1f);
   EXPECT_TRUE(balance->waitingForPlayBalance);
@@ -85,9 +85,9 @@ TEST_F(BalanceTest, PlayRampsFromZeroToFullOverItsTime) {
   EXPECT_FLOAT_EQ(balance->currentBalanceForce, 10);
   EXPECT_FALSE(balance->waitingForPlayBalance);
   // Stopping in the middle of a ramp cancels it.
-  balance->PlayBalance();
+  balance->playBalance();
   frames(30);
-  balance->StopBalance();
+  balance->stopBalance();
   frames(60);
   EXPECT_EQ(balance->currentBalanceForce, 0);
 }
@@ -98,7 +98,7 @@ TEST(BalanceStart, StoppedBeforeItsFirstFrameItStaysStopped) {
   o.addComponent<Rigidbody2D>();
   auto& b = o.addComponent<Balance>();
   b.balanceForce = 10;
-  b.StopBalance();
+  b.stopBalance();
   engine.runFrame(1.0f / 60);
   EXPECT_EQ(b.currentBalanceForce, 0);
   EXPECT_FLOAT_EQ(b.lastBalanceForce, 10);
@@ -110,7 +110,7 @@ struct ControllerTest : CharacterFixture {};
 
 TEST_F(ControllerTest, ItsOwnCollidersNeverCollideAndEachSegmentRecordsThoseAfterIt) {
   RagdollController& man = spawn("man");
-  std::vector<Collider*> all = man.GetCollider2Ds();
+  std::vector<Collider*> all = man.getColliders();
   ASSERT_EQ(all.size(), 12u);
   PhysicsWorld& world = engine.system<PhysicsWorld>();
   for (std::size_t i = 0; i < all.size(); ++i) {
@@ -118,40 +118,40 @@ TEST_F(ControllerTest, ItsOwnCollidersNeverCollideAndEachSegmentRecordsThoseAfte
       if (i != j) {
         EXPECT_TRUE(world.isCollisionIgnored(*all[i], *all[j]));
       }
-    BodyPath* p = all[i]->getComponent<BodyPath>();
+    BodyPart* p = all[i]->getComponent<BodyPart>();
     ASSERT_NE(p, nullptr);
-    ASSERT_EQ(p->igroneCollision.size(), all.size() - 1 - i) << p->name();
-    for (std::size_t k = 0; k < p->igroneCollision.size(); ++k) EXPECT_EQ(p->igroneCollision[k].get(), all[i + 1 + k]);
+    ASSERT_EQ(p->ignoreCollision.size(), all.size() - 1 - i) << p->name();
+    for (std::size_t k = 0; k < p->ignoreCollision.size(); ++k) EXPECT_EQ(p->ignoreCollision[k].get(), all[i + 1 + k]);
   }
   // A second character collides with the first.
   RagdollController& other = spawn("man", {0.1f, 0});
-  EXPECT_FALSE(world.isCollisionIgnored(*all[0], *other.GetCollider2Ds()[0]));
+  EXPECT_FALSE(world.isCollisionIgnored(*all[0], *other.getColliders()[0]));
 }
 
 TEST_F(ControllerTest, LimbsAreValidWhileEveryJointOfThemIsThere) {
   RagdollController& man = spawn("man");
-  EXPECT_TRUE(man.LeftHandValid() && man.RightHandValid() && man.LeftLegValid() && man.RightLegValid());
-  part(man, "LeftLowerLeg").DestroyHingeJoint();
-  EXPECT_FALSE(man.LeftLegValid()) << "already, before the joint is removed";
-  EXPECT_TRUE(man.RightLegValid());
-  man.leftFoots.clear();
-  EXPECT_TRUE(man.LeftLegValid()) << "no joints to lose";
+  EXPECT_TRUE(man.leftHandValid() && man.rightHandValid() && man.leftLegValid() && man.rightLegValid());
+  part(man, "LeftLowerLeg").destroyHingeJoint();
+  EXPECT_FALSE(man.leftLegValid()) << "already, before the joint is removed";
+  EXPECT_TRUE(man.rightLegValid());
+  man.leftLegs.clear();
+  EXPECT_TRUE(man.leftLegValid()) << "no joints to lose";
 }
 
 TEST_F(ControllerTest, DeathStopsEveryBalanceForGoodAndJoinsAndLeavesTheList) {
   RagdollController& man = spawn("man");
   EXPECT_EQ(hud->liveCharacters(), 1);
-  man.Dead();
-  EXPECT_FALSE(man.isalive);
+  man.die();
+  EXPECT_FALSE(man.isAlive);
   EXPECT_EQ(hud->liveCharacters(), 0);
   std::vector<Balance*> balances = man.object().getComponentsInChildren<Balance>();
   EXPECT_EQ(balances.size(), 10u);
-  man.RevoverBalance();
+  man.recoverBalance();
   for (Balance* b : balances) {
     EXPECT_EQ(b->currentBalanceForce, 0);
     EXPECT_FALSE(b->waitingForPlayBalance);
   }
-  man.Dead();
+  man.die();
   EXPECT_EQ(deaths, 2);
 }
 
@@ -160,7 +160,7 @@ TEST_F(ControllerTest, DeathStopsEveryBalanceForGoodAndJoinsAndLeavesTheList) {
 struct Character {
   const char* name;
   int index;
-  body_material material;
+  BodyMaterial material;
   const char* hitClip;
 };
 
@@ -169,38 +169,38 @@ class Characters : public CharacterFixture, public ::testing::WithParamInterface
 TEST_P(Characters, AreSetUpAsBodyPartsThatBleedBalanceAndDress) {
   const Character& want = GetParam();
   RagdollController& c = spawn(want.name);
-  EXPECT_EQ(c.CharacterIndex, want.index);
-  EXPECT_EQ(c.getComponent<IgroneChildCollision>(), nullptr);
-  std::vector<BodyPath*> parts = c.object().getComponentsInChildren<BodyPath>();
+  EXPECT_EQ(c.characterIndex, want.index);
+  EXPECT_EQ(c.getComponent<IgnoreChildCollision>(), nullptr);
+  std::vector<BodyPart*> parts = c.object().getComponentsInChildren<BodyPart>();
   ASSERT_EQ(parts.size(), 12u);
   const std::set<std::string> vital{"Head", "UpperTorso", "MiddleTorso", "LowerTorso"};
   const std::set<std::string> balanced{"Head",          "UpperTorso",   "MiddleTorso",   "LowerTorso",
                                        "LeftUpperLeg",  "LeftLowerLeg", "RightUpperLeg", "RightLowerLeg",
                                        "RightUpperArm", "RightLowerArm"};
-  for (BodyPath* p : parts) {
+  for (BodyPart* p : parts) {
     SCOPED_TRACE(p->name());
-    EXPECT_EQ(p->body_Material, want.material);
+    EXPECT_EQ(p->material, want.material);
     EXPECT_EQ(p->requireForAlive, vital.count(p->name()) == 1);
-    EXPECT_GT(p->healState_1, 0);
-    EXPECT_GT(p->healState_2, 0);
+    EXPECT_GT(p->hurtHealth, 0);
+    EXPECT_GT(p->cutHealth, 0);
     EXPECT_EQ(p->hitClip, want.hitClip);
     EXPECT_NE(engine.system<AudioSystem>().clip(p->hitClip), nullptr);
     EXPECT_EQ(p->bloodPool.get(), c.getComponent<BloodEffectPooling>());
-    ASSERT_TRUE(p->localDripingParticle);
-    EXPECT_FALSE(p->localDripingParticle->activeSelf());
-    EXPECT_NE(p->localDripingParticle->getComponent<ParticleEmitter>(), nullptr);
+    ASSERT_TRUE(p->localDrippingParticle);
+    EXPECT_FALSE(p->localDrippingParticle->activeSelf());
+    EXPECT_NE(p->localDrippingParticle->getComponent<ParticleEmitter>(), nullptr);
     ASSERT_TRUE(p->textureHandle);
     EXPECT_GE(p->textureHandle->cutColors.size(), 2u);
     EXPECT_FALSE(p->textureHandle->fireColors.empty());
-    EXPECT_FALSE(p->textureHandle->axitColor.empty());
+    EXPECT_FALSE(p->textureHandle->acidColors.empty());
     EXPECT_EQ(p->getComponent<Balance>() != nullptr, balanced.count(p->name()) == 1);
-    EXPECT_EQ(p->m_controller.get(), &c);
+    EXPECT_EQ(p->controller.get(), &c);
     // Neighbours know each other.
-    EXPECT_FALSE(p->connectedBodys.empty());
-    for (auto& n : p->connectedBodys) {
+    EXPECT_FALSE(p->connectedBodies.empty());
+    for (auto& n : p->connectedBodies) {
       ASSERT_TRUE(n);
       bool back = false;
-      for (auto& m : n->connectedBodys) back |= m.get() == p;
+      for (auto& m : n->connectedBodies) back |= m.get() == p;
       EXPECT_TRUE(back) << n->name();
     }
     // Every segment but the hips hangs from its neighbour by a limited hinge.
@@ -210,7 +210,7 @@ TEST_P(Characters, AreSetUpAsBodyPartsThatBleedBalanceAndDress) {
       EXPECT_LE(j->lowerAngle, 0);
       EXPECT_GE(j->upperAngle, 0);
       ASSERT_TRUE(j->connectedBody);
-      EXPECT_NE(j->connectedBody->getComponent<BodyPath>(), nullptr);
+      EXPECT_NE(j->connectedBody->getComponent<BodyPart>(), nullptr);
     } else {
       EXPECT_EQ(p, c.lowerBody.get());
     }
@@ -218,26 +218,26 @@ TEST_P(Characters, AreSetUpAsBodyPartsThatBleedBalanceAndDress) {
   // The pool's bursts are made and waiting.
   EXPECT_EQ(c.getComponent<BloodEffectPooling>()->bloodPool.size(), 10u);
   EXPECT_EQ(c.ragdollHead.get(), &part(c, "Head"));
-  EXPECT_EQ(c.head->getComponent<BodyPath>(), &part(c, "Head"));
-  EXPECT_TRUE(c.firstHandGrabTransform && c.secondHandGrabTransfom);
-  EXPECT_EQ(c.upperRigtHand.get(), part(c, "RightUpperArm").getComponent<Balance>());
+  EXPECT_EQ(c.head->getComponent<BodyPart>(), &part(c, "Head"));
+  EXPECT_TRUE(c.firstHandGrabTransform && c.secondHandGrabTransform);
+  EXPECT_EQ(c.upperRightHand.get(), part(c, "RightUpperArm").getComponent<Balance>());
   // Every clothing item has this character's set, each sprite the size of the segment it covers.
   const std::pair<SpritePtr ClothSpriteData::*, const char*> segmentOf[] = {
-      {&ClothSpriteData::sprt_head, "Head"},
-      {&ClothSpriteData::sprt_upper_body, "UpperTorso"},
-      {&ClothSpriteData::sprt_middle_body, "MiddleTorso"},
-      {&ClothSpriteData::sprt_lower_body, "LowerTorso"},
-      {&ClothSpriteData::sprt_upper_hand, "LeftUpperArm"},
-      {&ClothSpriteData::sprt_lower_hand, "LeftLowerArm"},
-      {&ClothSpriteData::sprt_upper_foot, "LeftUpperLeg"},
-      {&ClothSpriteData::sprt_lower_foot, "LeftLowerLeg"}};
+      {&ClothSpriteData::head, "Head"},
+      {&ClothSpriteData::upperBody, "UpperTorso"},
+      {&ClothSpriteData::middleBody, "MiddleTorso"},
+      {&ClothSpriteData::lowerBody, "LowerTorso"},
+      {&ClothSpriteData::upperArm, "LeftUpperArm"},
+      {&ClothSpriteData::lowerArm, "LeftLowerArm"},
+      {&ClothSpriteData::upperLeg, "LeftUpperLeg"},
+      {&ClothSpriteData::lowerLeg, "LeftLowerLeg"}};
   for (const char* item : {"shirt", "pants", "helmet"}) {
     const SceneObject* proto = engine.prototype(TemplateRef{std::string("templates/clothing/") + item + ".json"});
     ASSERT_NE(proto, nullptr) << item;
     const auto* cloth = proto->getComponent<ClothingAttachController>();
     ASSERT_NE(cloth, nullptr);
-    ASSERT_GT(cloth->spriteDatas.size(), static_cast<std::size_t>(want.index));
-    const ClothSpriteData& set = cloth->spriteDatas[static_cast<std::size_t>(want.index)];
+    ASSERT_GT(cloth->spriteSets.size(), static_cast<std::size_t>(want.index));
+    const ClothSpriteData& set = cloth->spriteSets[static_cast<std::size_t>(want.index)];
     int sprites = 0;
     for (auto& [field, segment] : segmentOf) {
       const SpritePtr& s = set.*field;
@@ -253,10 +253,10 @@ TEST_P(Characters, AreSetUpAsBodyPartsThatBleedBalanceAndDress) {
 }
 
 INSTANTIATE_TEST_SUITE_P(All, Characters,
-                         ::testing::Values(Character{"man", 0, body_material::human, "body_hit"},
-                                           Character{"woman", 1, body_material::human, "body_hit"},
-                                           Character{"robot", 2, body_material::steal, "metal_hit"},
-                                           Character{"golem", 3, body_material::rubble, "brick_crumble"}),
+                         ::testing::Values(Character{"man", 0, BodyMaterial::Human, "body_hit"},
+                                           Character{"woman", 1, BodyMaterial::Human, "body_hit"},
+                                           Character{"robot", 2, BodyMaterial::Steel, "metal_hit"},
+                                           Character{"golem", 3, BodyMaterial::Rubble, "brick_crumble"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include "engine/render/offscreen_target.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
-#include "game/body/body_path.h"
-#include "game/body/body_path_state.h"
+#include "game/body/body_part.h"
+#include "game/body/body_part_state.h"
 #include "game/body/body_texture_handle.h"
 #include "game/interaction/item_bar_controller.h"
 #include "game/ragdoll/ragdoll_controller.h"
@@ -34,11 +34,11 @@ struct Screenshot : testing::SandboxFixture {
     r.setKeepLastFrame(true);
   }
   void choose(const std::string& item) {
-    ItemBarController* bar = ItemBarController::Instance();
-    if (bar->slectedItem.name == item) return;
-    for (auto& c : bar->ItemCategories)
+    ItemBarController* bar = ItemBarController::instance();
+    if (bar->selectedItem.name == item) return;
+    for (auto& c : bar->categories)
       for (auto& it : c->items)
-        if (it->item_data.name == item) it->SelectByDefault();
+        if (it->itemData.name == item) it->selectByDefault();
   }
   RagdollController* spawnAt(const std::string& who, float x) {
     choose(who);
@@ -47,21 +47,21 @@ struct Screenshot : testing::SandboxFixture {
       if (std::fabs(r->object().find("LowerTorso")->transform().position().x - x) < 0.2f) return r;
     return nullptr;
   }
-  static BodyPath& part(RagdollController& c, const char* name) {
-    return *c.object().find(name)->getComponent<BodyPath>();
+  static BodyPart& part(RagdollController& c, const char* name) {
+    return *c.object().find(name)->getComponent<BodyPart>();
   }
   // A blow of the source at a point of the segment, from the side the normal points to.
-  void strike(TakeDamageBehavior& source, BodyPath& p, glm::vec2 offset, glm::vec2 normal) {
+  void strike(TakeDamageBehavior& source, BodyPart& p, glm::vec2 offset, glm::vec2 normal) {
     Collision c;
     c.collider = p.getComponent<Collider>();
     c.object = &p.object();
     glm::vec2 at = p.transform().transformPoint(offset);
     c.contacts.push_back({at, normal, 300, 0, c.collider, nullptr});
-    p.currentState->TakeDamageToBodyPath(&source, {c});
+    p.currentState->takeDamageToBodyPart(&source, {c});
   }
-  void shoot(TakeDamageBehavior& gun, BodyPath& p, glm::vec2 offset, glm::vec2 heading) {
+  void shoot(TakeDamageBehavior& gun, BodyPart& p, glm::vec2 offset, glm::vec2 heading) {
     glm::vec2 at = p.transform().transformPoint(offset);
-    p.currentState->TakeDamageToBodyPath(&gun, {glm::vec3(at, 0), glm::vec3(heading, 0)});
+    p.currentState->takeDamageToBodyPart(&gun, {glm::vec3(at, 0), glm::vec3(heading, 0)});
   }
   template <class T>
   T& weapon(int damage) {
@@ -78,7 +78,7 @@ TEST_F(Screenshot, WoundsAndBloodOnAStandingManAndSparksOnARobot) {
   RagdollController* man = spawnAt("Man", -0.9f);
   RagdollController* robot = spawnAt("Robot", 0.9f);
   ASSERT_TRUE(man && robot);
-  ItemBarController::Instance()->SetCurrentSelectedItem(ItemBarController::Instance()->slectedItem);
+  ItemBarController::instance()->setCurrentSelectedItem(ItemBarController::instance()->selectedItem);
   frames(120);
   // Close in on the two of them.
   Camera* cam = Camera::main(engine);
@@ -104,7 +104,7 @@ TEST_F(Screenshot, WoundsAndBloodOnAStandingManAndSparksOnARobot) {
 
   // The cuts are in the man's own pictures.
   int cuts = 0;
-  for (BodyPath* p : man->object().getComponentsInChildren<BodyPath>()) {
+  for (BodyPart* p : man->object().getComponentsInChildren<BodyPart>()) {
     const auto& cols = p->textureHandle->cutColors;
     Color32 outer = painting::toPixel(cols[1]);
     for (Color32 c : p->getComponent<SpriteRenderer>()->sprite->texture->pixels()) cuts += c == outer;
@@ -122,7 +122,7 @@ TEST_F(Screenshot, WoundsAndBloodOnAStandingManAndSparksOnARobot) {
   };
   EXPECT_GT(redIn({-2.2f, 0}, {-0.3f, 2}), 150);
   EXPECT_LT(redIn({0.45f, 0}, {1.6f, 2}), 20);
-  EXPECT_TRUE(man->isalive && robot->isalive);
+  EXPECT_TRUE(man->isAlive && robot->isAlive);
 
   // Half a second on the blood has fallen and the wounds drip.
   frames(30);

@@ -4,7 +4,7 @@
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/app/ui_controller.h"
-#include "game/body/body_path.h"
+#include "game/body/body_part.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/item_bar_controller.h"
 #include "game/ragdoll/balance.h"
@@ -20,25 +20,25 @@ struct StandingTest : testing::SandboxFixture {
   RagdollController* man = nullptr;
 
   void choose(const std::string& item) {
-    ItemBarController* bar = ItemBarController::Instance();
-    if (bar->slectedItem.name == item) return;
-    for (auto& c : bar->ItemCategories)
+    ItemBarController* bar = ItemBarController::instance();
+    if (bar->selectedItem.name == item) return;
+    for (auto& c : bar->categories)
       for (auto& it : c->items)
-        if (it->item_data.name == item) it->SelectByDefault();
-    ASSERT_EQ(bar->slectedItem.name, item);
+        if (it->itemData.name == item) it->selectByDefault();
+    ASSERT_EQ(bar->selectedItem.name, item);
   }
   void spawnMan(const std::string& who = "Man", glm::vec2 tapAt = {0.5f, 3}) {
     loadSandbox(0);
-    ItemBarController* bar = ItemBarController::Instance();
-    ASSERT_EQ(bar->slectedItem.name, "Man");
+    ItemBarController* bar = ItemBarController::instance();
+    ASSERT_EQ(bar->selectedItem.name, "Man");
     choose(who);
     tapWorld(tapAt);
     auto all = engine.findObjectsOfType<RagdollController>();
     ASSERT_EQ(all.size(), 1u);
     man = all.front();
     // Nothing is selected from here on, so touches grab and tap instead of spawning.
-    bar->SetCurrentSelectedItem(bar->slectedItem);
-    ASSERT_TRUE(bar->slectedItem.itemPrefap.empty());
+    bar->setCurrentSelectedItem(bar->selectedItem);
+    ASSERT_TRUE(bar->selectedItem.itemPrefab.empty());
   }
   Transform& seg(const char* name) { return man->object().find(name)->transform(); }
   // The neck above the soles (the lowest point of the feet); about 1.3 for a man standing straight,
@@ -57,7 +57,7 @@ struct StandingTest : testing::SandboxFixture {
 TEST_F(StandingTest, ASpawnedCharacterStandsByItself) {
   spawnMan();
   frames(60 * 3);
-  EXPECT_TRUE(man->isalive);
+  EXPECT_TRUE(man->isAlive);
   EXPECT_TRUE(standing()) << "height " << height() << ", torso " << seg("UpperTorso").rotation();
   // And keeps standing.
   float minHeight = height();
@@ -66,7 +66,7 @@ TEST_F(StandingTest, ASpawnedCharacterStandsByItself) {
     minHeight = std::min(minHeight, height());
   }
   EXPECT_GT(minHeight, 1.1f);
-  EXPECT_EQ(UIController::Instance->liveCharacters(), 1);
+  EXPECT_EQ(UiController::instance->liveCharacters(), 1);
 }
 
 // Held by the upper body it hangs below the hand and lands on its feet. (Dropped in a tangle -- held
@@ -85,7 +85,7 @@ TEST_P(HoldAndLetGo, HeldItGoesLimpAndLetGoItRecoversOverThreeSeconds) {
   ASSERT_TRUE(standing());
   glm::vec2 grip = man->object().find(GetParam().segment)->getComponent<Collider>()->bounds().center();
   down(screenOf(grip));
-  EXPECT_TRUE(InteractorController::Instance()->holding);
+  EXPECT_TRUE(InteractorController::instance()->holding);
   EXPECT_TRUE(man->isHolding);
   for (Balance* b : balances()) EXPECT_EQ(b->currentBalanceForce, 0) << b->name();
   // Lift it and hold it up: nothing holds the limbs straight any more.
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Characters, HoldAndLetGo,
 TEST_F(StandingTest, ADeadCharacterLetGoStaysLimp) {
   spawnMan();
   frames(60);
-  man->Dead();
+  man->die();
   glm::vec2 grip = seg("UpperTorso").position2() + glm::vec2(0, 0.12f);
   down(screenOf(grip));
   frames(20);

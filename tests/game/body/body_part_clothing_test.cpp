@@ -3,7 +3,7 @@
 #include "engine/physics/collider.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/body/clothing_attach_controller.h"
-#include "tests/game/body/body_path_fixture.h"
+#include "tests/game/body/body_part_fixture.h"
 
 #include <map>
 #include <set>
@@ -22,7 +22,7 @@ struct ClothingTest : CharacterFixture {
     remember(*man);
   }
   void remember(RagdollController& c) {
-    for (BodyPath* p : c.object().getComponentsInChildren<BodyPath>())
+    for (BodyPart* p : c.object().getComponentsInChildren<BodyPart>())
       before[c.name() + "/" + p->name()] = p->getComponent<SpriteRenderer>()->sprite.get();
   }
   bool dressed(RagdollController& c, const std::string& segment) {
@@ -34,8 +34,8 @@ struct ClothingTest : CharacterFixture {
     return *o->getComponent<ClothingAttachController>();
   }
   // The item's collider touches the segment.
-  static void touch(ClothingAttachController& cloth, BodyPath& segment) {
-    auto* trigger = cloth.getComponent<ClotherTriggerPath>();
+  static void touch(ClothingAttachController& cloth, BodyPart& segment) {
+    auto* trigger = cloth.getComponent<ClothesTriggerPart>();
     Collision c;
     c.collider = segment.getComponent<Collider>();
     c.object = &segment.object();
@@ -60,7 +60,7 @@ TEST_F(ClothingTest, AShirtDressesTheSegmentsItCoversAndLeaves) {
 }
 
 TEST_F(ClothingTest, TheDressedPictureIsTheBodyWithTheClothesOverIt) {
-  BodyPath& torso = part(*man, "RightUpperArm");  // a short sleeve: cloth and skin
+  BodyPart& torso = part(*man, "RightUpperArm");  // a short sleeve: cloth and skin
   const Sprite& body = *torso.getComponent<SpriteRenderer>()->sprite;
   SpritePtr cloth = Sprites::get(engine, "art/clothing.json#shirt/man/arm_upper");
   ASSERT_NE(cloth, nullptr);
@@ -93,9 +93,9 @@ TEST_F(ClothingTest, TheDressedPictureIsTheBodyWithTheClothesOverIt) {
 }
 
 TEST_F(ClothingTest, OnlyUnhurtSegmentsAreDressed) {
-  BodyPath& arm = part(*man, "LeftUpperArm");
-  state(arm).TakeDamageToBodyPath(nullptr, {100, arm.transform().position2(), glm::vec3(0)});
-  ASSERT_TRUE(in<BodyPathHurtState>(arm));
+  BodyPart& arm = part(*man, "LeftUpperArm");
+  state(arm).takeDamageToBodyPart(nullptr, {100, arm.transform().position2(), glm::vec3(0)});
+  ASSERT_TRUE(in<BodyPartHurtState>(arm));
   ClothingAttachController& shirt = item("shirt");
   touch(shirt, arm);
   EXPECT_FALSE(man->clothApplied) << "touching a hurt segment does nothing";
@@ -114,7 +114,7 @@ TEST_F(ClothingTest, ADressedCharacterTakesNoSecondItem) {
   ClothingAttachController& helmet = item("helmet");
   touch(helmet, part(*man, "Head"));
   EXPECT_FALSE(dressed(*man, "Head"));
-  EXPECT_FALSE(helmet.uesed);
+  EXPECT_FALSE(helmet.used);
   frames(1);
   EXPECT_FALSE(helmet.object().isDestroying()) << "it stays in the scene";
 }
@@ -122,7 +122,7 @@ TEST_F(ClothingTest, ADressedCharacterTakesNoSecondItem) {
 TEST_F(ClothingTest, EachCharacterWearsItsOwnSet) {
   RagdollController& golem = spawn("golem", {4, 0});
   remember(golem);
-  BodyPath& head = part(golem, "Head");
+  BodyPart& head = part(golem, "Head");
   touch(item("helmet"), head);
   ASSERT_TRUE(dressed(golem, "Head"));
   SpritePtr cloth = Sprites::get(engine, "art/clothing.json#helmet/golem/head");
@@ -149,7 +149,7 @@ TEST_F(ClothingTest, AHeadPieceHangsFromTheHeadAndTheRightThighCanBeMirrored) {
   ClothingAttachController& pants = item("pants");
   pants.headAttach.path = "test/hat.json";
   pants.flipUpperLeg = true;
-  pants.spriteDatas[0].sprt_head = Sprites::get(engine, "art/clothing.json#helmet/man/head");
+  pants.spriteSets[0].head = Sprites::get(engine, "art/clothing.json#helmet/man/head");
   touch(pants, part(*man, "Head"));
   SceneObject* hat = part(*man, "Head").object().find("Hat");
   ASSERT_NE(hat, nullptr);
@@ -161,11 +161,11 @@ TEST_F(ClothingTest, AHeadPieceHangsFromTheHeadAndTheRightThighCanBeMirrored) {
 
 TEST_F(ClothingTest, AClothingSetForACharacterWithoutOneDressesNothing) {
   ClothingAttachController& shirt = item("shirt");
-  man->CharacterIndex = 9;
+  man->characterIndex = 9;
   touch(shirt, part(*man, "Head"));
   EXPECT_FALSE(man->clothApplied);
   for (const char* s : kAll) EXPECT_FALSE(dressed(*man, s)) << s;
-  EXPECT_FALSE(shirt.uesed) << "kept for someone it fits";
+  EXPECT_FALSE(shirt.used) << "kept for someone it fits";
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
 // A ragdoll segment (head, arm, torso or leg piece): the damage target of the whole game. Every
-// weapon, explosive, machine, power and creature that hurts a character finds the BodyPath on the
-// collider it hit and talks to it, or to its current health state (body_path_state.h).
+// weapon, explosive, machine, power and creature that hurts a character finds the BodyPart on the
+// collider it hit and talks to it, or to its current health state (body_part_state.h).
 //
 // A segment owns its health state, the visible damage (through the pixel painter on its object,
 // when it has one), its blood (a pooled burst at each wound, a dripping emitter from the first
@@ -30,34 +30,34 @@ class Rigidbody2D;
 namespace bb::game {
 
 class BloodEffectPooling;
-class BodyPathState;
+class BodyPartState;
 class BodyTextureHandle;
 class RagdollController;
 
-class BodyPath : public Component, public IGrabableObject, public ISingleClickAction {
-  BB_COMPONENT(BodyPath)
+class BodyPart : public Component, public IGrabbableObject, public ISingleClickAction {
+  BB_COMPONENT(BodyPart)
  public:
   // ---- fields ----
-  int remainDamage = 0;                       // the part of the last blow that went below zero health
-  Ref<RagdollController> m_controller;        // the nearest character above, found on the first frame
-  std::vector<Ref<BodyPath>> connectedBodys;  // neighbours hurt when this segment is destroyed
-  body_material body_Material = body_material::human;
+  int remainDamage = 0;                        // the part of the last blow that went below zero health
+  Ref<RagdollController> controller;           // the nearest character above, found on the first frame
+  std::vector<Ref<BodyPart>> connectedBodies;  // neighbours hurt when this segment is destroyed
+  BodyMaterial material = BodyMaterial::Human;
   // The health state; a full one is entered every time the component is enabled.
-  std::shared_ptr<BodyPathState> currentState;
+  std::shared_ptr<BodyPartState> currentState;
   Ref<BodyTextureHandle> textureHandle;  // the pixel painter on this object, found when enabled; may be missing
-  int healState_1 = 0;                   // health on entering the hurt state
-  int healState_2 = 0;                   // health on entering the cut and the pieced states
-  int heal_state3 = 0;
+  int hurtHealth = 0;                    // health on entering the hurt state
+  int cutHealth = 0;                     // health on entering the cut and the pieced states
+  int piecedHealth = 0;
   Color bloodColor = Color::red();
-  Ref<SceneObject> localDripingParticle;  // inactive until the first wound
+  Ref<SceneObject> localDrippingParticle;  // inactive until the first wound
   Ref<BloodEffectPooling> bloodPool;
   bool hurt = false;  // bleeding; once true it stays true
   int hurtPerTime = 1;
-  std::vector<Ref<Collider>> igroneCollision;  // colliders of the same character it does not collide with
+  std::vector<Ref<Collider>> ignoreCollision;  // colliders of the same character it does not collide with
   std::string hitClip;
   bool requireForAlive = false;
 
-  // How long an effect spawned by AddHitEffect stays before it is removed.
+  // How long an effect spawned by addHitEffect stays before it is removed.
   static constexpr float kHitEffectSeconds = 2;
   static constexpr int kNeighbourDamage = 100;
 
@@ -66,56 +66,56 @@ class BodyPath : public Component, public IGrabableObject, public ISingleClickAc
   // How hard a contact was: the sum over its points of normal x normal impulse plus tangent x
   // tangent impulse, the tangent of normal (nx, ny) being (ny, -nx). A contact without points
   // gives (0, 0). Every impact threshold compares against the length of this vector.
-  static glm::vec2 ComputeTotalImpulse(const Collision& collision);
+  static glm::vec2 computeTotalImpulse(const Collision& collision);
 
   // A blow from a source, passed on to the current state (a damaging wall's contact, say).
-  virtual void TakeDamageFromSource(TakeDamageBehavior& source, const DamageArgs& args);
+  virtual void takeDamageFromSource(TakeDamageBehavior& source, const DamageArgs& args);
 
   // ---- states ----
-  // Leaves the current state and enters `targerState`. A state replaced while one of its own
+  // Leaves the current state and enters `targetState`. A state replaced while one of its own
   // operations runs stays alive until the next frame.
-  void ChangeState(std::shared_ptr<BodyPathState> targerState);
+  void changeState(std::shared_ptr<BodyPartState> targetState);
 
   // ---- marks and blood ----
   // A stamped wound at the world point (the painter's stamp has a fixed size; the diameter is
   // recorded).
-  void AddBloodToBody(glm::vec3 position, int diameter);
+  void addBloodToBody(glm::vec3 position, int diameter);
   // A pooled burst at pos, its axis along direction; then the dripping moves there.
   void spawnBlood(glm::vec3 pos, glm::vec3 direction);
   // The dripping emitter moves to the latest wound; the first call starts the bleeding.
   void addLocalDripping(glm::vec2 pos, glm::vec3 direction);
   // Spawns an effect (metal sparks) at the point; it is removed after kHitEffectSeconds.
-  void AddHitEffect(glm::vec3 positions, const TemplateRef& prefaps);
+  void addHitEffect(glm::vec3 positions, const TemplateRef& prefabs);
   // A paint disc of `diameter` pixels.
-  void TakePaint(glm::vec2 position, int diameter, Color c);
+  void takePaint(glm::vec2 position, int diameter, Color c);
 
   // ---- effects ----
   // Burning and freezing kill a living character when the segment is vital.
-  void AffectHot();
-  void AffectIce();
+  void affectHot();
+  void affectIce();
   // Acid eats the segment (through the painter) and takes its balance away; it does not kill.
-  void AxitAttack();
+  void acidAttack();
   // The segment no longer holds itself upright.
-  void DisableBalance();
+  void disableBalance();
 
   // ---- breaking ----
   // Detaches the segment from the one it hangs from: that one takes 100 at the nearest point of
   // its collider, the hinge goes, and a vital segment kills the character (even a dead one).
-  void DestroyHingeJoint();
+  void destroyHingeJoint();
   // Every neighbour still there takes 100, then the segment is destroyed. Runs once.
-  void DestroyBodyPath();
+  void destroyBodyPart();
   // Straight to the pieced state.
-  void SlicePath();
-  void SlicePath(glm::vec2 pos, glm::vec2 direction);
+  void slicePart();
+  void slicePart(glm::vec2 pos, glm::vec2 direction);
 
   // ---- the player's hand ----
-  void BeginGrab(glm::vec2 pos) override;  // the character goes limp while held
-  void EndGrab(glm::vec2 pos) override;    // and recovers when let go, if alive
+  void beginGrab(glm::vec2 pos) override;  // the character goes limp while held
+  void endGrab(glm::vec2 pos) override;    // and recovers when let go, if alive
   // A kick upwards (a little to either side) of 50 x the whole character's mass, for one step.
-  void OnClick(glm::vec2 pos) override;
+  void onClick(glm::vec2 pos) override;
 
   // The character this segment belongs to (looked up now when the first frame has not come).
-  RagdollController* controller();
+  RagdollController* character();
   // Destroyed or about to be.
   bool isBeingDestroyed() const { return destroying_; }
 
@@ -124,7 +124,7 @@ class BodyPath : public Component, public IGrabableObject, public ISingleClickAc
   void update() override;
 
  private:
-  std::vector<std::shared_ptr<BodyPathState>> retired_;  // states replaced during a call
+  std::vector<std::shared_ptr<BodyPartState>> retired_;  // states replaced during a call
   bool destroying_ = false;
 };
 

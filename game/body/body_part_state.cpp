@@ -1,14 +1,14 @@
-#include "game/body/body_path_state.h"
+#include "game/body/body_part_state.h"
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "game/app/game_references.h"
 #include "game/app/sound_player.h"
-#include "game/body/body_path.h"
+#include "game/body/body_part.h"
 #include "game/body/wall_damage_behavior.h"
 #include "game/environment/natural_controller.h"
 #include "game/machines/explosives.h"
-#include "game/machines/lazer_controller.h"
+#include "game/machines/laser_controller.h"
 #include "game/monetization/coin_collection.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "game/weapons/bullet.h"
@@ -45,7 +45,7 @@ bool derivesDirectlyFrom(const TakeDamageBehavior& source, std::type_index base,
 HitKind hitKindOf(const TakeDamageBehavior* source) {
   if (!source) return HitKind::None;
   const std::type_info& t = typeid(*source);
-  if (t == typeid(LazerController) || t == typeid(LaserGun)) return HitKind::Laser;
+  if (t == typeid(LaserController) || t == typeid(LaserGun)) return HitKind::Laser;
   if (t == typeid(NaturalController)) {
     // The environment's controller cuts like a laser only while the laser power is chosen.
     auto* nature = dynamic_cast<const NaturalController*>(source);
@@ -64,10 +64,10 @@ HitKind hitKindOf(const TakeDamageBehavior* source) {
 namespace {
 glm::vec3 flat(glm::vec2 p) { return glm::vec3(p, 0); }
 
-void coinAt(BodyPath& s, glm::vec3 p) { earnCoin(s.engine(), p, 1); }
+void coinAt(BodyPart& s, glm::vec3 p) { earnCoin(s.engine(), p, 1); }
 
-void hitSound(BodyPath& s) {
-  if (SoundPlayer::Instance) SoundPlayer::Instance->PlayBodyHit(s.hitClip);
+void hitSound(BodyPart& s) {
+  if (SoundPlayer::instance) SoundPlayer::instance->playBodyHit(s.hitClip);
 }
 
 int readInt(const DamageArgs& a, std::size_t i) {
@@ -77,61 +77,61 @@ int readInt(const DamageArgs& a, std::size_t i) {
 }
 }  // namespace
 
-void BodyPathState::setCurentHealth(int v) {
+void BodyPartState::setCurrentHealth(int v) {
   if (v < 0) {
-    m_curentHealth = 0;
-    if (BodyPath* p = bodyPath.get()) p->remainDamage = -v;
+    currentHealth_ = 0;
+    if (BodyPart* p = bodyPart.get()) p->remainDamage = -v;
   } else {
-    m_curentHealth = v;
+    currentHealth_ = v;
   }
 }
 
-void BodyPathState::EnterState(BodyPath& path) { bodyPath = &path; }
+void BodyPartState::enterState(BodyPart& path) { bodyPart = &path; }
 
-void BodyPathState::ExitState(BodyPath&) {}
+void BodyPartState::exitState(BodyPart&) {}
 
-void BodyPathState::Death(TakeDamageBehavior*, const DamageArgs*) {}
+void BodyPartState::die(TakeDamageBehavior*, const DamageArgs*) {}
 
-void BodyPathState::UpdateState(BodyPath& path) {
+void BodyPartState::updateState(BodyPart& path) {
   if (!path.hurt) return;
-  hurtDeltatime += path.engine().time().deltaTime;
-  if (hurtDeltatime > 1) {
+  hurtDeltaTime += path.engine().time().deltaTime;
+  if (hurtDeltaTime > 1) {
     take(kBleedPerSecond);
-    if (m_curentHealth <= 0) Death(nullptr, nullptr);
-    hurtDeltatime = 0;
+    if (currentHealth_ <= 0) die(nullptr, nullptr);
+    hurtDeltaTime = 0;
   }
 }
 
-void BodyPathState::ContinueDamage(int amount) {
+void BodyPartState::continueDamage(int amount) {
   take(amount);
-  if (m_curentHealth == 0) Death(nullptr, nullptr);
+  if (currentHealth_ == 0) die(nullptr, nullptr);
 }
 
-int BodyPathState::explosionDiameter(float f) {
+int BodyPartState::explosionDiameter(float f) {
   float d = f < 0 ? 5.0f : f > 1 ? 20.0f : 5 + 15 * f;
   return static_cast<int>(d);
 }
 
-void BodyPathState::HitArrow(glm::vec3 position, glm::vec3 direction, int damage) {
-  BodyPath* s = bodyPath.get();
+void BodyPartState::hitArrow(glm::vec3 position, glm::vec3 direction, int damage) {
+  BodyPart* s = bodyPart.get();
   if (!s) return;
   take(damage);
-  s->AddBloodToBody(position, 1);
+  s->addBloodToBody(position, 1);
   s->spawnBlood(position, direction);
 }
 
-void BodyPathState::AnimalAttack(int damage, glm::vec2 position, glm::vec2 direction) {
-  BodyPath* s = bodyPath.get();
+void BodyPartState::animalAttack(int damage, glm::vec2 position, glm::vec2 direction) {
+  BodyPart* s = bodyPart.get();
   if (!s) return;
   s->spawnBlood(flat(position), flat(direction));
-  s->AddBloodToBody(flat(position), 4);
+  s->addBloodToBody(flat(position), 4);
   coinAt(*s, flat(position));
   take(damage);
-  if (m_curentHealth <= 0) Death(nullptr, nullptr);
+  if (currentHealth_ <= 0) die(nullptr, nullptr);
 }
 
-void BodyPathState::TakeDamageToBodyPath(TakeDamageBehavior* behavior, const DamageArgs& inData) {
-  BodyPath* s = bodyPath.get();
+void BodyPartState::takeDamageToBodyPart(TakeDamageBehavior* behavior, const DamageArgs& inData) {
+  BodyPart* s = bodyPart.get();
   if (!s) return;
   switch (hitKindOf(behavior)) {
     case HitKind::None: {
@@ -140,7 +140,7 @@ void BodyPathState::TakeDamageToBodyPath(TakeDamageBehavior* behavior, const Dam
       readArg(inData, 1, point);
       readArg(inData, 2, direction);
       take(readInt(inData, 0));
-      s->AddBloodToBody(flat(point), 10);
+      s->addBloodToBody(flat(point), 10);
       s->addLocalDripping(point, direction);
       break;
     }
@@ -149,9 +149,9 @@ void BodyPathState::TakeDamageToBodyPath(TakeDamageBehavior* behavior, const Dam
       readArg(inData, 0, point);
       readArg(inData, 1, normal);
       s->spawnBlood(flat(point), flat(normal));
-      s->AddBloodToBody(flat(point), 8);
+      s->addBloodToBody(flat(point), 8);
       coinAt(*s, flat(point));
-      s->DestroyHingeJoint();
+      s->destroyHingeJoint();
       break;
     }
     case HitKind::Melee: {
@@ -163,19 +163,19 @@ void BodyPathState::TakeDamageToBodyPath(TakeDamageBehavior* behavior, const Dam
       // Without points the blow lands on the segment itself.
       glm::vec2 p = contact->contacts.empty() ? s->transform().position2() : contact->contacts.front().point;
       glm::vec2 n = contact->contacts.empty() ? glm::vec2(0, 0) : contact->contacts.front().normal;
-      switch (s->body_Material) {
-        case body_material::steal:
+      switch (s->material) {
+        case BodyMaterial::Steel:
           take(behavior->damage);
-          s->AddBloodToBody(flat(p), 4);
-          if (GameReferences::Exists()) s->AddHitEffect(flat(p), GameReferences::Instance()->metalhitPrefap);
+          s->addBloodToBody(flat(p), 4);
+          if (GameReferences::exists()) s->addHitEffect(flat(p), GameReferences::instance()->metalHitPrefab);
           break;
-        case body_material::human:
+        case BodyMaterial::Human:
           take(behavior->damage);
-          s->AddBloodToBody(flat(p), 8);
+          s->addBloodToBody(flat(p), 8);
           s->spawnBlood(flat(p), flat(n));
           coinAt(*s, flat(p));
           break;
-        case body_material::rubble:
+        case BodyMaterial::Rubble:
           break;
       }
       hitSound(*s);
@@ -186,7 +186,7 @@ void BodyPathState::TakeDamageToBodyPath(TakeDamageBehavior* behavior, const Dam
       readArg(inData, 0, point);
       readArg(inData, 1, heading);
       take(behavior->damage);
-      s->AddBloodToBody(point, 2);
+      s->addBloodToBody(point, 2);
       s->spawnBlood(point, -heading);  // sprays back towards the shooter
       coinAt(*s, point);
       hitSound(*s);
@@ -198,7 +198,7 @@ void BodyPathState::TakeDamageToBodyPath(TakeDamageBehavior* behavior, const Dam
       readArg(inData, 0, f);
       readArg(inData, 1, point);
       take(static_cast<int>(f * static_cast<float>(behavior->damage)));
-      s->AddBloodToBody(flat(point), explosionDiameter(f));
+      s->addBloodToBody(flat(point), explosionDiameter(f));
       // The blast's data has no direction: the blood flies away from the explosive.
       s->spawnBlood(flat(point), flat(point - behavior->transform().position2()));
       coinAt(*s, flat(point));
@@ -208,73 +208,73 @@ void BodyPathState::TakeDamageToBodyPath(TakeDamageBehavior* behavior, const Dam
     case HitKind::Other:
       break;
   }
-  if (m_curentHealth <= 0) Death(behavior, &inData);
+  if (currentHealth_ <= 0) die(behavior, &inData);
 }
 
 // ---------------------------------------------------------------- the states
 
-void BodyFullPathState::EnterState(BodyPath& path) {
-  BodyPathState::EnterState(path);
-  _path = &path;
+void BodyPartFullState::enterState(BodyPart& path) {
+  BodyPartState::enterState(path);
+  part = &path;
 }
 
-void BodyFullPathState::Death(TakeDamageBehavior*, const DamageArgs*) {
-  if (BodyPath* p = _path.get()) p->ChangeState(std::make_shared<BodyPathHurtState>());
+void BodyPartFullState::die(TakeDamageBehavior*, const DamageArgs*) {
+  if (BodyPart* p = part.get()) p->changeState(std::make_shared<BodyPartHurtState>());
 }
 
-void BodyPathHurtState::EnterState(BodyPath& path) {
-  BodyPathState::EnterState(path);
-  m_curentHealth = std::max(0, path.healState_1);
-  ContinueDamage(path.remainDamage);
+void BodyPartHurtState::enterState(BodyPart& path) {
+  BodyPartState::enterState(path);
+  currentHealth_ = std::max(0, path.hurtHealth);
+  continueDamage(path.remainDamage);
 }
 
-void BodyPathHurtState::Death(TakeDamageBehavior*, const DamageArgs*) {
-  if (BodyPath* p = bodyPath.get()) p->ChangeState(std::make_shared<BodyPathCutedState>());
+void BodyPartHurtState::die(TakeDamageBehavior*, const DamageArgs*) {
+  if (BodyPart* p = bodyPart.get()) p->changeState(std::make_shared<BodyPartCutState>());
 }
 
-void BodyPathCutedState::EnterState(BodyPath& path) {
-  BodyPathState::EnterState(path);
-  Ref<BodyPath> self(&path);
-  path.DestroyHingeJoint();
+void BodyPartCutState::enterState(BodyPart& path) {
+  BodyPartState::enterState(path);
+  Ref<BodyPart> self(&path);
+  path.destroyHingeJoint();
   if (!self) return;
-  m_curentHealth = std::max(0, path.healState_2);
+  currentHealth_ = std::max(0, path.cutHealth);
   // The loose segment collides again with the colliders of the body it recorded on the first
   // frame; it no longer moves with them.
   PhysicsWorld& world = path.engine().system<PhysicsWorld>();
   for (Collider* own : path.object().getComponents<Collider>())
-    for (const Ref<Collider>& other : path.igroneCollision)
+    for (const Ref<Collider>& other : path.ignoreCollision)
       if (other) world.ignoreCollision(*own, *other, false);
 }
 
-void BodyPathCutedState::Death(TakeDamageBehavior*, const DamageArgs*) {
-  BodyPath* p = bodyPath.get();
+void BodyPartCutState::die(TakeDamageBehavior*, const DamageArgs*) {
+  BodyPart* p = bodyPart.get();
   if (!p) return;
-  Ref<BodyPath> self(p);
-  p->ChangeState(std::make_shared<BodyPathPieced>());
+  Ref<BodyPart> self(p);
+  p->changeState(std::make_shared<BodyPartPiecedState>());
   if (!self || !p->requireForAlive) return;
   SceneObject* parent = p->object().parent();
   if (!parent) return;
-  for (BodyPath* other : parent->getComponentsInChildren<BodyPath>(true)) other->DisableBalance();
-  if (RagdollController* c = parent->getComponentInParent<RagdollController>(true)) c->Dead();
+  for (BodyPart* other : parent->getComponentsInChildren<BodyPart>(true)) other->disableBalance();
+  if (RagdollController* c = parent->getComponentInParent<RagdollController>(true)) c->die();
 }
 
-void BodyPathPieced::EnterState(BodyPath& path) {
-  BodyPathState::EnterState(path);
-  m_curentHealth = std::max(0, path.healState_2);
+void BodyPartPiecedState::enterState(BodyPart& path) {
+  BodyPartState::enterState(path);
+  currentHealth_ = std::max(0, path.cutHealth);
 }
 
-void BodyPathPieced::Death(TakeDamageBehavior*, const DamageArgs*) {
-  if (BodyPath* p = bodyPath.get()) p->DestroyBodyPath();
+void BodyPartPiecedState::die(TakeDamageBehavior*, const DamageArgs*) {
+  if (BodyPart* p = bodyPart.get()) p->destroyBodyPart();
 }
 
-void BodyPathOnFire::EnterState(BodyPath& path) {
-  BodyPathState::EnterState(path);
-  path.DisableBalance();
-  m_curentHealth = std::max(0, path.healState_1);
+void BodyPartOnFireState::enterState(BodyPart& path) {
+  BodyPartState::enterState(path);
+  path.disableBalance();
+  currentHealth_ = std::max(0, path.hurtHealth);
 }
 
-void BodyPathOnFire::Death(TakeDamageBehavior*, const DamageArgs*) {
-  if (BodyPath* p = bodyPath.get()) p->SlicePath();
+void BodyPartOnFireState::die(TakeDamageBehavior*, const DamageArgs*) {
+  if (BodyPart* p = bodyPart.get()) p->slicePart();
 }
 
 }  // namespace bb::game

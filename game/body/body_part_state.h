@@ -5,7 +5,7 @@
 //
 //   full -> hurt -> cut (its hinge destroyed, it falls off) -> pieced -> destroyed
 //
-// Each step refills the health from the segment's settings (healState_1 for hurt, healState_2
+// Each step refills the health from the segment's settings (hurtHealth for hurt, cutHealth
 // for cut and pieced), and the part of a blow that went below zero is carried into the hurt
 // state, so one heavy blow can pass through several states in one call. A segment that has
 // bled once keeps bleeding, 10 health a second, in every state.
@@ -13,12 +13,12 @@
 // Which reaction a source gets is decided by its exact class (or its direct base class), never
 // by an operation of the source:
 //   none       a neighbour was detached or destroyed: [int amount, 2D point, 3D direction]
-//   laser      LazerController, LaserGun, NaturalController while its power is Laser:
+//   laser      LaserController, LaserGun, NaturalController while its power is Laser:
 //              [2D hit point, 2D ray normal]; no health taken, the segment is cut off at once
 //   melee      WallDamageBehavior, MeleeAttack or a class derived directly from it: [Collision]
 //   bullet     Bullet, a class derived directly from it, ParticleBullet: [3D point, 3D heading]
 //   explosion  a class derived directly from Explosives: [float falloff f, 2D hit point]
-// Any other source does nothing here (fire and lightning act through BodyPath::AffectHot).
+// Any other source does nothing here (fire and lightning act through BodyPart::affectHot).
 // States are plain objects owned by the segment; a new one is made for every transition.
 #include "game/body/take_damage_behavior.h"
 
@@ -29,82 +29,83 @@
 
 namespace bb::game {
 
-class BodyPath;
+class BodyPart;
 
-class BodyPathState {
+class BodyPartState {
  public:
-  virtual ~BodyPathState() = default;
+  virtual ~BodyPartState() = default;
 
-  Ref<BodyPath> bodyPath;  // set on entry
-  int m_curentHealth = 100;
-  float hurtDeltatime = 0;
+  Ref<BodyPart> bodyPart;  // set on entry
+  float hurtDeltaTime = 0;
 
   static constexpr int kBleedPerSecond = 10;
 
-  int curentHealth() const { return m_curentHealth; }
+  int currentHealth() const { return currentHealth_; }
   // Never below 0: a negative value leaves 0 and puts the shortfall in the segment's
   // remainDamage (otherwise remainDamage is left as it was).
-  void setCurentHealth(int v);
+  void setCurrentHealth(int v);
 
-  virtual void EnterState(BodyPath& path);
+  virtual void enterState(BodyPart& path);
   // Bleeding: once the segment is hurt, 10 health every second, in every state.
-  virtual void UpdateState(BodyPath& path);
-  virtual void ExitState(BodyPath& path);
+  virtual void updateState(BodyPart& path);
+  virtual void exitState(BodyPart& path);
   // Health reached 0: the transition. Nothing in the base.
-  virtual void Death(TakeDamageBehavior* behavior, const DamageArgs* indata);
+  virtual void die(TakeDamageBehavior* behavior, const DamageArgs* inData);
   // An arrow: the health, a pin-prick wound and blood; no death test (the next bleeding tick,
   // at most a second later, or the next hit does it).
-  virtual void HitArrow(glm::vec3 position, glm::vec3 direction, int damage);
+  virtual void hitArrow(glm::vec3 position, glm::vec3 direction, int damage);
   // A bite or sting.
-  virtual void AnimalAttack(int damage, glm::vec2 position, glm::vec2 direction);
+  virtual void animalAttack(int damage, glm::vec2 position, glm::vec2 direction);
   // The one entry point for hits; `behavior` may be null (see the table above).
-  virtual void TakeDamageToBodyPath(TakeDamageBehavior* behavior, const DamageArgs& inData);
+  virtual void takeDamageToBodyPart(TakeDamageBehavior* behavior, const DamageArgs& inData);
   // Takes `amount` and runs the death when health is then 0.
-  void ContinueDamage(int amount);
+  void continueDamage(int amount);
 
   // The wound diameter an explosion of falloff f stamps: 5 + 15 f, 5 below 0, 20 above 1.
   static int explosionDiameter(float f);
 
  protected:
   // Takes x health.
-  void take(int x) { setCurentHealth(m_curentHealth - x); }
+  void take(int x) { setCurrentHealth(currentHealth_ - x); }
+
+  int currentHealth_ = 100;
 };
 
-class BodyFullPathState : public BodyPathState {
+class BodyPartFullState : public BodyPartState {
  public:
-  Ref<BodyPath> _path;
-  void EnterState(BodyPath& path) override;
-  void Death(TakeDamageBehavior* behavior, const DamageArgs* indata) override;
+  Ref<BodyPart> part;
+  void enterState(BodyPart& path) override;
+  void die(TakeDamageBehavior* behavior, const DamageArgs* inData) override;
 };
 
-class BodyPathHurtState : public BodyPathState {
+class BodyPartHurtState : public BodyPartState {
  public:
-  // Health healState_1, minus what the blow that ended the full state had left over.
-  void EnterState(BodyPath& path) override;
-  void Death(TakeDamageBehavior* behavior, const DamageArgs* indata) override;
+  // Health hurtHealth, minus what the blow that ended the full state had left over.
+  void enterState(BodyPart& path) override;
+  void die(TakeDamageBehavior* behavior, const DamageArgs* inData) override;
 };
 
-class BodyPathCutedState : public BodyPathState {
+class BodyPartCutState : public BodyPartState {
  public:
   // The segment falls off (its parent takes 100, a vital one kills the character), gets
-  // healState_2 and collides again with the colliders of the body it recorded.
-  void EnterState(BodyPath& path) override;
+  // cutHealth and collides again with the colliders of the body it recorded.
+  void enterState(BodyPart& path) override;
   // On to pieced; a vital segment also switches every balance of the character off and kills it.
-  void Death(TakeDamageBehavior* behavior, const DamageArgs* indata) override;
+  void die(TakeDamageBehavior* behavior, const DamageArgs* inData) override;
 };
 
-class BodyPathPieced : public BodyPathState {
+class BodyPartPiecedState : public BodyPartState {
  public:
-  void EnterState(BodyPath& path) override;
+  void enterState(BodyPart& path) override;
   // The segment is destroyed; its neighbours take 100.
-  void Death(TakeDamageBehavior* behavior, const DamageArgs* indata) override;
+  void die(TakeDamageBehavior* behavior, const DamageArgs* inData) override;
 };
 
 // Kept for burning segments; nothing enters it (burning is the texture handle's).
-class BodyPathOnFire : public BodyPathState {
+class BodyPartOnFireState : public BodyPartState {
  public:
-  void EnterState(BodyPath& path) override;
-  void Death(TakeDamageBehavior* behavior, const DamageArgs* indata) override;
+  void enterState(BodyPart& path) override;
+  void die(TakeDamageBehavior* behavior, const DamageArgs* inData) override;
 };
 
 // ---- telling source classes apart ----

@@ -6,8 +6,8 @@
 #include "game/app/player_prefs.h"
 #include "game/app/ui_controller.h"
 #include "game/body/blood_effect_pooling.h"
-#include "game/body/body_path.h"
-#include "game/body/body_path_state.h"
+#include "game/body/body_part.h"
+#include "game/body/body_part_state.h"
 #include "game/body/body_texture_handle.h"
 #include "game/ragdoll/balance.h"
 #include "game/ragdoll/ragdoll_controller.h"
@@ -23,23 +23,23 @@ namespace bb::game::testing {
 class CharacterFixture : public BodyFixture {
  public:
   std::filesystem::path dir;
-  UIController* hud = nullptr;
+  UiController* hud = nullptr;
   GameReferences* refs = nullptr;
   int deaths = 0;  // the HUD told that a character left the live list (death or destruction)
 
   CharacterFixture() {
     static int n = 0;
     dir = std::filesystem::temp_directory_path() /
-          ("bb_bodypath_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
+          ("bb_bodypart_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
     std::filesystem::create_directories(dir);
     PlayerPrefs::of(engine).open(dir / "settings.json");
-    hud = &engine.createObject("HUD").addComponent<UIController>();
-    hud->UpdateActorCount.add([this](RagdollController*, bool add) { deaths += !add; });
+    hud = &engine.createObject("HUD").addComponent<UiController>();
+    hud->actorCountChanged.add([this](RagdollController*, bool add) { deaths += !add; });
     refs = &engine.createObject("References").addComponent<GameReferences>();
-    refs->metalhitPrefap.path = "templates/effects/metal_hit.json";
+    refs->metalHitPrefab.path = "templates/effects/metal_hit.json";
   }
   ~CharacterFixture() override {
-    hud->UpdateActorCount.clear();  // characters destroyed with the world below tell no one
+    hud->actorCountChanged.clear();  // characters destroyed with the world below tell no one
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
@@ -56,26 +56,26 @@ class CharacterFixture : public BodyFixture {
     frames(8);
     return *o->getComponent<RagdollController>();
   }
-  static BodyPath& part(RagdollController& c, const std::string& segment) {
+  static BodyPart& part(RagdollController& c, const std::string& segment) {
     SceneObject* o = c.object().find(segment);
-    if (!o || !o->getComponent<BodyPath>()) throw std::runtime_error("no segment " + segment);
-    return *o->getComponent<BodyPath>();
+    if (!o || !o->getComponent<BodyPart>()) throw std::runtime_error("no segment " + segment);
+    return *o->getComponent<BodyPart>();
   }
-  static BodyPathState& state(BodyPath& p) { return *p.currentState; }
+  static BodyPartState& state(BodyPart& p) { return *p.currentState; }
   template <class S>
-  static bool in(BodyPath& p) {
+  static bool in(BodyPart& p) {
     return p.currentState && typeid(*p.currentState) == typeid(S);
   }
   // The segment's painter, its record of the last wound diameter cleared, so that the next stamp
   // shows in woundDiameter() (-1: no stamp since).
-  static BodyTextureHandle& painter(BodyPath& p) {
+  static BodyTextureHandle& painter(BodyPart& p) {
     if (!p.textureHandle) throw std::runtime_error("no painter on " + p.name());
     p.textureHandle->diameter = -1;
     return *p.textureHandle;
   }
-  static int woundDiameter(BodyPath& p) { return p.textureHandle ? p.textureHandle->diameter : -1; }
+  static int woundDiameter(BodyPart& p) { return p.textureHandle ? p.textureHandle->diameter : -1; }
   // The opaque pixels of the segment's picture that show a wound colour.
-  static int woundPixels(BodyPath& p) {
+  static int woundPixels(BodyPart& p) {
     auto* r = p.getComponent<SpriteRenderer>();
     if (!r || !r->sprite || !p.textureHandle || p.textureHandle->cutColors.size() < 2) return 0;
     const Texture& t = *r->sprite->texture;
@@ -95,7 +95,7 @@ class CharacterFixture : public BodyFixture {
     return t;
   }
   // A melee blow on the segment at `point`.
-  static DamageArgs blow(BodyPath& p, glm::vec2 point, glm::vec2 normal = {1, 0}) {
+  static DamageArgs blow(BodyPart& p, glm::vec2 point, glm::vec2 normal = {1, 0}) {
     return {hit(point, normal, 200, 0, p.getComponent<Collider>())};
   }
   int coins() { return PlayerPrefs::of(engine).getInt("CURRENTCOIN", 0); }

@@ -3,12 +3,12 @@
 #include "engine/ui/ui_text.h"
 #include "game/body/wall_damage_behavior.h"
 #include "game/machines/explosives.h"
-#include "game/machines/lazer_controller.h"
+#include "game/machines/laser_controller.h"
 #include "game/monetization/coin_collection.h"
 #include "game/weapons/bullet.h"
 #include "game/weapons/laser_gun.h"
 #include "game/weapons/melee_attack.h"
-#include "tests/game/body/body_path_fixture.h"
+#include "tests/game/body/body_part_fixture.h"
 
 namespace bb::game {
 
@@ -45,7 +45,7 @@ TEST(HitKinds, AreChosenByTheExactClassOrTheDirectBase) {
   SceneObject& o = engine.createObject("sources");
   auto kind = [&]<class T>(T*) { return hitKindOf(&o.addComponent<T>()); };
   EXPECT_EQ(hitKindOf(nullptr), HitKind::None);
-  EXPECT_EQ(kind(static_cast<LazerController*>(nullptr)), HitKind::Laser);
+  EXPECT_EQ(kind(static_cast<LaserController*>(nullptr)), HitKind::Laser);
   EXPECT_EQ(kind(static_cast<LaserGun*>(nullptr)), HitKind::Laser);
   EXPECT_EQ(kind(static_cast<MeleeAttack*>(nullptr)), HitKind::Melee);
   EXPECT_EQ(kind(static_cast<Sword*>(nullptr)), HitKind::Melee);
@@ -65,193 +65,195 @@ TEST(HitKinds, AreChosenByTheExactClassOrTheDirectBase) {
 struct StateTest : CharacterFixture {
   RagdollController* man = nullptr;
   StateTest() { man = &spawn("man"); }
-  BodyPath& arm() { return part(*man, "LeftLowerArm"); }
+  BodyPart& arm() { return part(*man, "LeftLowerArm"); }
 };
 
 TEST_F(StateTest, AShortfallGoesToRemainDamageAndHealthNeverGoesBelowZero) {
-  BodyPath& a = arm();
-  BodyPathState& s = state(a);
-  EXPECT_EQ(s.curentHealth(), 100);
-  s.setCurentHealth(7);
+  BodyPart& a = arm();
+  BodyPartState& s = state(a);
+  EXPECT_EQ(s.currentHealth(), 100);
+  s.setCurrentHealth(7);
   EXPECT_EQ(a.remainDamage, 0);
-  s.setCurentHealth(-12);
-  EXPECT_EQ(s.curentHealth(), 0);
+  s.setCurrentHealth(-12);
+  EXPECT_EQ(s.currentHealth(), 0);
   EXPECT_EQ(a.remainDamage, 12);
-  s.setCurentHealth(40);  // a non-negative write leaves the shortfall as it was
+  s.setCurrentHealth(40);  // a non-negative write leaves the shortfall as it was
   EXPECT_EQ(a.remainDamage, 12);
 }
 
 TEST_F(StateTest, AHeavyBlowPassesThroughHurtStraightToCut) {
-  BodyPath& a = arm();
-  a.healState_1 = 40;
-  state(a).setCurentHealth(30);
+  BodyPart& a = arm();
+  a.hurtHealth = 40;
+  state(a).setCurrentHealth(30);
   auto& sword = source<Sword>(80);
-  state(a).TakeDamageToBodyPath(&sword, blow(a, a.transform().position2()));
+  state(a).takeDamageToBodyPart(&sword, blow(a, a.transform().position2()));
   // 30 - 80 = -50: the hurt state starts at 40 - 50, so the same call goes on to cut.
-  EXPECT_TRUE(in<BodyPathCutedState>(a));
-  EXPECT_EQ(state(a).curentHealth(), a.healState_2);
+  EXPECT_TRUE(in<BodyPartCutState>(a));
+  EXPECT_EQ(state(a).currentHealth(), a.cutHealth);
   EXPECT_EQ(a.remainDamage, 10);
   frames(1);
   EXPECT_EQ(a.getComponent<HingeJoint2D>(), nullptr) << "cut off at its joint";
 }
 
 TEST_F(StateTest, ABlowToExactlyZeroEndsTheStateAndTheHurtStateTakesNoOverflow) {
-  BodyPath& a = arm();
-  a.healState_1 = 35;
-  state(a).setCurentHealth(10);
-  state(a).TakeDamageToBodyPath(&source<MeleeAttack>(10), blow(a, a.transform().position2()));
-  EXPECT_TRUE(in<BodyPathHurtState>(a));
-  EXPECT_EQ(state(a).curentHealth(), 35);
+  BodyPart& a = arm();
+  a.hurtHealth = 35;
+  state(a).setCurrentHealth(10);
+  state(a).takeDamageToBodyPart(&source<MeleeAttack>(10), blow(a, a.transform().position2()));
+  EXPECT_TRUE(in<BodyPartHurtState>(a));
+  EXPECT_EQ(state(a).currentHealth(), 35);
 }
 
 TEST_F(StateTest, EachStateRefillsFromTheSegmentAndPiecedDiesIntoDestruction) {
-  BodyPath& a = arm();
-  BodyPath& upper = part(*man, "LeftUpperArm");
+  BodyPart& a = arm();
+  BodyPart& upper = part(*man, "LeftUpperArm");
   Ref<SceneObject> obj(&a.object());
-  auto kill = [&] { state(a).TakeDamageToBodyPath(nullptr, {state(a).curentHealth(), glm::vec2(0, 0), glm::vec3(0)}); };
+  auto kill = [&] {
+    state(a).takeDamageToBodyPart(nullptr, {state(a).currentHealth(), glm::vec2(0, 0), glm::vec3(0)});
+  };
   kill();
-  ASSERT_TRUE(in<BodyPathHurtState>(a));
-  EXPECT_EQ(state(a).curentHealth(), a.healState_1);
+  ASSERT_TRUE(in<BodyPartHurtState>(a));
+  EXPECT_EQ(state(a).currentHealth(), a.hurtHealth);
   kill();
-  ASSERT_TRUE(in<BodyPathCutedState>(a));
-  EXPECT_EQ(state(a).curentHealth(), a.healState_2);
+  ASSERT_TRUE(in<BodyPartCutState>(a));
+  EXPECT_EQ(state(a).currentHealth(), a.cutHealth);
   // The parent took 100 when its forearm came off: from full into hurt, refilled.
-  EXPECT_TRUE(in<BodyPathHurtState>(upper));
-  EXPECT_EQ(state(upper).curentHealth(), upper.healState_1);
+  EXPECT_TRUE(in<BodyPartHurtState>(upper));
+  EXPECT_EQ(state(upper).currentHealth(), upper.hurtHealth);
   kill();
-  ASSERT_TRUE(in<BodyPathPieced>(a));
-  EXPECT_EQ(state(a).curentHealth(), a.healState_2);
+  ASSERT_TRUE(in<BodyPartPiecedState>(a));
+  EXPECT_EQ(state(a).currentHealth(), a.cutHealth);
   kill();
   EXPECT_TRUE(a.object().isDestroying());
   frames(1);
   EXPECT_FALSE(obj);
-  EXPECT_TRUE(man->isalive) << "an arm is not vital";
+  EXPECT_TRUE(man->isAlive) << "an arm is not vital";
 }
 
 TEST_F(StateTest, AWoundedSegmentBleedsTenASecondAndDiesWithinASecondAtFiveHealth) {
-  BodyPath& a = arm();
-  state(a).TakeDamageToBodyPath(&source<Bullet>(10), {glm::vec3(a.transform().position2(), 0), glm::vec3(1, 0, 0)});
+  BodyPart& a = arm();
+  state(a).takeDamageToBodyPart(&source<Bullet>(10), {glm::vec3(a.transform().position2(), 0), glm::vec3(1, 0, 0)});
   ASSERT_TRUE(a.hurt);
-  EXPECT_EQ(state(a).curentHealth(), 90);
-  state(a).setCurentHealth(5);
+  EXPECT_EQ(state(a).currentHealth(), 90);
+  state(a).setCurrentHealth(5);
   // Nothing touches it: the next bleeding tick, at most a second away, ends the full state.
-  for (int i = 0; i < 62 && in<BodyFullPathState>(a); ++i) frames(1);
-  EXPECT_TRUE(in<BodyPathHurtState>(a));
-  EXPECT_EQ(state(a).curentHealth(), a.healState_1 - 5) << "the 5 below zero were carried over";
+  for (int i = 0; i < 62 && in<BodyPartFullState>(a); ++i) frames(1);
+  EXPECT_TRUE(in<BodyPartHurtState>(a));
+  EXPECT_EQ(state(a).currentHealth(), a.hurtHealth - 5) << "the 5 below zero were carried over";
   // And it keeps bleeding in the next state: 10 a second.
-  int before = state(a).curentHealth();
+  int before = state(a).currentHealth();
   frames(61);
-  EXPECT_EQ(state(a).curentHealth(), before - 10);
+  EXPECT_EQ(state(a).currentHealth(), before - 10);
 }
 
 TEST_F(StateTest, AnUnwoundedSegmentDoesNotBleed) {
-  BodyPath& a = arm();
+  BodyPart& a = arm();
   frames(150);
-  EXPECT_EQ(state(a).curentHealth(), 100);
+  EXPECT_EQ(state(a).currentHealth(), 100);
   EXPECT_FALSE(a.hurt);
 }
 
 // ---------------------------------------------------------------- the reactions
 
 TEST_F(StateTest, FleshHitByMeleeLosesHealthBleedsAndEarnsACoin) {
-  BodyPath& a = arm();
+  BodyPart& a = arm();
   painter(a);
   ASSERT_EQ(woundPixels(a), 0);
   glm::vec2 p = a.transform().position2() + glm::vec2(0, -0.1f);
-  state(a).TakeDamageToBodyPath(&source<Axe>(25), blow(a, p, {0, 1}));
-  EXPECT_EQ(state(a).curentHealth(), 75);
+  state(a).takeDamageToBodyPart(&source<Axe>(25), blow(a, p, {0, 1}));
+  EXPECT_EQ(state(a).currentHealth(), 75);
   EXPECT_EQ(woundDiameter(a), 8);
   EXPECT_GT(woundPixels(a), 0) << "a cut is stamped into the arm's own picture";
   EXPECT_EQ(burstsShowing(*man), 1);
   EXPECT_TRUE(a.hurt);
-  EXPECT_TRUE(a.localDripingParticle->activeSelf());
+  EXPECT_TRUE(a.localDrippingParticle->activeSelf());
   EXPECT_EQ(coins(), 1);
   EXPECT_EQ(played("body_hit"), 1);
 }
 
 TEST_F(StateTest, CoinsGoThroughTheSceneCollectorWhenThereIsOne) {
-  BodyPath& a = arm();
-  state(a).TakeDamageToBodyPath(&source<Bullet>(5), {glm::vec3(a.transform().position2(), 0), glm::vec3(1, 0, 0)});
+  BodyPart& a = arm();
+  state(a).takeDamageToBodyPart(&source<Bullet>(5), {glm::vec3(a.transform().position2(), 0), glm::vec3(1, 0, 0)});
   EXPECT_EQ(coins(), 1) << "straight into the balance without one";
   SceneObject& hudObj = engine.createObject("CoinHUD");
   auto& text = engine.createObject("Coins", &hudObj).addComponent<UiText>();
   auto& collector = hudObj.addComponent<CoinCollection>();
-  collector.textMeshPro = &text;
-  state(a).TakeDamageToBodyPath(&source<Bullet>(5), {glm::vec3(a.transform().position2(), 0), glm::vec3(1, 0, 0)});
+  collector.coinText = &text;
+  state(a).takeDamageToBodyPart(&source<Bullet>(5), {glm::vec3(a.transform().position2(), 0), glm::vec3(1, 0, 0)});
   EXPECT_EQ(coins(), 2);
   EXPECT_EQ(text.text, "2");
   engine.destroy(hudObj);
   frames(1);
-  EXPECT_FALSE(CoinCollection::Instance);
+  EXPECT_FALSE(CoinCollection::instance);
 }
 
 TEST_F(StateTest, RubbleTakesNoMeleeHealthButStillSounds) {
   RagdollController& golem = spawn("golem", {4, 0});
-  BodyPath& a = part(golem, "RightUpperArm");
-  ASSERT_EQ(a.body_Material, body_material::rubble);
+  BodyPart& a = part(golem, "RightUpperArm");
+  ASSERT_EQ(a.material, BodyMaterial::Rubble);
   painter(a);
-  state(a).TakeDamageToBodyPath(&source<Sword>(60), blow(a, a.transform().position2()));
-  EXPECT_EQ(state(a).curentHealth(), 100);
+  state(a).takeDamageToBodyPart(&source<Sword>(60), blow(a, a.transform().position2()));
+  EXPECT_EQ(state(a).currentHealth(), 100);
   EXPECT_EQ(woundDiameter(a), -1) << "no wound";
   EXPECT_FALSE(a.hurt);
   EXPECT_EQ(coins(), 0);
   EXPECT_EQ(played("brick_crumble"), 1);
   // A damaging wall counts as melee too; a bullet does hurt stone.
   frames(10);
-  state(a).TakeDamageToBodyPath(&source<WallDamageBehavior>(60), blow(a, a.transform().position2()));
-  EXPECT_EQ(state(a).curentHealth(), 100);
-  state(a).TakeDamageToBodyPath(&source<Bullet>(15), {glm::vec3(a.transform().position2(), 0), glm::vec3(1, 0, 0)});
-  EXPECT_EQ(state(a).curentHealth(), 85);
+  state(a).takeDamageToBodyPart(&source<WallDamageBehavior>(60), blow(a, a.transform().position2()));
+  EXPECT_EQ(state(a).currentHealth(), 100);
+  state(a).takeDamageToBodyPart(&source<Bullet>(15), {glm::vec3(a.transform().position2(), 0), glm::vec3(1, 0, 0)});
+  EXPECT_EQ(state(a).currentHealth(), 85);
 }
 
 TEST_F(StateTest, SteelHitByMeleeShowsSparksAndASmallWoundButNoBlood) {
   RagdollController& robot = spawn("robot", {4, 0});
-  BodyPath& a = part(robot, "UpperTorso");
-  ASSERT_EQ(a.body_Material, body_material::steal);
+  BodyPart& a = part(robot, "UpperTorso");
+  ASSERT_EQ(a.material, BodyMaterial::Steel);
   painter(a);
-  state(a).TakeDamageToBodyPath(&source<MeleeAttack>(20), blow(a, a.transform().position2()));
-  EXPECT_EQ(state(a).curentHealth(), 80);
+  state(a).takeDamageToBodyPart(&source<MeleeAttack>(20), blow(a, a.transform().position2()));
+  EXPECT_EQ(state(a).currentHealth(), 80);
   EXPECT_EQ(woundDiameter(a), 4);
   EXPECT_EQ(objectsNamed("Metal Hit"), 1) << "sparks where the blow landed";
   EXPECT_EQ(burstsShowing(robot), 0);
   EXPECT_FALSE(a.hurt) << "steel does not start bleeding";
   EXPECT_EQ(coins(), 0);
   EXPECT_EQ(played("metal_hit"), 1);
-  frames(static_cast<int>(BodyPath::kHitEffectSeconds * 60) + 5);
+  frames(static_cast<int>(BodyPart::kHitEffectSeconds * 60) + 5);
   EXPECT_EQ(objectsNamed("Metal Hit"), 0) << "the sparks clean up after themselves";
 }
 
 TEST_F(StateTest, ALaserCutsAtTheJointAndTakesNoHealth) {
   for (bool gun : {false, true}) {
     RagdollController& c = spawn("man", {gun ? 8.0f : -8.0f, 0});
-    BodyPath& a = part(c, "RightUpperLeg");
-    BodyPath& hips = part(c, "LowerTorso");
+    BodyPart& a = part(c, "RightUpperLeg");
+    BodyPart& hips = part(c, "LowerTorso");
     painter(a);
     TakeDamageBehavior& laser = gun ? static_cast<TakeDamageBehavior&>(source<LaserGun>(500))
-                                    : static_cast<TakeDamageBehavior&>(source<LazerController>(500));
+                                    : static_cast<TakeDamageBehavior&>(source<LaserController>(500));
     glm::vec2 p = a.transform().position2();
-    state(a).TakeDamageToBodyPath(&laser, {p, glm::vec2(0, 1)});
-    EXPECT_EQ(state(a).curentHealth(), 100) << gun;
-    EXPECT_TRUE(in<BodyFullPathState>(a)) << gun;
+    state(a).takeDamageToBodyPart(&laser, {p, glm::vec2(0, 1)});
+    EXPECT_EQ(state(a).currentHealth(), 100) << gun;
+    EXPECT_TRUE(in<BodyPartFullState>(a)) << gun;
     EXPECT_EQ(woundDiameter(a), 8);
-    EXPECT_TRUE(in<BodyPathHurtState>(hips)) << "the hips took 100";
+    EXPECT_TRUE(in<BodyPartHurtState>(hips)) << "the hips took 100";
     frames(1);
     EXPECT_EQ(a.getComponent<HingeJoint2D>(), nullptr);
-    EXPECT_FALSE(c.RightLegValid());
-    EXPECT_TRUE(c.LeftLegValid());
+    EXPECT_FALSE(c.rightLegValid());
+    EXPECT_TRUE(c.leftLegValid());
   }
   EXPECT_EQ(coins(), 2);
 }
 
 TEST_F(StateTest, BulletsWoundSmallAndSprayBackTowardsTheShooter) {
-  BodyPath& a = arm();
+  BodyPart& a = arm();
   painter(a);
   glm::vec3 p(a.transform().position2(), 0);
-  state(a).TakeDamageToBodyPath(&source<TestDart>(12), {p, glm::vec3(1, 0, 0)});
-  EXPECT_EQ(state(a).curentHealth(), 88);
+  state(a).takeDamageToBodyPart(&source<TestDart>(12), {p, glm::vec3(1, 0, 0)});
+  EXPECT_EQ(state(a).currentHealth(), 88);
   EXPECT_EQ(woundDiameter(a), 2);
   // The dripping follows the wound and points back along the flight.
-  EXPECT_NEAR(std::fabs(a.localDripingParticle->transform().rotation()), 180, 1e-3);
+  EXPECT_NEAR(std::fabs(a.localDrippingParticle->transform().rotation()), 180, 1e-3);
   EXPECT_EQ(coins(), 1);
 }
 
@@ -266,10 +268,10 @@ class Blasts : public StateTest, public ::testing::WithParamInterface<BlastCase>
 
 TEST_P(Blasts, ScaleDamageAndWoundByTheFalloff) {
   const BlastCase& b = GetParam();
-  BodyPath& a = part(*man, "MiddleTorso");
+  BodyPart& a = part(*man, "MiddleTorso");
   painter(a);
-  state(a).TakeDamageToBodyPath(&source<TestBlast>(b.damage), {b.f, a.transform().position2()});
-  EXPECT_EQ(100 - state(a).curentHealth(), b.healthTaken);
+  state(a).takeDamageToBodyPart(&source<TestBlast>(b.damage), {b.f, a.transform().position2()});
+  EXPECT_EQ(100 - state(a).currentHealth(), b.healthTaken);
   EXPECT_EQ(woundDiameter(a), b.diameter);
   EXPECT_EQ(burstsShowing(*man), 1);
 }
@@ -280,52 +282,52 @@ INSTANTIATE_TEST_SUITE_P(Falloff, Blasts,
                                            BlastCase{0.33f, 10, 3, 9}));
 
 TEST_F(StateTest, ANeighboursLossHurtsBy100AtAPointWithAWoundAndDripping) {
-  BodyPath& a = arm();
+  BodyPart& a = arm();
   painter(a);
-  state(a).TakeDamageToBodyPath(nullptr, {100, glm::vec2(0.1f, 0.9f), glm::vec3(0, -1, 0)});
-  EXPECT_TRUE(in<BodyPathHurtState>(a));
+  state(a).takeDamageToBodyPart(nullptr, {100, glm::vec2(0.1f, 0.9f), glm::vec3(0, -1, 0)});
+  EXPECT_TRUE(in<BodyPartHurtState>(a));
   EXPECT_EQ(woundDiameter(a), 10);
   EXPECT_TRUE(a.hurt);
-  EXPECT_NEAR(a.localDripingParticle->transform().position().y, 0.9f, 1e-4);
+  EXPECT_NEAR(a.localDrippingParticle->transform().position().y, 0.9f, 1e-4);
   EXPECT_EQ(burstsShowing(*man), 0) << "no burst for a neighbour's loss";
   EXPECT_EQ(coins(), 0);
 }
 
 TEST_F(StateTest, OtherSourcesDoNothing) {
-  BodyPath& a = arm();
-  state(a).TakeDamageToBodyPath(&source<TestPower>(99), {glm::vec2(0, 0)});
-  state(a).TakeDamageToBodyPath(&source<Explosives>(99), {1.0f, glm::vec2(0, 0)});
-  state(a).TakeDamageToBodyPath(&source<TestLongSword>(99), blow(a, {0, 0}));
-  EXPECT_EQ(state(a).curentHealth(), 100);
+  BodyPart& a = arm();
+  state(a).takeDamageToBodyPart(&source<TestPower>(99), {glm::vec2(0, 0)});
+  state(a).takeDamageToBodyPart(&source<Explosives>(99), {1.0f, glm::vec2(0, 0)});
+  state(a).takeDamageToBodyPart(&source<TestLongSword>(99), blow(a, {0, 0}));
+  EXPECT_EQ(state(a).currentHealth(), 100);
   EXPECT_FALSE(a.hurt);
 }
 
 TEST_F(StateTest, AMalformedBlowIsIgnored) {
-  BodyPath& a = arm();
-  state(a).TakeDamageToBodyPath(&source<Sword>(50), {});
-  state(a).TakeDamageToBodyPath(&source<Sword>(50), {glm::vec2(1, 1)});
-  EXPECT_EQ(state(a).curentHealth(), 100);
+  BodyPart& a = arm();
+  state(a).takeDamageToBodyPart(&source<Sword>(50), {});
+  state(a).takeDamageToBodyPart(&source<Sword>(50), {glm::vec2(1, 1)});
+  EXPECT_EQ(state(a).currentHealth(), 100);
 }
 
 TEST_F(StateTest, AnArrowAtExactlyZeroWaitsForTheNextBleedingTick) {
-  BodyPath& a = arm();
+  BodyPart& a = arm();
   painter(a);
-  state(a).setCurentHealth(20);
-  state(a).HitArrow(glm::vec3(a.transform().position2(), 0), {0, 0, -1}, 20);
-  EXPECT_EQ(state(a).curentHealth(), 0);
-  EXPECT_TRUE(in<BodyFullPathState>(a));
+  state(a).setCurrentHealth(20);
+  state(a).hitArrow(glm::vec3(a.transform().position2(), 0), {0, 0, -1}, 20);
+  EXPECT_EQ(state(a).currentHealth(), 0);
+  EXPECT_TRUE(in<BodyPartFullState>(a));
   EXPECT_EQ(woundDiameter(a), 1);
   EXPECT_TRUE(a.hurt);
   frames(62);
-  EXPECT_TRUE(in<BodyPathHurtState>(a));
+  EXPECT_TRUE(in<BodyPartHurtState>(a));
 }
 
 TEST_F(StateTest, ABiteWoundsEarnsAndKillsAtOnce) {
-  BodyPath& a = arm();
+  BodyPart& a = arm();
   painter(a);
-  state(a).setCurentHealth(6);
-  state(a).AnimalAttack(6, a.transform().position2(), {0, 1});
-  EXPECT_TRUE(in<BodyPathHurtState>(a));
+  state(a).setCurrentHealth(6);
+  state(a).animalAttack(6, a.transform().position2(), {0, 1});
+  EXPECT_TRUE(in<BodyPartHurtState>(a));
   EXPECT_EQ(woundDiameter(a), 4);
   EXPECT_EQ(coins(), 1);
 }
@@ -334,16 +336,16 @@ TEST_F(StateTest, ABiteWoundsEarnsAndKillsAtOnce) {
 
 TEST_F(StateTest, CuttingAVitalSegmentKillsTheCharacterAndLeavesTheListOnce) {
   ASSERT_EQ(hud->liveCharacters(), 1);
-  BodyPath& head = part(*man, "Head");
+  BodyPart& head = part(*man, "Head");
   ASSERT_TRUE(head.requireForAlive);
-  state(head).TakeDamageToBodyPath(&source<LazerController>(), {head.transform().position2(), glm::vec2(1, 0)});
-  EXPECT_FALSE(man->isalive);
+  state(head).takeDamageToBodyPart(&source<LaserController>(), {head.transform().position2(), glm::vec2(1, 0)});
+  EXPECT_FALSE(man->isAlive);
   EXPECT_EQ(deaths, 1);
   EXPECT_EQ(hud->liveCharacters(), 0);
   for (auto* b : man->object().getComponentsInChildren<Balance>(true)) EXPECT_EQ(b->currentBalanceForce, 0);
   // Cut again after death: announced again, still listed nowhere.
-  BodyPath& torso = part(*man, "UpperTorso");
-  state(torso).TakeDamageToBodyPath(&source<LazerController>(), {torso.transform().position2(), glm::vec2(1, 0)});
+  BodyPart& torso = part(*man, "UpperTorso");
+  state(torso).takeDamageToBodyPart(&source<LaserController>(), {torso.transform().position2(), glm::vec2(1, 0)});
   EXPECT_EQ(deaths, 2);
   EXPECT_EQ(hud->liveCharacters(), 0);
   // Destroying the character later does not change the count either.
@@ -353,31 +355,31 @@ TEST_F(StateTest, CuttingAVitalSegmentKillsTheCharacterAndLeavesTheListOnce) {
 }
 
 TEST_F(StateTest, AVitalSegmentDyingInTheCutStateTakesEveryBalanceAway) {
-  BodyPath& head = part(*man, "Head");
-  state(head).TakeDamageToBodyPath(nullptr, {1000, glm::vec2(0, 0), glm::vec3(0)});
-  ASSERT_TRUE(in<BodyPathCutedState>(head)) << "full and hurt in one blow; the cut state takes no overflow";
-  EXPECT_EQ(state(head).curentHealth(), head.healState_2);
-  state(head).TakeDamageToBodyPath(nullptr, {1000, glm::vec2(0, 0), glm::vec3(0)});
-  EXPECT_TRUE(in<BodyPathPieced>(head));
+  BodyPart& head = part(*man, "Head");
+  state(head).takeDamageToBodyPart(nullptr, {1000, glm::vec2(0, 0), glm::vec3(0)});
+  ASSERT_TRUE(in<BodyPartCutState>(head)) << "full and hurt in one blow; the cut state takes no overflow";
+  EXPECT_EQ(state(head).currentHealth(), head.cutHealth);
+  state(head).takeDamageToBodyPart(nullptr, {1000, glm::vec2(0, 0), glm::vec3(0)});
+  EXPECT_TRUE(in<BodyPartPiecedState>(head));
   frames(1);
   EXPECT_TRUE(man->object().getComponentsInChildren<Balance>(true).empty());
 }
 
 TEST_F(StateTest, ACutSegmentCollidesAgainWithTheCollidersItRecorded) {
-  BodyPath& arm = part(*man, "LeftUpperArm");
+  BodyPart& arm = part(*man, "LeftUpperArm");
   Collider* own = arm.getComponent<Collider>();
-  ASSERT_FALSE(arm.igroneCollision.empty());
+  ASSERT_FALSE(arm.ignoreCollision.empty());
   PhysicsWorld& world = engine.system<PhysicsWorld>();
-  for (auto& other : arm.igroneCollision) EXPECT_TRUE(world.isCollisionIgnored(*own, *other));
+  for (auto& other : arm.ignoreCollision) EXPECT_TRUE(world.isCollisionIgnored(*own, *other));
   Collider* torso = part(*man, "UpperTorso").getComponent<Collider>();
   ASSERT_TRUE(world.isCollisionIgnored(*own, *torso));
-  state(arm).TakeDamageToBodyPath(&source<LaserGun>(), {arm.transform().position2(), glm::vec2(1, 0)});
+  state(arm).takeDamageToBodyPart(&source<LaserGun>(), {arm.transform().position2(), glm::vec2(1, 0)});
   // The laser only detaches; the cut state is what turns the contacts back on.
-  ASSERT_TRUE(in<BodyFullPathState>(arm));
-  for (auto& other : arm.igroneCollision) EXPECT_TRUE(world.isCollisionIgnored(*own, *other));
-  state(arm).TakeDamageToBodyPath(nullptr, {200, arm.transform().position2(), glm::vec3(0)});
-  ASSERT_TRUE(in<BodyPathCutedState>(arm));
-  for (auto& other : arm.igroneCollision) EXPECT_FALSE(world.isCollisionIgnored(*own, *other));
+  ASSERT_TRUE(in<BodyPartFullState>(arm));
+  for (auto& other : arm.ignoreCollision) EXPECT_TRUE(world.isCollisionIgnored(*own, *other));
+  state(arm).takeDamageToBodyPart(nullptr, {200, arm.transform().position2(), glm::vec3(0)});
+  ASSERT_TRUE(in<BodyPartCutState>(arm));
+  for (auto& other : arm.ignoreCollision) EXPECT_FALSE(world.isCollisionIgnored(*own, *other));
   // Colliders before it in the character recorded it; those pairs stay as they were.
   EXPECT_TRUE(world.isCollisionIgnored(*own, *torso));
 }

@@ -5,8 +5,8 @@
 
 namespace bb::game {
 
-class LazerController : public TakeDamageBehavior {
-  BB_COMPONENT(LazerController)
+class LaserController : public TakeDamageBehavior {
+  BB_COMPONENT(LaserController)
  public:
   static void declare(Fields& f) { TakeDamageBehavior::declare(f); }
 };

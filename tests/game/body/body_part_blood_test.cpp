@@ -1,6 +1,6 @@
-// The blood-burst pool behind BodyPath::spawnBlood.
+// The blood-burst pool behind BodyPart::spawnBlood.
 #include "engine/render/particle_emitter.h"
-#include "tests/game/body/body_path_fixture.h"
+#include "tests/game/body/body_part_fixture.h"
 
 #include <set>
 
@@ -37,7 +37,7 @@ TEST_F(PoolTest, StartsWithTenIdleBurstsUnderThePool) {
 TEST_F(PoolTest, ElevenBurstsInOneSecondGrowThePoolByOneAndNoBurstShowsTwice) {
   std::set<SceneObject*> used;
   for (int i = 0; i < 11; ++i) {
-    pool->SpawnBloodEffect({static_cast<float>(i), 1}, 90);
+    pool->spawnBloodEffect({static_cast<float>(i), 1}, 90);
     frames(2);
   }
   std::vector<SceneObject*> live = showing();
@@ -56,19 +56,19 @@ TEST_F(PoolTest, ElevenBurstsInOneSecondGrowThePoolByOneAndNoBurstShowsTwice) {
   for (auto& b : pool->bloodPool) EXPECT_FALSE(b->activeSelf());
   // The pool never shrinks; the next burst is the oldest idle one.
   SceneObject* first = pool->bloodPool.front().get();
-  pool->SpawnBloodEffect({0, 0}, 0);
+  pool->spawnBloodEffect({0, 0}, 0);
   EXPECT_TRUE(first->activeSelf());
   EXPECT_EQ(pool->totalBursts(), 11u);
 }
 
 TEST_F(PoolTest, ABurstPlaysAgainEachTimeItIsShownAtItsPlaceAndTurn) {
   for (int round = 0; round < 11; ++round) {
-    pool->SpawnBloodEffect({2, 3}, 45);
+    pool->spawnBloodEffect({2, 3}, 45);
     frames(1);
   }
   frames(70);
   SceneObject* again = pool->bloodPool.front().get();
-  pool->SpawnBloodEffect({-1, 2}, -30);
+  pool->spawnBloodEffect({-1, 2}, -30);
   frames(1);
   ParticleEmitter* e = again->getComponent<ParticleEmitter>();
   ASSERT_NE(e, nullptr);
@@ -79,7 +79,7 @@ TEST_F(PoolTest, ABurstPlaysAgainEachTimeItIsShownAtItsPlaceAndTurn) {
 
 TEST_F(PoolTest, BloodFallsAndIsGoneBeforeTheBurstIsPutAway) {
   engine.system<PhysicsWorld>().setGravity({0, -9.81f});
-  pool->SpawnBloodEffect({0, 2}, 0);
+  pool->spawnBloodEffect({0, 2}, 0);
   frames(1);
   SceneObject* b = showing().front();
   ParticleEmitter& e = *b->getComponent<ParticleEmitter>();
@@ -103,7 +103,7 @@ TEST_F(PoolTest, AMissingTemplateShowsNothingAndDoesNotThrow) {
   broken.bloodPrefab.path = "templates/effects/no_such_burst.json";
   o.setActive(true);
   frames(1);
-  broken.SpawnBloodEffect({0, 0}, 0);
+  broken.spawnBloodEffect({0, 0}, 0);
   EXPECT_EQ(broken.totalBursts(), 0u);
 }
 
@@ -111,7 +111,7 @@ TEST_F(PoolTest, BurstsOfAnErasedCharacterLeaveItsQueue) {
   RagdollController& man = spawn("man");
   auto* own = man.getComponent<BloodEffectPooling>();
   ASSERT_NE(own, nullptr);
-  BodyPath& arm = part(man, "LeftUpperArm");
+  BodyPart& arm = part(man, "LeftUpperArm");
   arm.spawnBlood({0, 1, 0}, {1, 0, 0});
   EXPECT_EQ(burstsShowing(man), 1);
   engine.destroy(man.object());

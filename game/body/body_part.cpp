@@ -1,0 +1,211 @@
+#include "game/body/body_part.h"
+
+#include "engine/physics/collider.h"
+#include "engine/physics/joint.h"
+#include "engine/physics/rigid_body_2d.h"
+#include "engine/render/particle_emitter.h"
+#include "engine/render/sprite_mask.h"
+#include "engine/render/sprite_renderer.h"
+#include "game/body/blood_effect_pooling.h"
+#include "game/body/body_part_state.h"
+#include "game/body/body_texture_handle.h"
+#include "game/ragdoll/balance.h"
+#include "game/ragdoll/ragdoll_controller.h"
+
+#include <glm/geometric.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace bb::game {
+
+void BodyPart::declare(Fields& f) {
+  f.field("remainDamage", &BodyPart::remainDamage)
+      .field("connectedBodies", &BodyPart::connectedBodies)
+      .field("material", &BodyPart::material)
+      .field("hurtHealth", &BodyPart::hurtHealth)
+      .field("cutHealth", &BodyPart::cutHealth)
+      .field("piecedHealth", &BodyPart::piecedHealth)
+      .field("bloodColor", &BodyPart::bloodColor)
+      .field("localDrippingParticle", &BodyPart::localDrippingParticle)
+      .field("bloodPool", &BodyPart::bloodPool)
+      .field("hurtPerTime", &BodyPart::hurtPerTime)
+      .field("hitClip", &BodyPart::hitClip)
+      .field("requireForAlive", &BodyPart::requireForAlive);
+}
+
+float angleOf(glm::vec2 d) {
+  if (glm::length(d) <= 1e-5f) return 0;
+  return std::atan2(d.y, d.x) * 57.29578f;
+}
+
+glm::vec2 BodyPart::computeTotalImpulse(const Collision& collision) {
+  glm::vec2 total(0, 0);
+  for (const ContactPoint2D& c : collision.contacts) {
+    const glm::vec2 n = c.normal;
+    total += n * c.normalImpulse + glm::vec2(n.y, -n.x) * c.tangentImpulse;
+  }
+  return total;
+}
+
+void BodyPart::takeDamageFromSource(TakeDamageBehavior& source, const DamageArgs& args) {
+  if (std::shared_ptr<BodyPartState> s = currentState) s->takeDamageToBodyPart(&source, args);
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void BodyPart::onEnable() {
+  changeState(std::make_shared<BodyPartFullState>());
+  if (auto* mask = getComponent<SpriteMask>())
+    if (auto* r = getComponent<SpriteRenderer>()) mask->sprite = r->sprite;
+  textureHandle = getComponent<BodyTextureHandle>();
+}
+
+void BodyPart::onStart() { controller = getComponentInParent<RagdollController>(true); }
+
+void BodyPart::update() {
+  retired_.clear();
+  if (std::shared_ptr<BodyPartState> s = currentState) s->updateState(*this);
+}
+
+RagdollController* BodyPart::character() {
+  if (!controller) controller = getComponentInParent<RagdollController>(true);
+  return controller.get();
+}
+
+void BodyPart::changeState(std::shared_ptr<BodyPartState> targetState) {
+  if (!targetState) return;
+  if (currentState) {
+    currentState->exitState(*this);
+    retired_.push_back(currentState);  // its operation may still be on the stack
+  }
+  currentState = targetState;
+  targetState->enterState(*this);
+}
+
+// ---------------------------------------------------------------- marks and blood
+
+void BodyPart::addBloodToBody(glm::vec3 position, int diameter) {
+  if (BodyTextureHandle* p = textureHandle.get()) p->takeBlood(glm::vec2(position), bloodColor, diameter);
+}
+
+void BodyPart::spawnBlood(glm::vec3 pos, glm::vec3 direction) {
+  if (bloodPool) bloodPool->spawnBloodEffect(glm::vec2(pos), angleOf(glm::vec2(direction)));
+  addLocalDripping(glm::vec2(pos), direction);
+}
+
+void BodyPart::addLocalDripping(glm::vec2 pos, glm::vec3 direction) {
+  if (SceneObject* drip = localDrippingParticle.get()) {
+    drip->transform().setPosition(glm::vec3(pos, 0));
+    drip->transform().setRotation(angleOf(glm::vec2(direction)));
+  }
+  if (hurt) return;
+  hurt = true;
+  if (SceneObject* drip = localDrippingParticle.get()) {
+    drip->setActive(true);
+    for (ParticleEmitter* e : drip->getComponentsInChildren<ParticleEmitter>()) e->play();
+  }
+}
+
+void BodyPart::addHitEffect(glm::vec3 positions, const TemplateRef& prefabs) {
+  if (prefabs.empty()) return;
+  if (SceneObject* fx = engine().instantiate(prefabs, glm::vec2(positions), 0))
+    engine().destroy(*fx, kHitEffectSeconds);
+}
+
+void BodyPart::takePaint(glm::vec2 position, int diameter, Color c) {
+  if (BodyTextureHandle* p = textureHandle.get()) p->fillColorInPosition(position, c, diameter);
+}
+
+// ---------------------------------------------------------------- effects
+
+void BodyPart::affectHot() {
+  if (BodyTextureHandle* p = textureHandle.get()) p->hotBody();
+  if (requireForAlive)
+    if (RagdollController* c = character(); c && c->isAlive) c->die();
+}
+
+void BodyPart::affectIce() {
+  if (BodyTextureHandle* p = textureHandle.get()) p->startIce();
+  if (requireForAlive)
+    if (RagdollController* c = character(); c && c->isAlive) c->die();
+}
+
+void BodyPart::acidAttack() {
+  if (BodyTextureHandle* p = textureHandle.get()) p->takeAcid();
+  disableBalance();
+}
+
+void BodyPart::disableBalance() {
+  if (Balance* b = getComponent<Balance>()) {
+    b->setEnabled(false);  // no more turning from this frame on, not only after the removal
+    engine().destroy(*b);
+  }
+}
+
+// ---------------------------------------------------------------- breaking
+
+namespace {
+// A neighbour takes the blow of losing this segment at the nearest point of its collider.
+void hurtNeighbour(BodyPart& self, BodyPart& n) {
+  glm::vec2 here = self.transform().position2();
+  Collider* col = n.getComponent<Collider>();
+  glm::vec2 point = col ? col->closestPoint(here) : n.transform().position2();
+  glm::vec3 direction = n.transform().position() - self.transform().position();
+  if (std::shared_ptr<BodyPartState> s = n.currentState)
+    s->takeDamageToBodyPart(nullptr, {BodyPart::kNeighbourDamage, point, direction});
+}
+}  // namespace
+
+void BodyPart::destroyHingeJoint() {
+  Ref<BodyPart> self(this);
+  if (HingeJoint2D* hinge = getComponent<HingeJoint2D>()) {
+    Rigidbody2D* other = hinge->connectedBody.get();
+    // Out of the simulation at once; the component goes at the next safe point.
+    hinge->setEnabled(false);
+    engine().destroy(*hinge);
+    if (BodyPart* parentPart = other ? other->getComponent<BodyPart>() : nullptr) {
+      std::erase_if(connectedBodies, [parentPart](const Ref<BodyPart>& r) { return r.get() == parentPart; });
+      if (!parentPart->destroying_) hurtNeighbour(*this, *parentPart);
+    }
+  }
+  if (!self) return;
+  if (requireForAlive && object().parent())
+    if (RagdollController* c = object().parent()->getComponentInParent<RagdollController>(true)) c->die();
+}
+
+void BodyPart::destroyBodyPart() {
+  if (destroying_) return;  // neighbours hurt in turn may come back here
+  destroying_ = true;
+  std::vector<Ref<BodyPart>> neighbours = connectedBodies;
+  for (const Ref<BodyPart>& n : neighbours)
+    if (BodyPart* p = n.get(); p && !p->destroying_ && !p->object().isDestroying()) hurtNeighbour(*this, *p);
+  engine().destroy(object());
+}
+
+void BodyPart::slicePart() { changeState(std::make_shared<BodyPartPiecedState>()); }
+
+void BodyPart::slicePart(glm::vec2, glm::vec2) { slicePart(); }
+
+// ---------------------------------------------------------------- the player's hand
+
+void BodyPart::beginGrab(glm::vec2) {
+  if (RagdollController* c = character()) c->stopBalance();
+}
+
+void BodyPart::endGrab(glm::vec2) {
+  if (RagdollController* c = character()) c->recoverBalance();
+}
+
+void BodyPart::onClick(glm::vec2) {
+  Rigidbody2D* rb = getComponent<Rigidbody2D>();
+  if (!rb) return;
+  float r = engine().random().range(-0.2f, 0.2f);
+  glm::vec2 dir = glm::normalize(glm::vec2(r, 1));
+  float total = 0;
+  SceneObject* owner = object().parent() ? object().parent() : &object();
+  for (Rigidbody2D* b : owner->getComponentsInChildren<Rigidbody2D>(true)) total += b->mass;
+  rb->addForce(50 * total * dir, ForceMode::Force);
+}
+
+}  // namespace bb::game
