@@ -48,8 +48,23 @@ glm::vec2 BodyPart::computeTotalImpulse(const Collision& collision) {
   return total;
 }
 
-void BodyPart::takeDamageFromSource(TakeDamageBehavior& source, const DamageArgs& args) {
-  if (std::shared_ptr<BodyPartState> s = currentState) s->takeDamageToBodyPart(&source, args);
+void BodyPart::takeHit(const Hit& hit) {
+  switch (hit.kind) {
+    case HitKind::Fire:
+      affectHot();
+      return;
+    case HitKind::Ice:
+      affectIce();
+      return;
+    case HitKind::Acid:
+      acidAttack();
+      return;
+    case HitKind::Paint:
+      takePaint(hit.point, static_cast<int>(hit.strength), hit.color);
+      return;
+    default:
+      if (std::shared_ptr<BodyPartState> s = currentState) s->takeDamageToBodyPart(hit);
+  }
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -151,9 +166,13 @@ void hurtNeighbour(BodyPart& self, BodyPart& n) {
   glm::vec2 here = self.transform().position2();
   Collider* col = n.getComponent<Collider>();
   glm::vec2 point = col ? col->closestPoint(here) : n.transform().position2();
-  glm::vec3 direction = n.transform().position() - self.transform().position();
-  if (std::shared_ptr<BodyPartState> s = n.currentState)
-    s->takeDamageToBodyPart(nullptr, {BodyPart::kNeighbourDamage, point, direction});
+  Hit hit;
+  hit.kind = HitKind::None;
+  hit.point = point;
+  hit.direction = n.transform().position2() - here;
+  hit.damage = BodyPart::kNeighbourDamage;
+  hit.source = &self;
+  if (std::shared_ptr<BodyPartState> s = n.currentState) s->takeDamageToBodyPart(hit);
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "engine/core/color.h"
 #include "engine/physics/physics_types.h"
 #include "game/body/body_material.h"
+#include "game/body/hit.h"
 #include "game/body/take_damage_behavior.h"
 #include "game/interaction/interaction_interfaces.h"
 
@@ -68,8 +69,9 @@ class BodyPart : public Component, public IGrabbableObject, public ISingleClickA
   // gives (0, 0). Every impact threshold compares against the length of this vector.
   static glm::vec2 computeTotalImpulse(const Collision& collision);
 
-  // A blow from a source, passed on to the current state (a damaging wall's contact, say).
-  virtual void takeDamageFromSource(TakeDamageBehavior& source, const DamageArgs& args);
+  // Any hit on this segment: fire, ice, acid and paint act on the segment itself, every other
+  // kind goes to the current state (a damaging wall's blow, say).
+  virtual void takeHit(const Hit& hit);
 
   // ---- states ----
   // Leaves the current state and enters `targetState`. A state replaced while one of its own

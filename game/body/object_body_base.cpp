@@ -1,6 +1,5 @@
 #include "game/body/object_body_base.h"
 
-#include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/sprite_renderer.h"
@@ -30,44 +29,24 @@ void ObjectBodyBase::onCollisionEntered(const Collision& collision) {
 
 void ObjectBodyBase::onCollisionExited(const Collision&) {}
 
-void ObjectBodyBase::attackToBody(const DamageArgs& args) {
-  glm::vec2 point, direction;
-  float strength = 0;
-  if (!readArg(args, 0, point) || !readArg(args, 1, direction) || !readArg(args, 2, strength)) {
-    log::warn("ObjectBodyBase.attackToBody: expected [point, direction, strength]; the blow is ignored");
-    return;
-  }
-  if (breakImpulse < strength) sliceObject(glm::vec3(point, 0), glm::vec3(direction, 0));
+void ObjectBodyBase::attackToBody(const Hit& hit) {
+  if (breakImpulse < hit.strength) sliceObject(glm::vec3(hit.point, 0), glm::vec3(hit.direction, 0));
 }
 
-void ObjectBodyBase::explosionToBody(const DamageArgs& args) {
-  glm::vec2 force;
-  if (!readArg(args, 1, force)) {
-    log::warn("ObjectBodyBase.explosionToBody: expected [point, force, ...]; the blast is ignored");
-    return;
-  }
+void ObjectBodyBase::explosionToBody(const Hit& hit) {
+  const glm::vec2 force = hit.direction * hit.strength;
   if (auto* rb = getComponent<Rigidbody2D>()) rb->addRelativeForce(force);
   if (glm::length(force) > breakImpulse) sliceObject(breakImpulse);
 }
 
-void ObjectBodyBase::explosionToBodyA(const DamageArgs& args) {
-  glm::vec2 point, force;
-  if (!readArg(args, 0, point) || !readArg(args, 1, force)) {
-    log::warn("ObjectBodyBase.explosionToBodyA: expected [point, normal]; the blast is ignored");
-    return;
-  }
-  if (auto* rb = getComponent<Rigidbody2D>()) rb->addForceAtPosition(force, point);
+void ObjectBodyBase::explosionToBodyA(const Hit& hit) {
+  if (auto* rb = getComponent<Rigidbody2D>()) rb->addForceAtPosition(hit.direction * hit.strength, hit.point);
   sliceObject(breakImpulse);
 }
 
-void ObjectBodyBase::shootToBody(const DamageArgs& args) {
-  glm::vec3 point, force;
-  glm::vec2 direction;
-  if (!readArg(args, 0, point) || !readArg(args, 1, force) || !readArg(args, 2, direction)) {
-    log::warn("ObjectBodyBase.shootToBody: expected [point, force vector, direction]; the shot is ignored");
-    return;
-  }
-  if (glm::length(glm::vec2(force)) > breakImpulse) sliceObject(point, glm::vec3(direction, 0));
+void ObjectBodyBase::shootToBody(const Hit& hit) {
+  if (glm::length(hit.direction * hit.strength) > breakImpulse)
+    sliceObject(glm::vec3(hit.point, 0), glm::vec3(-hit.direction, 0));
 }
 
 void ObjectBodyBase::clearConstraints() {

@@ -57,11 +57,18 @@ struct Screenshot : testing::SandboxFixture {
     c.object = &p.object();
     glm::vec2 at = p.transform().transformPoint(offset);
     c.contacts.push_back({at, normal, 300, 0, c.collider, nullptr});
-    p.currentState->takeDamageToBodyPart(&source, {c});
+    Hit blow = source.hit(HitKind::Melee);
+    blow.point = at;
+    blow.direction = normal;
+    blow.contact = &c;
+    p.takeHit(blow);
   }
   void shoot(TakeDamageBehavior& gun, BodyPart& p, glm::vec2 offset, glm::vec2 heading) {
     glm::vec2 at = p.transform().transformPoint(offset);
-    p.currentState->takeDamageToBodyPart(&gun, {glm::vec3(at, 0), glm::vec3(heading, 0)});
+    Hit shot = gun.hit(HitKind::Bullet);
+    shot.point = at;
+    shot.direction = heading;
+    p.takeHit(shot);
   }
   template <class T>
   T& weapon(int damage) {
