@@ -11,6 +11,7 @@
 //   for the end of the frame; a safe point (destruction, scene change).
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
 #include "engine/core/service.h"
@@ -92,14 +93,23 @@ class Engine {
   template <class T>
     requires std::is_base_of_v<Service, T>
   T* service() {
-    if (Service* s = services_.find(typeid(T))) return static_cast<T*>(s);
+    if (T* s = findService<T>()) return s;
     T* found = findObjectOfType<T>();
     return found && services_.add(*found) ? found : nullptr;
   }
-  // Whether an instance is filed; never searches.
+  // The filed instance of a service class, or null; never searches.
+  template <class T>
+    requires std::is_base_of_v<Service, T>
+  T* findService() const {
+    Service* s = services_.find(typeid(typename T::ServiceKey));
+    if constexpr (std::is_same_v<T, typename T::ServiceKey>)
+      return static_cast<T*>(s);
+    else
+      return dynamic_cast<T*>(s);  // the interface's entry may hold another implementation
+  }
   template <class T>
   bool hasService() const {
-    return services_.find(typeid(T)) != nullptr;
+    return findService<T>() != nullptr;
   }
 
   // ---- objects ----
@@ -245,5 +255,20 @@ class Engine {
   std::unique_ptr<AsyncLoad> asyncLoad_;
   Event<int> sceneLoaded_;
 };
+
+template <class T, ServiceLifetime L>
+template <class Self>
+Self* ServiceOf<T, L>::instance(Engine& e) {
+  Self* s = e.service<Self>();
+  if constexpr (requires { Self::kClassName; })
+    if (!s) log::warn("no {} in the scene", Self::kClassName);
+  return s;
+}
+
+template <class T, ServiceLifetime L>
+template <class Self>
+Self* ServiceOf<T, L>::existing(Engine& e) {
+  return e.findService<Self>();
+}
 
 }  // namespace bb

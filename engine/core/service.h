@@ -39,12 +39,24 @@ class Service : public Component {
   bool initialized_ = false;
 };
 
+class Engine;
+
 // Base of a service class T: `class SoundPlayer : public ServiceOf<SoundPlayer, ServiceLifetime::Run>`.
+// T may be an interface that a lower layer owns and a higher one implements (a sound sink that
+// the sound player fills in): lookups of T or of any class derived from it go through T's entry.
 template <class T, ServiceLifetime L = ServiceLifetime::Scene>
 class ServiceOf : public Service {
  public:
+  using ServiceKey = T;
   std::type_index serviceType() const final { return typeid(T); }
   ServiceLifetime lifetime() const final { return L; }
+
+  // The instance of engine e (Engine::service), with a warning when there is none.
+  template <class Self = T>
+  static Self* instance(Engine& e);
+  // The filed instance of engine e, or null; never searches the scene.
+  template <class Self = T>
+  static Self* existing(Engine& e);
 };
 
 class ServiceRegistry {

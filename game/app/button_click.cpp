@@ -17,8 +17,8 @@ void ButtonClick::setupButton(std::function<void()> onButtonClick, const ButtonA
 void ButtonClick::buttonClicked() {
   if (onButtonClicked) onButtonClicked();
   onClick.raise();
-  if (SoundPlayer::instance) SoundPlayer::instance->playButtonClick();
-  if (MobileAdsController::instance) MobileAdsController::instance->interstitial.tryShowAd();
+  if (SoundPlayer* soundPlayer = SoundPlayer::existing(engine())) soundPlayer->playButtonClick();
+  if (MobileAdsController* mobileAdsController = MobileAdsController::existing(engine())) mobileAdsController->interstitial.tryShowAd();
 }
 
 void ButtonClick::onStart() {

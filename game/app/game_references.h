@@ -1,12 +1,12 @@
 #pragma once
 // The coin balance and the effect templates that several parts of the game share.
-#include "game/app/singleton.h"
+#include "engine/core/engine.h"
 
 namespace bb::game {
 
 class InteractorController;
 
-class GameReferences : public Singleton<GameReferences> {
+class GameReferences : public ServiceOf<GameReferences> {
   BB_COMPONENT(GameReferences)
  public:
   static constexpr const char* kCurrentCoinKey = "CURRENTCOIN";

@@ -18,8 +18,8 @@ int SceneController::currentMap(Engine& engine) {
   int map = PlayerPrefs::of(engine).getInt(kCurrentMapKey, 0);
   // A stored index is only ever set by a map button, but a damaged or older settings file must not
   // send the game past its maps.
-  if (instance && !instance->totalMaps.empty())
-    map = std::clamp(map, 0, static_cast<int>(instance->totalMaps.size()) - 1);
+  if (SceneController* self = existing(engine); self && !self->totalMaps.empty())
+    map = std::clamp(map, 0, static_cast<int>(self->totalMaps.size()) - 1);
   return std::max(map, 0);
 }
 
@@ -28,7 +28,6 @@ void SceneController::setCurrentMap(Engine& engine, int map) {
 }
 
 void SceneController::onStart() {
-  instance = this;
   int map = currentMap(engine());
   for (auto& root : totalMaps)
     if (root) root->setActive(false);
@@ -48,7 +47,7 @@ void SceneController::onStart() {
           glm::vec3(std::clamp(p.x, s.x, s.y), std::clamp(p.y, s.z, s.w), Camera::kDefaultZ));
     }
   }
-  if (AnalyticsReporter::instance) AnalyticsReporter::instance->levelStart(std::to_string(map));
+  if (AnalyticsReporter* analyticsReporter = AnalyticsReporter::existing(engine())) analyticsReporter->levelStart(std::to_string(map));
 }
 
 }  // namespace bb::game

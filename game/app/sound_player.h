@@ -6,10 +6,9 @@
 
 namespace bb::game {
 
-class SoundPlayer : public Component {
+class SoundPlayer : public ServiceOf<SoundPlayer, ServiceLifetime::Run> {
   BB_COMPONENT(SoundPlayer)
  public:
-  static inline Ref<SoundPlayer> instance;
 
   Ref<AudioSource> fxAudioSource;
   Ref<AudioSource> buttonAudioSource;
@@ -25,7 +24,6 @@ class SoundPlayer : public Component {
   void playButtonClick();
   void playSpawnedSound();
 
-  void onCreate() override;
   void update() override;
 };
 

@@ -30,8 +30,8 @@ Routine ToastMessage::showMessage(std::string message) {
   if (toastPanel) toastPanel->setActive(false);
 }
 
-void toast(const std::string& message) {
-  if (ToastMessage::instance) ToastMessage::instance->sendToastMessage(message);
+void toast(Engine& engine, const std::string& message) {
+  if (ToastMessage* t = ToastMessage::existing(engine)) t->sendToastMessage(message);
 }
 
 }  // namespace bb::game

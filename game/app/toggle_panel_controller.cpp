@@ -12,14 +12,14 @@ void TogglePanelController::onStart() {
   Ref<TogglePanelController> self(this);
   if (button) button->setupButton([self] { if (self) self->changePanel(); }, {});
   isShowing = true;
-  if (TouchEventManager* tm = TouchEventManager::instance())
+  if (TouchEventManager* tm = TouchEventManager::instance(engine()))
     subscription_ = tm->firstPointSingleClick.add([self](glm::vec2 p) {
       if (self) self->onSingleClicked(p);
     });
 }
 
 void TogglePanelController::onDestroy() {
-  if (subscription_ && TouchEventManager::exists()) TouchEventManager::instance()->firstPointSingleClick.remove(subscription_);
+  if (subscription_ && TouchEventManager::existing(engine())) TouchEventManager::instance(engine())->firstPointSingleClick.remove(subscription_);
 }
 
 void TogglePanelController::changePanel() {
@@ -42,7 +42,7 @@ void TogglePanelController::hidePanel() {
 }
 
 void TogglePanelController::onSingleClicked(glm::vec2) {
-  TouchEventManager* tm = TouchEventManager::instance();
+  TouchEventManager* tm = TouchEventManager::instance(engine());
   if (tm && tm->firstPointIsTouchDown && !TouchEventManager::isPointerOverUiElement()) hidePanel();
 }
 

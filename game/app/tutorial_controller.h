@@ -5,12 +5,10 @@
 
 namespace bb::game {
 
-class TutorialController : public Component {
+class TutorialController : public ServiceOf<TutorialController> {
   BB_COMPONENT(TutorialController)
  public:
-  static inline Ref<TutorialController> instance;
   int lastRequestedPage = -1;
-  void onCreate() override { instance = this; }
   virtual void openTutorialIndex(int indexTarget, float delay) {
     (void)delay;
     lastRequestedPage = indexTarget;

@@ -26,7 +26,6 @@ void UiController::declare(Fields& f) {
 }
 
 void UiController::onCreate() {
-  instance = this;
   Ref<UiController> self(this);
   actorCountChanged.add([self](RagdollController* r, bool add) {
     if (self) self->updateActor(r, add);
@@ -34,8 +33,8 @@ void UiController::onCreate() {
 }
 
 void UiController::onStart() {
-  if (currentCoinText && GameReferences::exists())
-    currentCoinText->text = std::to_string(GameReferences::instance()->currentCoin());
+  if (currentCoinText && GameReferences::existing(engine()))
+    currentCoinText->text = std::to_string(GameReferences::instance(engine())->currentCoin());
   else if (currentCoinText)
     currentCoinText->text = "0";
   if (debugRect)
@@ -75,26 +74,26 @@ void UiController::homeClick() {
 }
 
 void UiController::backToHome() {
-  if (AnalyticsReporter::instance)
-    AnalyticsReporter::instance->levelPassed(std::to_string(SceneController::currentMap(engine())),
+  if (AnalyticsReporter* analyticsReporter = AnalyticsReporter::existing(engine()))
+    analyticsReporter->levelPassed(std::to_string(SceneController::currentMap(engine())),
                                              static_cast<int>(levelPlayedTime));
-  if (Loading::instance) Loading::instance->startLoad(0, "", true);
+  if (Loading* loading = Loading::existing(engine())) loading->startLoad(0, "", true);
   else engine().loadScene(0);
 }
 
 void UiController::resetScene() {
-  if (AnalyticsReporter::instance)
-    AnalyticsReporter::instance->levelPassed(std::to_string(SceneController::currentMap(engine())),
+  if (AnalyticsReporter* analyticsReporter = AnalyticsReporter::existing(engine()))
+    analyticsReporter->levelPassed(std::to_string(SceneController::currentMap(engine())),
                                              static_cast<int>(levelPlayedTime));
-  if (Loading::instance) Loading::instance->startLoad(engine().activeScene(), "", false);
+  if (Loading* loading = Loading::existing(engine())) loading->startLoad(engine().activeScene(), "", false);
   else engine().loadScene(engine().activeScene());
 }
 
 void UiController::toggleHideUi(bool show) {
   for (auto& o : hideableUi)
     if (o) o->setActive(show);
-  if (RopeController::exists()) RopeController::instance()->hidePanel();
-  if (NaturalController::instance) NaturalController::instance->hidePanel();
+  if (RopeController::existing(engine())) RopeController::instance(engine())->hidePanel();
+  if (NaturalController* naturalController = NaturalController::existing(engine())) naturalController->hidePanel();
 }
 
 }  // namespace bb::game

@@ -11,10 +11,9 @@ namespace bb::game {
 
 class RagdollController;
 
-class UiController : public Component {
+class UiController : public ServiceOf<UiController> {
   BB_COMPONENT(UiController)
  public:
-  static inline Ref<UiController> instance;
   Ref<UiText> currentCoinText;
   Ref<UiText> characterCountText;
   Event<RagdollController*, bool> actorCountChanged;

@@ -22,7 +22,7 @@ glm::vec3 flat(glm::vec2 p) { return glm::vec3(p, 0); }
 void coinAt(BodyPart& s, glm::vec3 p) { earnCoin(s.engine(), p, 1); }
 
 void hitSound(BodyPart& s) {
-  if (SoundPlayer::instance) SoundPlayer::instance->playBodyHit(s.hitClip);
+  if (SoundPlayer* sounds = SoundPlayer::existing(s.engine())) sounds->playBodyHit(s.hitClip);
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ void BodyPartState::takeDamageToBodyPart(const Hit& hit) {
         case BodyMaterial::Steel:
           take(hit.damage);
           s->addBloodToBody(flat(p), 4);
-          if (GameReferences::exists()) s->addHitEffect(flat(p), GameReferences::instance()->metalHitPrefab);
+          if (GameReferences* refs = GameReferences::existing(s->engine())) s->addHitEffect(flat(p), refs->metalHitPrefab);
           break;
         case BodyMaterial::Human:
           take(hit.damage);

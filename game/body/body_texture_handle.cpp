@@ -237,7 +237,7 @@ HingeJoint2D* BodyTextureHandle::hinge() const { return getComponent<HingeJoint2
 
 bool BodyTextureHandle::insideWater() const {
   if (waterTest) return waterTest(object());
-  return waterPowerHas(NaturalController::instance.get(), transform());
+  return waterPowerHas(NaturalController::existing(engine()), transform());
 }
 
 SceneObject* BodyTextureHandle::spawnEffect(const TemplateRef& effect) {
@@ -285,8 +285,7 @@ void BodyTextureHandle::destroySegment() {
 
 namespace {
 const GameReferences* references(Engine& e) {
-  if (!GameReferences::exists() && !e.findObjectOfType<GameReferences>()) return nullptr;
-  return GameReferences::instance();
+  return e.service<GameReferences>();
 }
 TemplateRef effectOf(Engine& e, TemplateRef GameReferences::*which) {
   const GameReferences* refs = references(e);

@@ -7,7 +7,7 @@ namespace bb::game {
 void CollisionSoundActive::onCollisionEnter(const Collision&) {
   if (played_) return;
   played_ = true;
-  if (SoundPlayer::instance && !collisionSound.empty()) SoundPlayer::instance->playFxSound(collisionSound);
+  if (SoundPlayer::existing(engine()) && !collisionSound.empty()) SoundPlayer::existing(engine())->playFxSound(collisionSound);
   // Removal waits for the next safe point; the flag covers further contacts of this step.
   engine().destroy(*this);
 }

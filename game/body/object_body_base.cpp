@@ -22,7 +22,7 @@ void ObjectBodyBase::declare(Fields& f) {
 void ObjectBodyBase::onCollisionEntered(const Collision& collision) {
   if (collision.contacts.empty()) return;
   if (!(glm::length(BodyPart::computeTotalImpulse(collision)) > breakImpulse)) return;
-  if (SoundPlayer::instance && !breakSound.empty()) SoundPlayer::instance->playFxSound(breakSound);
+  if (SoundPlayer::existing(engine()) && !breakSound.empty()) SoundPlayer::existing(engine())->playFxSound(breakSound);
   const ContactPoint2D& c = collision.contacts.front();
   sliceObject(glm::vec3(impactCutPoint(object(), collision), 0), glm::vec3(c.normal, 0));
 }

@@ -3,7 +3,7 @@
 // that follows the finger after 0.25 s; releasing lets it fly with the velocity it has. A tap
 // runs the tapped object's tap action instead.
 #include "engine/core/routine.h"
-#include "game/app/singleton.h"
+#include "engine/core/engine.h"
 #include "game/interaction/interaction_interfaces.h"
 
 #include <glm/vec2.hpp>
@@ -21,7 +21,7 @@ namespace bb::game {
 class CameraDrag;
 class IRewardItem;
 
-class InteractorController : public Singleton<InteractorController> {
+class InteractorController : public ServiceOf<InteractorController> {
   BB_COMPONENT(InteractorController)
  public:
   Ref<LineRenderer> lineRenderer;

@@ -33,8 +33,7 @@ void ItemBarController::declare(Fields& f) {
 }
 
 void ItemBarController::onInitialize() {
-  Singleton::onInitialize();
-  if (TouchEventManager* tm = TouchEventManager::instance()) {
+  if (TouchEventManager* tm = TouchEventManager::instance(engine())) {
     Ref<ItemBarController> self(this);
     tm->firstPointSingleClick.add([self](glm::vec2 p) {
       if (self) self->onSingleClicked(p);
@@ -67,7 +66,7 @@ void ItemBarController::selectDefault() {
 
 void ItemBarController::setSelect(game::ItemCategories* select) {
   if (currentCategory.get() != select) {
-    if (InteractorController::exists()) InteractorController::instance()->clearHold();
+    if (InteractorController::existing(engine())) InteractorController::instance(engine())->clearHold();
     if (scrollSelectionObject && !scrollSelectionObject->activeSelf()) scrollSelectionObject->setActive(true);
     for (auto& c : categories) {
       if (!c) continue;
@@ -84,7 +83,7 @@ void ItemBarController::setSelect(game::ItemCategories* select) {
 }
 
 void ItemBarController::setCurrentSelectedItem(const Item& item) {
-  if (InteractorController::exists()) InteractorController::instance()->clearHold();
+  if (InteractorController::existing(engine())) InteractorController::instance(engine())->clearHold();
   if (eraseObject) setErase(false);
   if (!selectedItem.itemPrefab.empty() && item.itemPrefab == selectedItem.itemPrefab) {
     clearSelected();
@@ -93,8 +92,8 @@ void ItemBarController::setCurrentSelectedItem(const Item& item) {
     for (auto& c : categories)
       if (c) c->clearSelected();
   }
-  if (NaturalController::instance) NaturalController::instance->clearAllNatural();
-  if (RopeController::exists()) RopeController::instance()->clearRope();
+  if (NaturalController* naturalController = NaturalController::existing(engine())) naturalController->clearAllNatural();
+  if (RopeController::existing(engine())) RopeController::instance(engine())->clearRope();
 }
 
 void ItemBarController::clearSelected() {
@@ -123,12 +122,12 @@ void ItemBarController::closePanels() {
   for (auto& c : categories)
     if (c) c->setUnselected();
   currentCategory.reset();
-  if (RopeController::exists()) RopeController::instance()->hidePanel();
-  if (NaturalController::instance) NaturalController::instance->hidePanel();
+  if (RopeController::existing(engine())) RopeController::instance(engine())->hidePanel();
+  if (NaturalController* naturalController = NaturalController::existing(engine())) naturalController->hidePanel();
 }
 
 void ItemBarController::onSingleClicked(glm::vec2 pos) {
-  if (editModeActive()) return;
+  if (editModeActive(engine())) return;
   glm::vec2 p = screenToWorld(engine(), pos);
   // The point test: the collider that contains p.
   Collider* hit = engine().system<PhysicsWorld>().overlapPoint(p, clickLayerMask);
@@ -146,32 +145,32 @@ void ItemBarController::onSingleClicked(glm::vec2 pos) {
 
   bool selected = !selectedItem.itemPrefab.empty();
   if (selected && !overUI() && !hit) {
-    if (selectedItem.category == ItemCategory::Character && UiController::instance &&
-        UiController::instance->liveCharacters() >= UiController::instance->maxCharacter) {
-      toast("Character limit reached!");
+    if (selectedItem.category == ItemCategory::Character && UiController::existing(engine()) &&
+        UiController::existing(engine())->liveCharacters() >= UiController::existing(engine())->maxCharacter) {
+      toast(engine(), "Character limit reached!");
       return;
     }
-    if (MobileAdsController::instance) MobileAdsController::instance->interstitial.trackingInterShow = true;
+    if (MobileAdsController* mobileAdsController = MobileAdsController::existing(engine())) mobileAdsController->interstitial.trackingInterShow = true;
     glm::vec2 at(p.x, p.y - 1);
     const SceneObject* proto = engine().prototype(selectedItem.itemPrefab);
     if (proto) {
       engine().instantiate(*proto, at, proto->transform().localRotation());
       Item copy = selectedItem;
       onItemSpawned.raise(copy);
-      if (SoundPlayer::instance) SoundPlayer::instance->playSpawnedSound();
+      if (SoundPlayer* soundPlayer = SoundPlayer::existing(engine())) soundPlayer->playSpawnedSound();
       playSpawnEffect(at);
       PlayerPrefs& prefs = PlayerPrefs::of(engine());
       if (copy.category == ItemCategory::Stabbing && prefs.getInt("stableTutorial", 0) <= 0) {
-        if (TutorialController::instance) TutorialController::instance->openTutorialIndex(2, 2.0f);
+        if (TutorialController* tutorialController = TutorialController::existing(engine())) tutorialController->openTutorialIndex(2, 2.0f);
         prefs.setInt("stableTutorial", 1);
       }
       if (copy.category == ItemCategory::Firearms && prefs.getInt("fireArmTutorial", 0) <= 0) {
-        if (TutorialController::instance) TutorialController::instance->openTutorialIndex(1, 2.0f);
+        if (TutorialController* tutorialController = TutorialController::existing(engine())) tutorialController->openTutorialIndex(1, 2.0f);
         prefs.setInt("fireArmTutorial", 1);
       }
     }
   }
-  if (selected && hit && !overUI()) toast("Invalid location");
+  if (selected && hit && !overUI()) toast(engine(), "Invalid location");
   if (overUI() || hit) return;
   closePanels();
 }
@@ -183,7 +182,7 @@ void ItemBarController::playSpawnEffect(glm::vec2 pos) {
 }
 
 void ItemBarController::onObjectSpawned(const Item& itm) {
-  if (AnalyticsReporter::instance) AnalyticsReporter::instance->usedByUser(itm.name);
+  if (AnalyticsReporter* analyticsReporter = AnalyticsReporter::existing(engine())) analyticsReporter->usedByUser(itm.name);
 }
 
 // ---------------------------------------------------------------- ItemCategories
@@ -263,10 +262,10 @@ void ItemSelection::setupButton(std::function<void()> onButtonClick, const Butto
     else if (UiButton* b = button()) b->icon = itemData.itemSprite;
   }
   setUnselected();
-  if (newItem && !badgeMade_ && GameReferences::exists()) {
+  if (newItem && !badgeMade_ && GameReferences::existing(engine())) {
     badgeMade_ = true;
-    if (!GameReferences::instance()->newMark.empty())
-      engine().instantiate(GameReferences::instance()->newMark, {0, 0}, 0, &object());
+    if (!GameReferences::instance(engine())->newMark.empty())
+      engine().instantiate(GameReferences::instance(engine())->newMark, {0, 0}, 0, &object());
   }
 }
 

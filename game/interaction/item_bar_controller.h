@@ -3,7 +3,7 @@
 // spawned by a tap on empty space, one world unit below the tapped point. Erase mode removes the
 // tapped object instead.
 #include "game/app/button_click.h"
-#include "game/app/singleton.h"
+#include "engine/core/engine.h"
 #include "game/interaction/item.h"
 
 namespace bb {
@@ -16,7 +16,7 @@ namespace bb::game {
 class ItemCategories;
 class ItemSelection;
 
-class ItemBarController : public Singleton<ItemBarController> {
+class ItemBarController : public ServiceOf<ItemBarController> {
   BB_COMPONENT(ItemBarController)
  public:
   std::vector<Ref<game::ItemCategories>> categories;

@@ -4,7 +4,7 @@
 // released before 0.15 s of accumulated frame time is a single click, raised from inside the
 // manager's own up handler so that it runs before every other up handler of that release.
 #include "engine/core/event.h"
-#include "game/app/singleton.h"
+#include "engine/core/engine.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -17,7 +17,7 @@ namespace bb::game {
 
 class CameraDrag;
 
-class TouchEventManager : public Singleton<TouchEventManager> {
+class TouchEventManager : public ServiceOf<TouchEventManager> {
   BB_COMPONENT(TouchEventManager)
  public:
   // Reads touches before any other component's update.

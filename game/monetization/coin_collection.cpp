@@ -15,8 +15,7 @@ void CoinCollection::declare(Fields& f) {
 
 namespace {
 int addToBalance(Engine& engine, int amount) {
-  if (GameReferences::exists()) {
-    GameReferences* refs = GameReferences::instance();
+  if (GameReferences* refs = GameReferences::existing(engine)) {
     refs->setCurrentCoin(refs->currentCoin() + amount);
     return refs->currentCoin();
   }
@@ -34,14 +33,14 @@ void CoinCollection::spawnCoin(glm::vec3, int totalCoinAmount) {
 }
 
 void earnCoin(Engine& engine, glm::vec3 pos, int amount) {
-  if (CoinCollection::instance) {
-    CoinCollection::instance->spawnCoin(pos, amount);
+  if (CoinCollection* collector = CoinCollection::existing(engine)) {
+    collector->spawnCoin(pos, amount);
     return;
   }
   int balance = addToBalance(engine, amount);
   // Without a collector the HUD's own counter shows the balance.
-  if (UiController::instance && UiController::instance->currentCoinText)
-    UiController::instance->currentCoinText->text = std::to_string(balance);
+  if (UiController* hud = UiController::existing(engine); hud && hud->currentCoinText)
+    hud->currentCoinText->text = std::to_string(balance);
 }
 
 }  // namespace bb::game

@@ -12,10 +12,9 @@ class UiText;
 
 namespace bb::game {
 
-class CoinCollection : public Component {
+class CoinCollection : public ServiceOf<CoinCollection> {
   BB_COMPONENT(CoinCollection)
  public:
-  static inline Ref<CoinCollection> instance;
   Ref<UiText> coinText;
   bool animatedCoin = false;
   int maxCoinsPerSecond = 5;
@@ -25,11 +24,6 @@ class CoinCollection : public Component {
 
   // Earns totalCoinAmount coins for a hit at the world position pos.
   void spawnCoin(glm::vec3 pos, int totalCoinAmount);
-
-  void onCreate() override { instance = this; }
-  void onDestroy() override {
-    if (instance.get() == this) instance.reset();
-  }
 };
 
 // A coin for a hit at pos: through the scene's collector when there is one, otherwise straight

@@ -81,12 +81,12 @@ void RagdollController::ignoreOwnContacts() {
 
 void RagdollController::onStart() {
   ignoreOwnContacts();
-  if (UiController::instance) UiController::instance->actorCountChanged.raise(this, true);
+  if (UiController* uiController = UiController::existing(engine())) uiController->actorCountChanged.raise(this, true);
 }
 
 void RagdollController::die() {
   isAlive = false;
-  if (UiController::instance) UiController::instance->actorCountChanged.raise(this, false);
+  if (UiController* uiController = UiController::existing(engine())) uiController->actorCountChanged.raise(this, false);
   stopBalance();
 }
 
@@ -103,7 +103,7 @@ void RagdollController::recoverBalance() {
 
 void RagdollController::onDestroy() {
   // Raised again on destruction; the HUD removes only what it still lists.
-  if (UiController::instance) UiController::instance->actorCountChanged.raise(this, false);
+  if (UiController* uiController = UiController::existing(engine())) uiController->actorCountChanged.raise(this, false);
 }
 
 // ---------------------------------------------------------------- dressing

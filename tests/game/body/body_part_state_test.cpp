@@ -157,7 +157,7 @@ TEST_F(StateTest, CoinsGoThroughTheSceneCollectorWhenThereIsOne) {
   EXPECT_EQ(text.text, "2");
   engine.destroy(hudObj);
   frames(1);
-  EXPECT_FALSE(CoinCollection::instance);
+  EXPECT_FALSE(CoinCollection::existing(engine));
 }
 
 TEST_F(StateTest, RubbleTakesNoMeleeHealthButStillSounds) {

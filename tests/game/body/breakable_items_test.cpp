@@ -198,7 +198,7 @@ struct Thresholds : testing::SandboxFixture {
 
 TEST_F(Thresholds, APlankSurvivesADropFromSpawnHeightButBreaksWhenThrownAtAWall) {
   loadSandbox(0);
-  ItemBarController::instance()->setCurrentSelectedItem(ItemBarController::instance()->selectedItem);  // hands free
+  ItemBarController::instance(engine)->setCurrentSelectedItem(ItemBarController::instance(engine)->selectedItem);  // hands free
   for (float angle : {0.0f, 30.0f, 90.0f}) EXPECT_TRUE(dropSurvives("wood_plank", angle)) << angle;
   EXPECT_FALSE(throwBreaks("wood_plank", 10)) << "a gentler toss leaves it whole";
   EXPECT_TRUE(throwBreaks("wood_plank", 15));
@@ -207,7 +207,7 @@ TEST_F(Thresholds, APlankSurvivesADropFromSpawnHeightButBreaksWhenThrownAtAWall)
 
 TEST_F(Thresholds, ACrateSurvivesADropFromSpawnHeightButBreaksWhenThrownAtAWall) {
   loadSandbox(0);
-  ItemBarController::instance()->setCurrentSelectedItem(ItemBarController::instance()->selectedItem);
+  ItemBarController::instance(engine)->setCurrentSelectedItem(ItemBarController::instance(engine)->selectedItem);
   for (float angle : {0.0f, 45.0f}) EXPECT_TRUE(dropSurvives("wood_crate", angle)) << angle;
   EXPECT_TRUE(throwBreaks("wood_crate", 15));
   for (auto& [what, impulse] : measured) std::printf("  %s: %.1f\n", what.c_str(), impulse);

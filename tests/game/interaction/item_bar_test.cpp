@@ -16,7 +16,7 @@ struct ItemBarTest : testing::SandboxFixture {
   ItemBarController* bar = nullptr;
   ItemBarTest() {
     loadSandbox(0);
-    bar = ItemBarController::instance();
+    bar = ItemBarController::instance(engine);
   }
   ItemSelection* itemButton(const std::string& name) {
     for (ItemSelection* s : engine.findObjectsOfType<ItemSelection>())
@@ -43,7 +43,7 @@ struct ItemBarTest : testing::SandboxFixture {
     return nullptr;
   }
   std::string toastText() {
-    ToastMessage* t = ToastMessage::instance.get();
+    ToastMessage* t = ToastMessage::existing(engine);
     return t && t->toastPanel->activeSelf() ? t->toastMessage->text : "";
   }
 };
@@ -58,7 +58,7 @@ TEST_F(ItemBarTest, TheFirstCategoryAndItsDefaultAreSelectedAtStart) {
 TEST_F(ItemBarTest, ATapOnEmptySpaceSpawnsOneUnitBelowWithTheEventsInOrder) {
   choose("Crate");
   std::vector<std::string> order;
-  TouchEventManager* tm = TouchEventManager::instance();
+  TouchEventManager* tm = TouchEventManager::instance(engine);
   tm->firstPointUp.add([&](glm::vec2) { order.push_back("up"); });
   tm->firstPointSingleClick.add([&](glm::vec2) { order.push_back("click"); });
   bar->onItemSpawned.add([&](Item it) { order.push_back("spawned " + it.name); });
@@ -83,7 +83,7 @@ TEST_F(ItemBarTest, ATapOnEmptySpaceSpawnsOneUnitBelowWithTheEventsInOrder) {
 TEST_F(ItemBarTest, AHoldPastTheClickTimeCancelsAndSpawnsNothing) {
   choose("Crate");
   int cancels = 0;
-  TouchEventManager::instance()->singleCancel.add([&] { ++cancels; });
+  TouchEventManager::instance(engine)->singleCancel.add([&] { ++cancels; });
   tap(screenOf({1, 4}), 20);
   EXPECT_EQ(cancels, 1);
   EXPECT_EQ(count("Wood Crate"), 0);
@@ -102,8 +102,8 @@ TEST_F(ItemBarTest, OccupiedSpotsAndTheCharacterLimitAreRefusedWithAToast) {
     tapWorld({x, 3.5f});
     frames(2);
   }
-  EXPECT_EQ(UiController::instance->liveCharacters(), 5);
-  EXPECT_EQ(UiController::instance->characterCountText->text, "Characters: 5/5");
+  EXPECT_EQ(UiController::existing(engine)->liveCharacters(), 5);
+  EXPECT_EQ(UiController::existing(engine)->characterCountText->text, "Characters: 5/5");
   tapWorld({6, 3.5f});
   EXPECT_EQ(count("Man"), 5);
   EXPECT_EQ(toastText(), "Character limit reached!");
@@ -132,7 +132,7 @@ TEST_F(ItemBarTest, EraseModeRemovesSpawnedItemsButNotTheGroundAndEndsOnEmptySpa
   tapWorld(glm::vec2(man->find("MiddleTorso")->transform().position()));
   frames(1);
   EXPECT_EQ(count("Man"), 0);
-  EXPECT_EQ(UiController::instance->liveCharacters(), 0);
+  EXPECT_EQ(UiController::existing(engine)->liveCharacters(), 0);
   // The floor survives.
   tapWorld({0, -0.5f});
   frames(1);

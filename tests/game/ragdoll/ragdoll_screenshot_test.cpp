@@ -34,7 +34,7 @@ struct Screenshot : testing::SandboxFixture {
     r.setKeepLastFrame(true);
   }
   void choose(const std::string& item) {
-    ItemBarController* bar = ItemBarController::instance();
+    ItemBarController* bar = ItemBarController::instance(engine);
     if (bar->selectedItem.name == item) return;
     for (auto& c : bar->categories)
       for (auto& it : c->items)
@@ -85,7 +85,7 @@ TEST_F(Screenshot, WoundsAndBloodOnAStandingManAndSparksOnARobot) {
   RagdollController* man = spawnAt("Man", -0.9f);
   RagdollController* robot = spawnAt("Robot", 0.9f);
   ASSERT_TRUE(man && robot);
-  ItemBarController::instance()->setCurrentSelectedItem(ItemBarController::instance()->selectedItem);
+  ItemBarController::instance(engine)->setCurrentSelectedItem(ItemBarController::instance(engine)->selectedItem);
   frames(120);
   // Close in on the two of them.
   Camera* cam = Camera::main(engine);
