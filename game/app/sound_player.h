@@ -3,10 +3,11 @@
 // and body hits spaced at least hitSoundDelay apart so a pile of limbs does not roar.
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "game/body/body_services.h"
 
 namespace bb::game {
 
-class SoundPlayer : public ServiceOf<SoundPlayer, ServiceLifetime::Run> {
+class SoundPlayer : public SoundSink {
   BB_COMPONENT(SoundPlayer)
  public:
 
@@ -19,8 +20,11 @@ class SoundPlayer : public ServiceOf<SoundPlayer, ServiceLifetime::Run> {
 
   static void declare(Fields& f);
 
-  void playFxSound(const std::string& soundClip);
-  void playBodyHit(const std::string& hitClip);
+  static SoundPlayer* instance(Engine& e) { return ServiceOf::instance<SoundPlayer>(e); }
+  static SoundPlayer* existing(Engine& e) { return e.findService<SoundPlayer>(); }
+
+  void playFxSound(const std::string& soundClip) override;
+  void playBodyHit(const std::string& hitClip) override;
   void playButtonClick();
   void playSpawnedSound();
 

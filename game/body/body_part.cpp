@@ -8,9 +8,8 @@
 #include "engine/render/sprite_renderer.h"
 #include "game/body/blood_effect_pooling.h"
 #include "game/body/body_part_state.h"
+#include "game/body/character.h"
 #include "game/body/body_texture_handle.h"
-#include "game/ragdoll/balance.h"
-#include "game/ragdoll/ragdoll_controller.h"
 
 #include <glm/geometric.hpp>
 
@@ -76,15 +75,15 @@ void BodyPart::onEnable() {
   textureHandle = getComponent<BodyTextureHandle>();
 }
 
-void BodyPart::onStart() { controller = getComponentInParent<RagdollController>(true); }
+void BodyPart::onStart() { controller = getComponentInParent<Character>(true); }
 
 void BodyPart::update() {
   retired_.clear();
   if (std::shared_ptr<BodyPartState> s = currentState) s->updateState(*this);
 }
 
-RagdollController* BodyPart::character() {
-  if (!controller) controller = getComponentInParent<RagdollController>(true);
+Character* BodyPart::character() {
+  if (!controller) controller = getComponentInParent<Character>(true);
   return controller.get();
 }
 
@@ -137,13 +136,13 @@ void BodyPart::takePaint(glm::vec2 position, int diameter, Color c) {
 void BodyPart::affectHot() {
   if (BodyTextureHandle* p = textureHandle.get()) p->hotBody();
   if (requireForAlive)
-    if (RagdollController* c = character(); c && c->isAlive) c->die();
+    if (Character* c = character(); c && c->alive()) c->die();
 }
 
 void BodyPart::affectIce() {
   if (BodyTextureHandle* p = textureHandle.get()) p->startIce();
   if (requireForAlive)
-    if (RagdollController* c = character(); c && c->isAlive) c->die();
+    if (Character* c = character(); c && c->alive()) c->die();
 }
 
 void BodyPart::acidAttack() {
@@ -152,7 +151,7 @@ void BodyPart::acidAttack() {
 }
 
 void BodyPart::disableBalance() {
-  if (Balance* b = getComponent<Balance>()) {
+  if (SegmentBalance* b = getComponent<SegmentBalance>()) {
     b->setEnabled(false);  // no more turning from this frame on, not only after the removal
     engine().destroy(*b);
   }
@@ -190,7 +189,7 @@ void BodyPart::destroyHingeJoint() {
   }
   if (!self) return;
   if (requireForAlive && object().parent())
-    if (RagdollController* c = object().parent()->getComponentInParent<RagdollController>(true)) c->die();
+    if (Character* c = object().parent()->getComponentInParent<Character>(true)) c->die();
 }
 
 void BodyPart::destroyBodyPart() {
@@ -209,11 +208,11 @@ void BodyPart::slicePart(glm::vec2, glm::vec2) { slicePart(); }
 // ---------------------------------------------------------------- the player's hand
 
 void BodyPart::beginGrab(glm::vec2) {
-  if (RagdollController* c = character()) c->stopBalance();
+  if (Character* c = character()) c->stopBalance();
 }
 
 void BodyPart::endGrab(glm::vec2) {
-  if (RagdollController* c = character()) c->recoverBalance();
+  if (Character* c = character()) c->recoverBalance();
 }
 
 void BodyPart::onClick(glm::vec2) {

@@ -2,11 +2,9 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
-#include "game/app/game_references.h"
-#include "game/app/sound_player.h"
 #include "game/body/body_part.h"
-#include "game/monetization/coin_collection.h"
-#include "game/ragdoll/ragdoll_controller.h"
+#include "game/body/body_services.h"
+#include "game/body/character.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,10 +17,12 @@ namespace bb::game {
 namespace {
 glm::vec3 flat(glm::vec2 p) { return glm::vec3(p, 0); }
 
-void coinAt(BodyPart& s, glm::vec3 p) { earnCoin(s.engine(), p, 1); }
+void coinAt(BodyPart& s, glm::vec3 p) {
+  if (BodyServices* services = bodyServices(s.engine())) services->earnCoin(glm::vec2(p), 1);
+}
 
 void hitSound(BodyPart& s) {
-  if (SoundPlayer* sounds = SoundPlayer::existing(s.engine())) sounds->playBodyHit(s.hitClip);
+  if (SoundSink* sounds = soundSink(s.engine())) sounds->playBodyHit(s.hitClip);
 }
 
 }  // namespace
@@ -88,7 +88,7 @@ void BodyPartState::takeDamageToBodyPart(const Hit& hit) {
         case BodyMaterial::Steel:
           take(hit.damage);
           s->addBloodToBody(flat(p), 4);
-          if (GameReferences* refs = GameReferences::existing(s->engine())) s->addHitEffect(flat(p), refs->metalHitPrefab);
+          if (BodyServices* services = bodyServices(s->engine())) s->addHitEffect(flat(p), services->metalHitPrefab);
           break;
         case BodyMaterial::Human:
           take(hit.damage);
@@ -181,7 +181,7 @@ void BodyPartCutState::die(const Hit*) {
   SceneObject* parent = p->object().parent();
   if (!parent) return;
   for (BodyPart* other : parent->getComponentsInChildren<BodyPart>(true)) other->disableBalance();
-  if (RagdollController* c = parent->getComponentInParent<RagdollController>(true)) c->die();
+  if (Character* c = parent->getComponentInParent<Character>(true)) c->die();
 }
 
 void BodyPartPiecedState::enterState(BodyPart& path) {

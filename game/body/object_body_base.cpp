@@ -1,17 +1,19 @@
 #include "game/body/object_body_base.h"
 
+#include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/slicer/sprite_slicer.h"
-#include "game/app/sound_player.h"
 #include "game/body/body_part.h"
+#include "game/body/body_services.h"
 #include "game/body/body_pieces.h"
-#include "game/weapons/melee_attack.h"
+#include "game/body/take_damage_behavior.h"
 
 #include <glm/geometric.hpp>
 
-#include <typeinfo>
+#include <string>
+#include <string_view>
 
 namespace bb::game {
 
@@ -22,7 +24,7 @@ void ObjectBodyBase::declare(Fields& f) {
 void ObjectBodyBase::onCollisionEntered(const Collision& collision) {
   if (collision.contacts.empty()) return;
   if (!(glm::length(BodyPart::computeTotalImpulse(collision)) > breakImpulse)) return;
-  if (SoundPlayer::existing(engine()) && !breakSound.empty()) SoundPlayer::existing(engine())->playFxSound(breakSound);
+  if (SoundSink* sounds = soundSink(engine()); sounds && !breakSound.empty()) sounds->playFxSound(breakSound);
   const ContactPoint2D& c = collision.contacts.front();
   sliceObject(glm::vec3(impactCutPoint(object(), collision), 0), glm::vec3(c.normal, 0));
 }
@@ -99,13 +101,34 @@ void ObjectBodyBase::sliceObject(glm::vec3 pos, glm::vec3 direction) {
 
 void ObjectBodyBase::addComponentToChild(SceneObject&) {}
 
+namespace {
+// The melee kinds live with the weapons, above this layer: pieces get them by class name from
+// the class registry, as templates do.
+TakeDamageBehavior* addAttack(SceneObject& piece, std::string_view kind) {
+  const ClassInfo* info = ClassRegistry::global().find(kind);
+  if (!info || !info->create) {
+    log::error("a piece of '{}' cannot get a {}: the class is not registered", piece.name(), kind);
+    return nullptr;
+  }
+  return dynamic_cast<TakeDamageBehavior*>(&piece.addComponent(*info));
+}
+}  // namespace
+
+TakeDamageBehavior* ObjectBodyBase::ownAttack(std::initializer_list<std::string_view> kinds) const {
+  for (auto& c : object().components())
+    if (auto* attack = dynamic_cast<TakeDamageBehavior*>(c.get()))
+      for (std::string_view kind : kinds)
+        if (attack->classInfo().name == kind) return attack;
+  return nullptr;
+}
+
 void WoodBody::addComponentToChild(SceneObject& piece) {
   if (pieceSize(piece) < 0.2f) {
     engine().destroy(piece);
     return;
   }
   piece.addComponent<WoodBody>().breakImpulse = breakImpulse;
-  piece.addComponent<StableWood>();
+  addAttack(piece, "StableWood");
 }
 
 void IceSwordBody::addComponentToChild(SceneObject& piece) {
@@ -114,10 +137,10 @@ void IceSwordBody::addComponentToChild(SceneObject& piece) {
     return;
   }
   piece.addComponent<IceSwordBody>().breakImpulse = breakImpulse;
-  Sword& sword = piece.addComponent<Sword>();
-  if (Sword* own = ownComponent<Sword>()) {
-    sword.damage = own->damage;
-    sword.impulseDamage = own->impulseDamage;
+  TakeDamageBehavior* sword = addAttack(piece, "Sword");
+  if (TakeDamageBehavior* own = ownAttack({"Sword"}); own && sword) {
+    sword->damage = own->damage;
+    sword->impulseDamage = own->impulseDamage;
   }
 }
 
@@ -140,24 +163,18 @@ void MeleeAttackBody::addComponentToChild(SceneObject& piece) {
   body.breakImpulse = breakImpulse;
   body.breakSound = breakSound;
   body.destroyThreshold = destroyThreshold;
-  MeleeAttack* attack = ownComponent<MeleeAttack>();
-  if (!attack) return;
   // By the exact class of the weapon's attack: a kind not listed gives the piece no attack.
-  const std::type_info& kind = typeid(*attack);
-  auto copyBoth = [attack](MeleeAttack& to) {
-    to.damage = attack->damage;
-    to.impulseDamage = attack->impulseDamage;
-  };
-  if (kind == typeid(Sword)) {
-    copyBoth(piece.addComponent<Sword>());
-  } else if (kind == typeid(StableWood)) {
-    copyBoth(piece.addComponent<StableWood>());
-  } else if (kind == typeid(MeleeAttack)) {
-    copyBoth(piece.addComponent<MeleeAttack>());
-  } else if (kind == typeid(ChainSaw)) {
-    piece.addComponent<Sword>().damage = attack->damage;  // a chainsaw's teeth cut like a sword's edge
-  } else if (kind == typeid(Axe)) {
-    copyBoth(piece.addComponent<Axe>());
+  TakeDamageBehavior* attack = ownAttack({"Sword", "StableWood", "MeleeAttack", "ChainSaw", "Axe"});
+  if (!attack) return;
+  const std::string& kind = attack->classInfo().name;
+  if (kind == "ChainSaw") {
+    // A chainsaw's teeth cut like a sword's edge.
+    if (TakeDamageBehavior* sword = addAttack(piece, "Sword")) sword->damage = attack->damage;
+    return;
+  }
+  if (TakeDamageBehavior* copy = addAttack(piece, kind)) {
+    copy->damage = attack->damage;
+    copy->impulseDamage = attack->impulseDamage;
   }
 }
 

@@ -9,9 +9,13 @@
 
 #include <glm/vec3.hpp>
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace bb::game {
+
+class TakeDamageBehavior;
 
 // Abstract: its subclasses are the components.
 class ObjectBodyBase : public Component {
@@ -61,6 +65,8 @@ class ObjectBodyBase : public Component {
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
+  // The first damage source of this object's whose class is one of the kinds.
+  TakeDamageBehavior* ownAttack(std::initializer_list<std::string_view> kinds) const;
   void clearConstraints();
   void shatter(SceneObject& target, float force);
 };

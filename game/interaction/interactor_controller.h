@@ -4,7 +4,7 @@
 // runs the tapped object's tap action instead.
 #include "engine/core/routine.h"
 #include "engine/core/engine.h"
-#include "game/interaction/interaction_interfaces.h"
+#include "game/body/interaction_interfaces.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

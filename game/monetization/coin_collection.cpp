@@ -3,7 +3,6 @@
 #include "engine/ui/ui_text.h"
 #include "game/app/game_references.h"
 #include "game/app/player_prefs.h"
-#include "game/app/ui_controller.h"
 
 namespace bb::game {
 
@@ -30,17 +29,6 @@ int addToBalance(Engine& engine, int amount) {
 void CoinCollection::spawnCoin(glm::vec3, int totalCoinAmount) {
   int balance = addToBalance(engine(), totalCoinAmount);
   if (coinText) coinText->text = std::to_string(balance);
-}
-
-void earnCoin(Engine& engine, glm::vec3 pos, int amount) {
-  if (CoinCollection* collector = CoinCollection::existing(engine)) {
-    collector->spawnCoin(pos, amount);
-    return;
-  }
-  int balance = addToBalance(engine, amount);
-  // Without a collector the HUD's own counter shows the balance.
-  if (UiController* hud = UiController::existing(engine); hud && hud->currentCoinText)
-    hud->currentCoinText->text = std::to_string(balance);
 }
 
 }  // namespace bb::game

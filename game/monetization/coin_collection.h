@@ -26,8 +26,4 @@ class CoinCollection : public ServiceOf<CoinCollection> {
   void spawnCoin(glm::vec3 pos, int totalCoinAmount);
 };
 
-// A coin for a hit at pos: through the scene's collector when there is one, otherwise straight
-// into the balance, shown on the HUD's coin counter.
-void earnCoin(Engine& engine, glm::vec3 pos, int amount = 1);
-
 }  // namespace bb::game
