@@ -14,13 +14,15 @@ void GameReferences::declare(Fields& f) {
 }
 
 void GameReferences::earnCoin(glm::vec2 at, int amount) {
+  setCurrentCoin(currentCoin() + amount);
+  const int balance = currentCoin();
   if (CoinCollection* collector = CoinCollection::existing(engine())) {
-    collector->spawnCoin(glm::vec3(at, 0), amount);
+    collector->spawnCoin(glm::vec3(at, 0), amount, balance);
     return;
   }
-  setCurrentCoin(currentCoin() + amount);
+  // Without a collector the HUD's own counter shows the balance.
   if (UiController* hud = UiController::existing(engine()); hud && hud->currentCoinText)
-    hud->currentCoinText->text = std::to_string(currentCoin());
+    hud->currentCoinText->text = std::to_string(balance);
 }
 
 namespace {

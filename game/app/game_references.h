@@ -21,8 +21,8 @@ class GameReferences : public BodyServices {
   static GameReferences* instance(Engine& e) { return ServiceOf::instance<GameReferences>(e); }
   static GameReferences* existing(Engine& e) { return e.findService<GameReferences>(); }
 
-  // Through the scene's coin collector when there is one, otherwise straight into the balance,
-  // shown on the HUD's coin counter.
+  // Into the balance, shown through the scene's coin collector when there is one, otherwise on
+  // the HUD's coin counter.
   void earnCoin(glm::vec2 at, int amount) override;
   bool isInsideWater(const Transform& t) const override;
 

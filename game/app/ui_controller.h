@@ -2,6 +2,7 @@
 // The sandbox HUD: the live-character list with its limit and counter, hide-UI, reset, home with
 // its confirm dialog, and the time played on this map.
 #include "engine/core/engine.h"
+#include "game/ragdoll/character_roster.h"
 
 namespace bb {
 class UiText;
@@ -11,13 +12,15 @@ namespace bb::game {
 
 class RagdollController;
 
-class UiController : public ServiceOf<UiController> {
+class UiController : public CharacterRoster {
   BB_COMPONENT(UiController)
  public:
   Ref<UiText> currentCoinText;
   Ref<UiText> characterCountText;
-  Event<RagdollController*, bool> actorCountChanged;
   int maxCharacter = 5;
+
+  static UiController* instance(Engine& e) { return ServiceOf::instance<UiController>(e); }
+  static UiController* existing(Engine& e) { return e.findService<UiController>(); }
   Ref<SceneObject> debugRect;
   Ref<SceneObject> backDialog;
   std::vector<Ref<SceneObject>> normalUiComponents;

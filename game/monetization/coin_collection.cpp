@@ -1,8 +1,6 @@
 #include "game/monetization/coin_collection.h"
 
 #include "engine/ui/ui_text.h"
-#include "game/app/game_references.h"
-#include "game/app/player_prefs.h"
 
 namespace bb::game {
 
@@ -12,22 +10,7 @@ void CoinCollection::declare(Fields& f) {
       .field("maxCoinsPerSecond", &CoinCollection::maxCoinsPerSecond);
 }
 
-namespace {
-int addToBalance(Engine& engine, int amount) {
-  if (GameReferences* refs = GameReferences::existing(engine)) {
-    refs->setCurrentCoin(refs->currentCoin() + amount);
-    return refs->currentCoin();
-  }
-  // Without the references service the balance still lives under its key.
-  PlayerPrefs& prefs = PlayerPrefs::of(engine);
-  int now = prefs.getInt(GameReferences::kCurrentCoinKey, 0) + amount;
-  prefs.setInt(GameReferences::kCurrentCoinKey, now);
-  return now;
-}
-}  // namespace
-
-void CoinCollection::spawnCoin(glm::vec3, int totalCoinAmount) {
-  int balance = addToBalance(engine(), totalCoinAmount);
+void CoinCollection::spawnCoin(glm::vec3, int, int balance) {
   if (coinText) coinText->text = std::to_string(balance);
 }
 

@@ -5,13 +5,13 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/sprite_renderer.h"
-#include "game/app/ui_controller.h"
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
 #include "game/body/body_texture_handle.h"
 #include "game/body/cloth_sprite_data.h"
 #include "game/body/clothing_attach_controller.h"
 #include "game/ragdoll/balance.h"
+#include "game/ragdoll/character_roster.h"
 
 namespace bb::game {
 
@@ -81,12 +81,12 @@ void RagdollController::ignoreOwnContacts() {
 
 void RagdollController::onStart() {
   ignoreOwnContacts();
-  if (UiController* uiController = UiController::existing(engine())) uiController->actorCountChanged.raise(this, true);
+  if (CharacterRoster* roster = engine().findService<CharacterRoster>()) roster->actorCountChanged.raise(this, true);
 }
 
 void RagdollController::die() {
   isAlive = false;
-  if (UiController* uiController = UiController::existing(engine())) uiController->actorCountChanged.raise(this, false);
+  if (CharacterRoster* roster = engine().findService<CharacterRoster>()) roster->actorCountChanged.raise(this, false);
   stopBalance();
 }
 
@@ -103,7 +103,7 @@ void RagdollController::recoverBalance() {
 
 void RagdollController::onDestroy() {
   // Raised again on destruction; the HUD removes only what it still lists.
-  if (UiController* uiController = UiController::existing(engine())) uiController->actorCountChanged.raise(this, false);
+  if (CharacterRoster* roster = engine().findService<CharacterRoster>()) roster->actorCountChanged.raise(this, false);
 }
 
 // ---------------------------------------------------------------- dressing

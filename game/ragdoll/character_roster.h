@@ -1,0 +1,17 @@
+#pragma once
+// Who hears of characters joining and leaving the live list. The ragdoll owns the interface and
+// tells it; the HUD above implements it and keeps the list and its counter.
+#include "engine/core/engine.h"
+
+namespace bb::game {
+
+class RagdollController;
+
+class CharacterRoster : public ServiceOf<CharacterRoster> {
+ public:
+  // (character, true) when it starts; (character, false) when it dies or is destroyed, which can
+  // come more than once for one character: listeners remove only what they still list.
+  Event<RagdollController*, bool> actorCountChanged;
+};
+
+}  // namespace bb::game
