@@ -1,8 +1,8 @@
 #include "game/game_classes.h"
 
 #include "game/app/app_keys.h"
-#include "game/app/button_click.h"
 #include "game/app/game_references.h"
+#include "game/app/hide_menu_button.h"
 #include "game/app/scene_controller.h"
 #include "game/app/sound_player.h"
 #include "game/app/timer.h"
@@ -13,6 +13,7 @@
 #include "game/body/body_classes.h"
 #include "game/environment/natural_controller.h"
 #include "game/environment/rope_controller.h"
+#include "game/interaction/button_click.h"
 #include "game/interaction/camera_drag.h"
 #include "game/interaction/grab_components.h"
 #include "game/interaction/interactor_controller.h"

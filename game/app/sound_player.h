@@ -25,8 +25,8 @@ class SoundPlayer : public SoundSink {
 
   void playFxSound(const std::string& soundClip) override;
   void playBodyHit(const std::string& hitClip) override;
-  void playButtonClick();
-  void playSpawnedSound();
+  void playButtonClick() override;
+  void playSpawnedSound() override;
 
   void update() override;
 };

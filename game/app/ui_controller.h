@@ -21,6 +21,8 @@ class UiController : public CharacterRoster {
 
   static UiController* instance(Engine& e) { return ServiceOf::instance<UiController>(e); }
   static UiController* existing(Engine& e) { return e.findService<UiController>(); }
+
+  bool full() override { return liveCharacters() >= maxCharacter; }
   Ref<SceneObject> debugRect;
   Ref<SceneObject> backDialog;
   std::vector<Ref<SceneObject>> normalUiComponents;

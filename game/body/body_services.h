@@ -2,7 +2,7 @@
 // What the body layer asks of the game around it. The body owns these interfaces and the app
 // fills them in, so segments and object bodies never reach up into the app or the shop:
 //   BodyServices  the shared effect templates segments wear, the coin a hit earns, the water
-//   SoundSink     the one-shot sounds of hits and breaks
+//   SoundSink     the one-shot sounds of hits, breaks and the interface's buttons
 #include "engine/core/engine.h"
 
 #include <glm/vec2.hpp>
@@ -31,6 +31,9 @@ class SoundSink : public ServiceOf<SoundSink, ServiceLifetime::Run> {
   virtual void playFxSound(const std::string& clip) = 0;
   // At most one body-hit sound in a short spacing, however many segments are hit.
   virtual void playBodyHit(const std::string& clip) = 0;
+  // The interface's own sounds: a button press, an item dropped into the map.
+  virtual void playButtonClick() = 0;
+  virtual void playSpawnedSound() = 0;
 };
 
 // The scene's sink, when it has one (never searches).

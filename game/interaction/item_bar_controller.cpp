@@ -7,10 +7,9 @@
 #include "engine/ui/ui_image.h"
 #include "game/app/game_references.h"
 #include "game/app/player_prefs.h"
-#include "game/app/sound_player.h"
 #include "game/app/toast_message.h"
 #include "game/app/tutorial_controller.h"
-#include "game/app/ui_controller.h"
+#include "game/body/body_services.h"
 #include "game/environment/natural_controller.h"
 #include "game/environment/rope_controller.h"
 #include "game/interaction/interactor_controller.h"
@@ -18,6 +17,7 @@
 #include "game/monetization/analytics_reporter.h"
 #include "game/monetization/mobile_ads_controller.h"
 #include "game/properties/properties_panel_controller.h"
+#include "game/ragdoll/character_roster.h"
 
 namespace bb::game {
 
@@ -145,8 +145,8 @@ void ItemBarController::onSingleClicked(glm::vec2 pos) {
 
   bool selected = !selectedItem.itemPrefab.empty();
   if (selected && !overUI() && !hit) {
-    if (selectedItem.category == ItemCategory::Character && UiController::existing(engine()) &&
-        UiController::existing(engine())->liveCharacters() >= UiController::existing(engine())->maxCharacter) {
+    CharacterRoster* roster = engine().findService<CharacterRoster>();
+    if (selectedItem.category == ItemCategory::Character && roster && roster->full()) {
       toast(engine(), "Character limit reached!");
       return;
     }
@@ -157,7 +157,7 @@ void ItemBarController::onSingleClicked(glm::vec2 pos) {
       engine().instantiate(*proto, at, proto->transform().localRotation());
       Item copy = selectedItem;
       onItemSpawned.raise(copy);
-      if (SoundPlayer* soundPlayer = SoundPlayer::existing(engine())) soundPlayer->playSpawnedSound();
+      if (SoundSink* sounds = soundSink(engine())) sounds->playSpawnedSound();
       playSpawnEffect(at);
       PlayerPrefs& prefs = PlayerPrefs::of(engine());
       if (copy.category == ItemCategory::Stabbing && prefs.getInt("stableTutorial", 0) <= 0) {

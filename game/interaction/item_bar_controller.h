@@ -2,7 +2,7 @@
 // The categorised item bar: tabs that open a scrolling row of item buttons; the chosen item is
 // spawned by a tap on empty space, one world unit below the tapped point. Erase mode removes the
 // tapped object instead.
-#include "game/app/button_click.h"
+#include "game/interaction/button_click.h"
 #include "engine/core/engine.h"
 #include "game/interaction/item.h"
 

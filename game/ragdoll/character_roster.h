@@ -12,6 +12,9 @@ class CharacterRoster : public ServiceOf<CharacterRoster> {
   // (character, true) when it starts; (character, false) when it dies or is destroyed, which can
   // come more than once for one character: listeners remove only what they still list.
   Event<RagdollController*, bool> actorCountChanged;
+
+  // Whether the live list is at its limit, so no further character may be spawned.
+  virtual bool full() = 0;
 };
 
 }  // namespace bb::game
