@@ -3,7 +3,7 @@
 #include "engine/input/input.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/player_prefs.h"
-#include "game/app/toast_message.h"
+#include "game/interaction/toast_message.h"
 #include "game/app/ui_controller.h"
 
 namespace bb::game {

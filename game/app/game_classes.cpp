@@ -6,7 +6,7 @@
 #include "game/app/scene_controller.h"
 #include "game/app/sound_player.h"
 #include "game/app/timer.h"
-#include "game/app/toast_message.h"
+#include "game/interaction/toast_message.h"
 #include "game/app/toggle_panel_controller.h"
 #include "game/app/tutorial_controller.h"
 #include "game/app/ui_controller.h"

@@ -10,7 +10,6 @@ namespace bb::game {
 
 void GameReferences::declare(Fields& f) {
   BodyServices::declare(f);
-  f.field("newMark", &GameReferences::newMark);
 }
 
 void GameReferences::earnCoin(glm::vec2 at, int amount) {

@@ -14,7 +14,6 @@ class GameReferences : public BodyServices {
   static constexpr const char* kCurrentCoinKey = "CURRENTCOIN";
 
   Ref<InteractorController> interactorController;
-  TemplateRef newMark;
 
   static void declare(Fields& f);
 

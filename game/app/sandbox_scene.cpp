@@ -27,7 +27,8 @@
 #include "game/app/scene_controller.h"
 #include "game/app/sound_player.h"
 #include "game/app/timer.h"
-#include "game/app/toast_message.h"
+#include "game/app/tutorial_controller.h"
+#include "game/interaction/toast_message.h"
 #include "game/app/toggle_panel_controller.h"
 #include "game/app/ui_controller.h"
 #include "game/body/body_texture_handle.h"
@@ -307,7 +308,8 @@ void buildSandboxScene(Engine& e) {
   services.addComponent<TouchEventManager>();
   services.addComponent<AppKeys>();
   services.addComponent<SettingsNotice>();
-  services.addComponent<GameReferences>().newMark.path = "templates/ui/new_badge.json";
+  services.addComponent<GameReferences>();
+  services.addComponent<TutorialController>();  // first-spawn hints and their settings flags
   useBodyEffectTemplates(*services.getComponent<GameReferences>());  // fire, acid and ice on segments
   services.getComponent<GameReferences>()->metalHitPrefab.path = "templates/effects/metal_hit.json";
 
@@ -351,6 +353,7 @@ void buildSandboxScene(Engine& e) {
 
   // The item bar and the HUD.
   auto& bar = services.addComponent<ItemBarController>();
+  bar.newMark.path = "templates/ui/new_badge.json";
   bar.spawnedEffect = spawnEffect(e, root).getComponent<ParticleEmitter>();
   SceneObject& hudCtlObj = e.createObject("HUDController", &root);
   auto& hudCtl = hudCtlObj.addComponent<UiController>();

@@ -5,14 +5,13 @@
 #include "engine/render/particle_emitter.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
-#include "game/app/game_references.h"
-#include "game/app/player_prefs.h"
-#include "game/app/toast_message.h"
-#include "game/app/tutorial_controller.h"
+#include "game/interaction/toast_message.h"
 #include "game/body/body_services.h"
 #include "game/environment/natural_controller.h"
 #include "game/environment/rope_controller.h"
 #include "game/interaction/interactor_controller.h"
+#include "game/interaction/spawn_hints.h"
+#include "game/interaction/toast_message.h"
 #include "game/interaction/touch_event_manager.h"
 #include "game/monetization/analytics_reporter.h"
 #include "game/monetization/mobile_ads_controller.h"
@@ -29,7 +28,8 @@ void ItemBarController::declare(Fields& f) {
       .field("scrollSelectionObject", &ItemBarController::scrollSelectionObject)
       .field("clickLayerMask", &ItemBarController::clickLayerMask)
       .field("eraseButton", &ItemBarController::eraseButton)
-      .field("spawnedEffect", &ItemBarController::spawnedEffect);
+      .field("spawnedEffect", &ItemBarController::spawnedEffect)
+      .field("newMark", &ItemBarController::newMark);
 }
 
 void ItemBarController::onInitialize() {
@@ -159,15 +159,7 @@ void ItemBarController::onSingleClicked(glm::vec2 pos) {
       onItemSpawned.raise(copy);
       if (SoundSink* sounds = soundSink(engine())) sounds->playSpawnedSound();
       playSpawnEffect(at);
-      PlayerPrefs& prefs = PlayerPrefs::of(engine());
-      if (copy.category == ItemCategory::Stabbing && prefs.getInt("stableTutorial", 0) <= 0) {
-        if (TutorialController* tutorialController = TutorialController::existing(engine())) tutorialController->openTutorialIndex(2, 2.0f);
-        prefs.setInt("stableTutorial", 1);
-      }
-      if (copy.category == ItemCategory::Firearms && prefs.getInt("fireArmTutorial", 0) <= 0) {
-        if (TutorialController* tutorialController = TutorialController::existing(engine())) tutorialController->openTutorialIndex(1, 2.0f);
-        prefs.setInt("fireArmTutorial", 1);
-      }
+      if (SpawnHints* hints = engine().findService<SpawnHints>()) hints->itemSpawned(copy);
     }
   }
   if (selected && hit && !overUI()) toast(engine(), "Invalid location");
@@ -262,10 +254,9 @@ void ItemSelection::setupButton(std::function<void()> onButtonClick, const Butto
     else if (UiButton* b = button()) b->icon = itemData.itemSprite;
   }
   setUnselected();
-  if (newItem && !badgeMade_ && GameReferences::existing(engine())) {
+  if (ItemBarController* bar = ItemBarController::existing(engine()); newItem && !badgeMade_ && bar) {
     badgeMade_ = true;
-    if (!GameReferences::instance(engine())->newMark.empty())
-      engine().instantiate(GameReferences::instance(engine())->newMark, {0, 0}, 0, &object());
+    if (!bar->newMark.empty()) engine().instantiate(bar->newMark, {0, 0}, 0, &object());
   }
 }
 

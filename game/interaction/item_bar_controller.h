@@ -28,6 +28,7 @@ class ItemBarController : public ServiceOf<ItemBarController> {
   uint32_t clickLayerMask = 0xFFFFFFFFu & ~(1u << 2) & ~(1u << 5);
   Ref<UiSelectedButton> eraseButton;
   Ref<ParticleEmitter> spawnedEffect;
+  TemplateRef newMark;  // the badge a new item's button wears
   bool eraseObject = false;
   Ref<game::ItemCategories> currentCategory;
 

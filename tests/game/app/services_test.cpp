@@ -6,7 +6,7 @@
 #include "game/app/player_prefs.h"
 #include "engine/core/engine.h"
 #include "game/app/sound_player.h"
-#include "game/app/toast_message.h"
+#include "game/interaction/toast_message.h"
 #include "game/app/ui_controller.h"
 #include "game/ragdoll/ragdoll_controller.h"
 

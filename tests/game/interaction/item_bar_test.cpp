@@ -1,7 +1,7 @@
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_text.h"
-#include "game/app/toast_message.h"
+#include "game/interaction/toast_message.h"
 #include "game/app/tutorial_controller.h"
 #include "game/app/ui_controller.h"
 #include "game/interaction/item_bar_controller.h"
@@ -158,7 +158,8 @@ TEST_F(ItemBarTest, SelectingTheSelectedItemAgainDeselectsItAndTheTapOnlyClosesT
 }
 
 TEST_F(ItemBarTest, FirstSpawnsOfABladeAndAGunSetTheirTutorialFlagsOnce) {
-  auto& tutorial = engine.createObject("Tutorial").addComponent<TutorialController>();
+  ASSERT_NE(TutorialController::existing(engine), nullptr) << "the sandbox has its tutorial";
+  auto& tutorial = *TutorialController::existing(engine);
   choose("Knife");
   tapWorld({0, 4});
   EXPECT_EQ(tutorial.lastRequestedPage, 2);

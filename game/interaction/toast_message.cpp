@@ -1,4 +1,4 @@
-#include "game/app/toast_message.h"
+#include "game/interaction/toast_message.h"
 
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/ui_text.h"
