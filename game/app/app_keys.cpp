@@ -12,8 +12,8 @@ void AppKeys::update() {
   Input& input = engine().system<Input>();
   if (!input.keyDown(SDLK_ESCAPE)) return;
   if (UiSystem* ui = engine().findSystem<UiSystem>(); ui && ui->wantsKeyboard()) return;
-  if (UiController::existing(engine()) && UiController::existing(engine())->backDialog && UiController::existing(engine())->backDialog->activeSelf()) {
-    UiController::existing(engine())->backDialog->setActive(false);
+  if (UiController* hud = UiController::existing(engine()); hud && hud->backDialog && hud->backDialog->activeSelf()) {
+    hud->backDialog->setActive(false);
     return;
   }
   engine().requestQuit();

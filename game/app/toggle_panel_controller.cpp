@@ -19,7 +19,7 @@ void TogglePanelController::onStart() {
 }
 
 void TogglePanelController::onDestroy() {
-  if (subscription_ && TouchEventManager::existing(engine())) TouchEventManager::instance(engine())->firstPointSingleClick.remove(subscription_);
+  if (TouchEventManager* touchEventManager = TouchEventManager::existing(engine()); subscription_ && touchEventManager) touchEventManager->firstPointSingleClick.remove(subscription_);
 }
 
 void TogglePanelController::changePanel() {

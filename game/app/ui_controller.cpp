@@ -33,8 +33,8 @@ void UiController::onCreate() {
 }
 
 void UiController::onStart() {
-  if (currentCoinText && GameReferences::existing(engine()))
-    currentCoinText->text = std::to_string(GameReferences::instance(engine())->currentCoin());
+  if (GameReferences* refs = GameReferences::existing(engine()); currentCoinText && refs)
+    currentCoinText->text = std::to_string(refs->currentCoin());
   else if (currentCoinText)
     currentCoinText->text = "0";
   if (debugRect)
@@ -92,7 +92,7 @@ void UiController::resetScene() {
 void UiController::toggleHideUi(bool show) {
   for (auto& o : hideableUi)
     if (o) o->setActive(show);
-  if (RopeController::existing(engine())) RopeController::instance(engine())->hidePanel();
+  if (RopeController* ropeController = RopeController::existing(engine())) ropeController->hidePanel();
   if (NaturalController* naturalController = NaturalController::existing(engine())) naturalController->hidePanel();
 }
 

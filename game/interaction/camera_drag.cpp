@@ -45,7 +45,8 @@ bool CameraDrag::isClickedToObject(glm::vec2 pos) const {
 }
 
 bool CameraDrag::interactorHolding() const {
-  return InteractorController::existing(engine()) && InteractorController::instance(engine())->holding;
+  InteractorController* interactorController = InteractorController::existing(engine());
+  return interactorController && interactorController->holding;
 }
 
 void CameraDrag::onStart() {

@@ -63,9 +63,9 @@ void InteractorController::disconnect() {
 void InteractorController::onHoldDown(glm::vec2 pos) {
   deltaBegin = 0;
   if (editModeActive(engine())) return;
-  if (RopeController::existing(engine()) && RopeController::instance(engine())->isSelected) return;
+  if (RopeController* ropeController = RopeController::existing(engine()); ropeController && ropeController->isSelected) return;
   if (keepHoldObject && !holdingObject) keepHoldObject = false;
-  if (ItemBarController::existing(engine()) && ItemBarController::instance(engine())->eraseObject) return;
+  if (ItemBarController* itemBarController = ItemBarController::existing(engine()); itemBarController && itemBarController->eraseObject) return;
   TouchEventManager* tm = TouchEventManager::instance(engine());
   glm::vec2 p = screenToWorld(engine(), pos);
   if (tm && tm->lastClickOnUi) return;
@@ -105,7 +105,7 @@ bool InteractorController::keepHoldPress(Collider& hit, glm::vec2 p) {
 }
 
 void InteractorController::grab(Collider& hit, glm::vec2 handPoint, glm::vec2 p) {
-  if (ItemBarController::existing(engine())) ItemBarController::instance(engine())->clearSelected();
+  if (ItemBarController* itemBarController = ItemBarController::existing(engine())) itemBarController->clearSelected();
   holding = true;
   transform().setPosition(glm::vec3(handPoint, 0));
   // The body goes with it now, so the hinge is made with the hand already at the grab point.
@@ -200,7 +200,7 @@ void InteractorController::onSingleClicked(glm::vec2 pos) {
   onTouchUp(pos);
   TouchEventManager* tm = TouchEventManager::instance(engine());
   if (tm && tm->lastClickOnUi) return;
-  if (ItemBarController::existing(engine()) && !ItemBarController::instance(engine())->selectedItem.itemPrefab.empty()) return;
+  if (ItemBarController* itemBarController = ItemBarController::existing(engine()); itemBarController && !itemBarController->selectedItem.itemPrefab.empty()) return;
   if (editModeActive(engine())) return;
   glm::vec2 p = screenToWorld(engine(), pos);
   for (Collider* c : engine().system<PhysicsWorld>().overlapCircleAll(p, 0.25f, kDefaultRaycastLayers)) {

@@ -66,7 +66,7 @@ void ItemBarController::selectDefault() {
 
 void ItemBarController::setSelect(game::ItemCategories* select) {
   if (currentCategory.get() != select) {
-    if (InteractorController::existing(engine())) InteractorController::instance(engine())->clearHold();
+    if (InteractorController* interactorController = InteractorController::existing(engine())) interactorController->clearHold();
     if (scrollSelectionObject && !scrollSelectionObject->activeSelf()) scrollSelectionObject->setActive(true);
     for (auto& c : categories) {
       if (!c) continue;
@@ -83,7 +83,7 @@ void ItemBarController::setSelect(game::ItemCategories* select) {
 }
 
 void ItemBarController::setCurrentSelectedItem(const Item& item) {
-  if (InteractorController::existing(engine())) InteractorController::instance(engine())->clearHold();
+  if (InteractorController* interactorController = InteractorController::existing(engine())) interactorController->clearHold();
   if (eraseObject) setErase(false);
   if (!selectedItem.itemPrefab.empty() && item.itemPrefab == selectedItem.itemPrefab) {
     clearSelected();
@@ -93,7 +93,7 @@ void ItemBarController::setCurrentSelectedItem(const Item& item) {
       if (c) c->clearSelected();
   }
   if (NaturalController* naturalController = NaturalController::existing(engine())) naturalController->clearAllNatural();
-  if (RopeController::existing(engine())) RopeController::instance(engine())->clearRope();
+  if (RopeController* ropeController = RopeController::existing(engine())) ropeController->clearRope();
 }
 
 void ItemBarController::clearSelected() {
@@ -122,7 +122,7 @@ void ItemBarController::closePanels() {
   for (auto& c : categories)
     if (c) c->setUnselected();
   currentCategory.reset();
-  if (RopeController::existing(engine())) RopeController::instance(engine())->hidePanel();
+  if (RopeController* ropeController = RopeController::existing(engine())) ropeController->hidePanel();
   if (NaturalController* naturalController = NaturalController::existing(engine())) naturalController->hidePanel();
 }
 
