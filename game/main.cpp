@@ -7,8 +7,10 @@
 #include "engine/platform/host/showcase.h"
 #include "engine/input/input.h"
 #include "engine/ui/ui_system.h"
-#include "game/app/player_prefs.h"
+#include "game/app/game_report.h"
+#include "game/body/player_prefs.h"
 #include "game/app/sandbox_scene.h"
+#include "game/app/scenario_actions.h"
 #include "game/app/scene_controller.h"
 
 #include <CLI/CLI.hpp>
@@ -26,8 +28,10 @@ int main(int argc, char** argv) {
   app.add_flag("--headless", host.headless, "Run without a window or sound, at a fixed 60 frames a second");
   app.add_option("--frames", host.frames, "Stop after this many frames")->check(CLI::Range(1, 100000000));
   app.add_option("--screenshot", host.screenshotPath, "Write the last frame to this PNG file");
-  app.add_option("--scenario", host.scenarioPath, "Play scripted touches and keys from this JSON file")
+  app.add_option("--scenario", host.scenarioPath,
+                 "Play scripted touches, keys, spawns and button presses from this JSON file; the run ends with it")
       ->check(CLI::ExistingFile);
+  app.add_option("--report", host.reportPath, "When the run ends, write its end state to this JSON file");
   app.add_option("--map", map, "Start on this map (0 room, 1 field, 2 moon)")->check(CLI::Range(0, 2));
   app.add_option("--seed", seed, "Seed of the random source");
   app.add_option("--data-dir", dataDir, "Folder for settings and logs");
@@ -56,6 +60,8 @@ int main(int argc, char** argv) {
   bb::log::setFile((dir.path / "bonebox.log").string());
 
   bb::Engine engine(seed);
+  // First, so that the report's log counts cover the whole run.
+  if (!host.reportPath.empty()) bb::game::addGameReportSections(engine, seed);
   engine.system<bb::TemplateLibrary>();
   bb::game::registerGameClasses();
   bb::game::PlayerPrefs& prefs = bb::game::PlayerPrefs::of(engine);
@@ -76,6 +82,7 @@ int main(int argc, char** argv) {
   } else {
     bb::game::registerScenes(engine);
     engine.loadScene(bb::game::kSandboxScene);
+    engine.system<bb::game::GameScenarioActions>();  // spawns and presses by name
   }
   return bb::runHost(engine, host);
 }

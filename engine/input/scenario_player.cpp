@@ -78,10 +78,26 @@ ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& fil
     e.frame = r.whole("frame", 0);
   }
 
-  // What: exactly one of a touch ("phase"), a key, a text or a wheel turn.
-  int kinds = int(j.contains("phase")) + int(j.contains("key")) + int(j.contains("text")) + int(j.contains("scroll"));
-  if (kinds != 1) r.fail("needs exactly one of \"phase\" (a touch), \"key\", \"text\" and \"scroll\"");
+  // What: exactly one of a touch ("phase"), a key, a text, a wheel turn, a spawn, a button press
+  // and the end.
+  int kinds = 0;
+  for (const char* k : {"phase", "key", "text", "scroll", "spawn", "button", "end"}) kinds += int(j.contains(k));
+  if (kinds != 1)
+    r.fail("needs exactly one of \"phase\" (a touch), \"key\", \"text\", \"scroll\", \"spawn\", \"button\" and "
+           "\"end\"");
   std::set<std::string> allowed{"t", "frame", "comment"};
+  auto readSpace = [&] {
+    if (!j.contains("space")) return;
+    std::string space = r.text("space");
+    if (space == "screen") e.space = ScenarioEvent::Space::Screen;
+    else if (space == "world") e.space = ScenarioEvent::Space::World;
+    else if (space == "normalized") e.space = ScenarioEvent::Space::Normalized;
+    else r.fail("unknown space \"" + space + "\" (expected screen, world or normalized)", "space");
+  };
+  auto readName = [&](const char* key, const char* what) {
+    e.name = r.text(key);
+    if (e.name.empty()) r.fail(std::string("needs the name of ") + what, key);
+  };
   if (j.contains("phase")) {
     e.kind = ScenarioEvent::Kind::Touch;
     allowed.insert({"phase", "finger", "pos", "space", "to", "frames"});
@@ -100,13 +116,7 @@ ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& fil
     if (e.finger > 1000) r.fail("finger ids above 1000 are not used", "finger");
     if (!j.contains("pos")) r.fail("a touch needs \"pos\": [x, y]");
     e.pos = r.vec2("pos");
-    if (j.contains("space")) {
-      std::string space = r.text("space");
-      if (space == "screen") e.space = ScenarioEvent::Space::Screen;
-      else if (space == "world") e.space = ScenarioEvent::Space::World;
-      else if (space == "normalized") e.space = ScenarioEvent::Space::Normalized;
-      else r.fail("unknown space \"" + space + "\" (expected screen, world or normalized)", "space");
-    }
+    readSpace();
     if (j.contains("to") || j.contains("frames")) {
       if (e.action != ScenarioEvent::Action::Move) r.fail("\"to\" and \"frames\" belong to a move");
       if (!j.contains("to") || !j.contains("frames")) r.fail("a drag needs both \"to\": [x, y] and \"frames\": n");
@@ -127,14 +137,53 @@ ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& fil
     e.kind = ScenarioEvent::Kind::Text;
     allowed.insert("text");
     e.text = r.text("text");
-  } else {
+  } else if (j.contains("scroll")) {
     e.kind = ScenarioEvent::Kind::Scroll;
     allowed.insert("scroll");
     e.scroll = r.vec2("scroll");
+  } else if (j.contains("spawn")) {
+    e.kind = ScenarioEvent::Kind::Spawn;
+    allowed.insert({"spawn", "pos", "space"});
+    readName("spawn", "a catalogue item");
+    if (!j.contains("pos")) r.fail("a spawn needs \"pos\": [x, y], the point tapped");
+    e.pos = r.vec2("pos");
+    readSpace();
+  } else if (j.contains("button")) {
+    e.kind = ScenarioEvent::Kind::Button;
+    allowed.insert("button");
+    readName("button", "a button (its label or id)");
+  } else {
+    e.kind = ScenarioEvent::Kind::End;
+    allowed.insert("end");
+    if (!j["end"].is_boolean() || !j["end"].get<bool>()) r.fail("expected true", "end");
   }
   for (auto& [k, v] : j.items())
     if (!allowed.count(k)) r.fail("unknown key \"" + k + "\" for this event", k);
   return e;
+}
+
+std::string entryName(const ScenarioEvent& e) { return "events[" + std::to_string(e.index) + "]"; }
+
+std::string whenText(const ScenarioEvent& e) {
+  return e.time ? fmt::format("t {}", *e.time) : fmt::format("frame {}", *e.frame);
+}
+
+// At most one end, and nothing after it that could be compared (an end in seconds says nothing
+// about frame numbers, whose time depends on the frame rate).
+void checkEnd(const std::vector<ScenarioEvent>& events, const std::string& file) {
+  const ScenarioEvent* end = nullptr;
+  for (const ScenarioEvent& e : events) {
+    if (e.kind != ScenarioEvent::Kind::End) continue;
+    if (end) throw ScenarioError(file, entryName(e), "a second end (the first is " + entryName(*end) + ")");
+    end = &e;
+  }
+  if (!end) return;
+  for (const ScenarioEvent& e : events) {
+    bool later = (e.time && end->time && *e.time > *end->time) || (e.frame && end->frame && *e.frame > *end->frame);
+    if (later)
+      throw ScenarioError(file, entryName(e),
+                          "comes after the end (" + entryName(*end) + " at " + whenText(*end) + ") and would never play");
+  }
 }
 
 }  // namespace
@@ -168,6 +217,7 @@ std::vector<ScenarioEvent> ScenarioPlayer::parse(const std::string& text, const 
   if (!list->is_array()) throw ScenarioError(fileName, root.is_object() ? "events" : "", "expected a list of events");
   std::vector<ScenarioEvent> out;
   for (std::size_t i = 0; i < list->size(); ++i) out.push_back(readEvent((*list)[i], i, fileName));
+  checkEnd(out, fileName);
   return out;
 }
 
@@ -182,18 +232,47 @@ void ScenarioPlayer::load(const std::string& path) {
 }
 
 void ScenarioPlayer::play(std::vector<ScenarioEvent> events, std::string name) {
+  // Names are checked before anything plays, so a misspelt item fails the run at once instead of
+  // after the minutes of play that lead up to it.
+  for (const ScenarioEvent& e : events) {
+    if (e.kind != ScenarioEvent::Kind::Spawn && e.kind != ScenarioEvent::Kind::Button) continue;
+    const bool spawn = e.kind == ScenarioEvent::Kind::Spawn;
+    const std::string key = entryName(e) + (spawn ? ".spawn" : ".button");
+    if (!actions_)
+      throw ScenarioError(name, key, spawn ? "spawning by name needs the game, and none is running"
+                                           : "pressing a button by name needs the game, and none is running");
+    std::string problem = spawn ? actions_->checkItem(e.name) : actions_->checkButton(e.name);
+    if (!problem.empty()) throw ScenarioError(name, key, problem);
+  }
   events_ = std::move(events);
   name_ = std::move(name);
   applied_.assign(events_.size(), false);
   drags_.clear();
   playing_ = true;
   started_ = false;
+  ended_ = false;
+  failure_.clear();
+  finishedAt_.reset();
   frame_ = 0;
 }
 
 void ScenarioPlayer::stop() {
   playing_ = false;
   drags_.clear();
+}
+
+void ScenarioPlayer::fail(const ScenarioEvent& e, const std::string& what) {
+  failure_ = ScenarioError(name_, entryName(e), what).what();
+  log::error("{}", failure_);
+  ended_ = true;
+  stop();
+}
+
+void ScenarioPlayer::tap(int finger, glm::vec2 screen) {
+  // Input holds the release back to the next frame, so the tap reads Began then Ended.
+  Input& input = engine_.system<Input>();
+  input.injectTouch(finger, TouchPhase::Began, screen);
+  input.injectTouch(finger, TouchPhase::Ended, screen);
 }
 
 bool ScenarioPlayer::finished() const {
@@ -233,11 +312,7 @@ void ScenarioPlayer::apply(const ScenarioEvent& e) {
           break;
         case ScenarioEvent::Action::Up: input.injectTouch(e.finger, TouchPhase::Ended, *p); break;
         case ScenarioEvent::Action::Cancel: input.injectTouch(e.finger, TouchPhase::Canceled, *p); break;
-        case ScenarioEvent::Action::Tap:
-          // Input holds the release back to the next frame, so the tap reads Began then Ended.
-          input.injectTouch(e.finger, TouchPhase::Began, *p);
-          input.injectTouch(e.finger, TouchPhase::Ended, *p);
-          break;
+        case ScenarioEvent::Action::Tap: tap(e.finger, *p); break;
       }
       break;
     }
@@ -247,6 +322,24 @@ void ScenarioPlayer::apply(const ScenarioEvent& e) {
       break;
     case ScenarioEvent::Kind::Text: input.injectText(e.text); break;
     case ScenarioEvent::Kind::Scroll: input.injectScroll(e.scroll); break;
+    case ScenarioEvent::Kind::Spawn: {
+      // A spawn is a tap with the item chosen, so every refusal a tap meets (the UI in the way,
+      // an occupied spot, the character limit) applies to it too.
+      auto p = toScreen(e, e.pos);
+      if (!p) return;
+      std::string problem = actions_ ? actions_->selectItem(e.name) : "spawning by name needs the game";
+      if (!problem.empty()) return fail(e, problem);
+      tap(0, *p);
+      break;
+    }
+    case ScenarioEvent::Kind::Button: {
+      ScenarioActions::Target target =
+          actions_ ? actions_->buttonTarget(e.name) : ScenarioActions::Target{std::nullopt, "no game is running"};
+      if (!target.point) return fail(e, "cannot press \"" + e.name + "\": " + target.error);
+      tap(0, *target.point);
+      break;
+    }
+    case ScenarioEvent::Kind::End: ended_ = true; break;
   }
 }
 
@@ -270,7 +363,7 @@ void ScenarioPlayer::beginFrame() {
     if (auto p = toScreen(e, e.pos + (*e.to - e.pos) * k)) input.injectTouch(e.finger, TouchPhase::Moved, *p);
     it = it->step >= e.frames ? drags_.erase(it) : it + 1;
   }
-  for (std::size_t i = 0; i < events_.size(); ++i) {
+  for (std::size_t i = 0; i < events_.size() && playing_; ++i) {
     if (applied_[i]) continue;
     const ScenarioEvent& e = events_[i];
     bool due = e.frame ? *e.frame <= frame_ : *e.time <= elapsed + 1e-6;
@@ -279,6 +372,12 @@ void ScenarioPlayer::beginFrame() {
     apply(e);
   }
   ++frame_;
+  if (!playing_) return;  // an event failed
+  // The settle time lets what the last event started (a throw, a fall) come to rest before the
+  // run's end state is read.
+  if (!finishedAt_ && finished()) finishedAt_ = elapsed;
+  if (finishedAt_ && elapsed - *finishedAt_ >= kSettleSeconds - 1e-6) ended_ = true;
+  if (ended_) stop();
 }
 
 }  // namespace bb

@@ -31,6 +31,7 @@ Renderer::~Renderer() {
 void Renderer::attach(SDL_Renderer* renderer, int width, int height) {
   if (sdl_ && sdl_ != renderer) Texture::releaseAll(sdl_);
   sdl_ = renderer;
+  surface_ = nullptr;
   frameKept_ = false;
   lastFrame_ = {};
   resize(width, height);
@@ -42,6 +43,9 @@ void Renderer::attach(SDL_Renderer* renderer, int width, int height) {
 void Renderer::resize(int width, int height) {
   width_ = std::max(1, width);
   height_ = std::max(1, height);
+  // SDL's drawing area follows the window only when SDL sees the size event itself; drawing
+  // covers the whole output from now on, whoever noticed the change.
+  if (sdl_) SDL_RenderSetViewport(sdl_, nullptr);
 }
 
 // ---------------------------------------------------------------- registration
@@ -108,6 +112,9 @@ void Renderer::draw() {
   }
   if (drawPhysics_) drawPhysics(list_);
   list_.flush();
+  // SDL may hold drawing commands back and run them with whatever is drawn next; running them
+  // here keeps the world's cost in the world's draw, not in the UI's that follows.
+  SDL_RenderFlush(sdl_);
   stats_.drawCalls = list_.drawCalls();
   stats_.triangles = list_.triangleCount();
 }
@@ -127,7 +134,10 @@ PixelImage Renderer::readNow() const {
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(sdl_, &w, &h) != 0 || w <= 0 || h <= 0) return img;
   std::vector<Color32> top(static_cast<size_t>(w) * h);
-  if (SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, top.data(), w * 4) != 0) {
+  // Never more than the buffer holds: without a rectangle SDL reads its drawing area, which lags
+  // behind the window until the resize event has gone through (and is larger after a shrink).
+  const SDL_Rect all{0, 0, w, h};
+  if (SDL_RenderReadPixels(sdl_, &all, SDL_PIXELFORMAT_RGBA32, top.data(), w * 4) != 0) {
     log::warn("cannot read the frame back: {}", SDL_GetError());
     return img;
   }

@@ -82,7 +82,7 @@ SpriteMask* SpriteRenderer::activeMask() const {
 
 void SpriteRenderer::draw(DrawList& list) {
   if (!sprite || !sprite->texture) return;
-  const int tx = std::clamp(tilesX, 1, 256), ty = std::clamp(tilesY, 1, 256);
+  const int tx = std::max(1, tilesX), ty = std::max(1, tilesY);
   Pose2D pose = Pose2D::of(transform());
   // Flipping mirrors about the pivot, which is the object's origin: a mirrored scale axis.
   if (flipX) pose.scale.x = -pose.scale.x;
@@ -116,19 +116,48 @@ void SpriteRenderer::draw(DrawList& list) {
                            {(r.x + r.w) / tw, r.y / th},
                            {(r.x + r.w) / tw, (r.y + r.h) / th},
                            {r.x / tw, (r.y + r.h) / th}};
-  for (int iy = 0; iy < ty; ++iy)
-    for (int ix = 0; ix < tx; ++ix) {
-      const glm::vec2 lo = areaMin + size * glm::vec2(ix, iy), hi = lo + size;
+  // Every tile is drawn, but only the ones the view can show are sent: a long strip (a sky, a
+  // ground) costs what is on screen, however many tiles it has.
+  int x0 = 0, x1 = tx, y0 = 0, y1 = ty;
+  visibleTiles(list.view(), pose, areaMin, size, x0, x1, y0, y1);
+  for (int iy = y0; iy < y1; ++iy)
+    for (int ix = x0; ix < x1; ++ix) {
+      // Both edges from the same formula, so neighbouring tiles meet without a crack.
+      const glm::vec2 lo = areaMin + size * glm::vec2(ix, iy), hi = areaMin + size * glm::vec2(ix + 1, iy + 1);
       const glm::vec2 w[4] = {pose.apply(lo), pose.apply({hi.x, lo.y}), pose.apply(hi), pose.apply({lo.x, hi.y})};
       list.quad(tex, w, uv, c);
     }
 }
 
+void SpriteRenderer::visibleTiles(const View& view, const Pose2D& pose, glm::vec2 areaMin, glm::vec2 size, int& x0,
+                                  int& x1, int& y0, int& y1) {
+  if (pose.scale.x == 0 || pose.scale.y == 0 || size.x <= 0 || size.y <= 0) return;  // left to the quads' own test
+  // The view's rectangle (a pixel of margin around it) brought into the renderer's local units.
+  const glm::vec2 half = view.worldHalfExtents() + glm::vec2(1.0f / view.pixelsPerUnit());
+  glm::vec2 lo{0, 0}, hi{0, 0};
+  for (int i = 0; i < 4; ++i) {
+    const glm::vec2 corner = view.center + half * glm::vec2(i & 1 ? 1 : -1, i & 2 ? 1 : -1);
+    const glm::vec2 d = corner - pose.position;
+    // Inverse of Pose2D::apply: unrotate, then unscale.
+    const glm::vec2 l = glm::vec2(d.x * pose.cos + d.y * pose.sin, -d.x * pose.sin + d.y * pose.cos) / pose.scale;
+    lo = i == 0 ? l : glm::min(lo, l);
+    hi = i == 0 ? l : glm::max(hi, l);
+  }
+  auto range = [](float from, float to, float tile, int count, int& first, int& end) {
+    const double a = std::floor(from / tile), b = std::ceil(to / tile);
+    first = static_cast<int>(std::clamp(a, 0.0, static_cast<double>(count)));
+    end = static_cast<int>(std::clamp(b, static_cast<double>(first), static_cast<double>(count)));
+  };
+  range(lo.x - areaMin.x, hi.x - areaMin.x, size.x, x1, x0, x1);
+  range(lo.y - areaMin.y, hi.y - areaMin.y, size.y, y1, y0, y1);
+}
+
 bool SpriteRenderer::composeMasked(const SpriteMask& m) {
-  const int tx = std::clamp(tilesX, 1, 256), ty = std::clamp(tilesY, 1, 256);
+  const int tx = std::max(1, tilesX), ty = std::max(1, tilesY);
   const PixelRect& r = sprite->rect;
+  // A masked renderer is composed into one texture, which has a largest side.
+  if (int64_t(r.w) * tx > Texture::kMaxSide || int64_t(r.h) * ty > Texture::kMaxSide) return false;
   const int W = r.w * tx, H = r.h * ty;
-  if (W > Texture::kMaxSide || H > Texture::kMaxSide) return false;
 
   // The map from this renderer's local units to the mask's local units (an affine map, since
   // both poses are), found from three points; it is also the cache key of the pose.

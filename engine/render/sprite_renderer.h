@@ -50,6 +50,9 @@ class SpriteRenderer : public Drawable {
 
  private:
   SpriteMask* activeMask() const;
+  // Narrows the tile ranges [x0, x1) x [y0, y1) to the tiles that can show in the view.
+  static void visibleTiles(const View& view, const Pose2D& pose, glm::vec2 areaMin, glm::vec2 size, int& x0, int& x1,
+                           int& y0, int& y1);
   bool composeMasked(const SpriteMask& m);
 
   struct MaskKey {

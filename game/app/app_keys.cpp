@@ -2,9 +2,9 @@
 
 #include "engine/input/input.h"
 #include "engine/ui/ui_system.h"
-#include "game/app/player_prefs.h"
-#include "game/interaction/toast_message.h"
 #include "game/app/ui_controller.h"
+#include "game/body/player_prefs.h"
+#include "game/interaction/toast_message.h"
 
 namespace bb::game {
 

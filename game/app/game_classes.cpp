@@ -6,7 +6,6 @@
 #include "game/app/scene_controller.h"
 #include "game/app/sound_player.h"
 #include "game/app/timer.h"
-#include "game/interaction/toast_message.h"
 #include "game/app/toggle_panel_controller.h"
 #include "game/app/tutorial_controller.h"
 #include "game/app/ui_controller.h"
@@ -18,6 +17,8 @@
 #include "game/interaction/grab_components.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/item_bar_controller.h"
+#include "game/interaction/selected_item_chip.h"
+#include "game/interaction/toast_message.h"
 #include "game/interaction/touch_event_manager.h"
 #include "game/machines/explosives.h"
 #include "game/machines/laser_controller.h"
@@ -54,6 +55,7 @@ void registerGameComponentClasses() {
       .add<ItemBarController>()
       .add<ItemCategories>()
       .add<ItemSelection>()
+      .add<SelectedItemChip>()
       .add<InteractorController>()
       .add<CameraDrag>()
       .add<GrabbableFixPhysics>()

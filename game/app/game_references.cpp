@@ -1,8 +1,8 @@
 #include "game/app/game_references.h"
 
 #include "engine/ui/ui_text.h"
-#include "game/app/player_prefs.h"
 #include "game/app/ui_controller.h"
+#include "game/body/player_prefs.h"
 #include "game/environment/natural_controller.h"
 #include "game/monetization/coin_collection.h"
 

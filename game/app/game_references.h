@@ -6,14 +6,10 @@
 
 namespace bb::game {
 
-class InteractorController;
-
 class GameReferences : public BodyServices {
   BB_COMPONENT(GameReferences)
  public:
   static constexpr const char* kCurrentCoinKey = "CURRENTCOIN";
-
-  Ref<InteractorController> interactorController;
 
   static void declare(Fields& f);
 

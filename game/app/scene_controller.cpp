@@ -2,7 +2,7 @@
 
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
-#include "game/app/player_prefs.h"
+#include "game/body/player_prefs.h"
 #include "game/interaction/camera_drag.h"
 #include "game/monetization/analytics_reporter.h"
 

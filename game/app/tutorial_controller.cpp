@@ -1,6 +1,6 @@
 #include "game/app/tutorial_controller.h"
 
-#include "game/app/player_prefs.h"
+#include "game/body/player_prefs.h"
 
 namespace bb::game {
 

@@ -8,8 +8,8 @@
 #include "engine/render/sprite_renderer.h"
 #include "game/body/blood_effect_pooling.h"
 #include "game/body/body_part_state.h"
-#include "game/body/character.h"
 #include "game/body/body_texture_handle.h"
+#include "game/body/character.h"
 
 #include <glm/geometric.hpp>
 

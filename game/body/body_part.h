@@ -12,8 +12,8 @@
 #include "engine/physics/physics_types.h"
 #include "game/body/body_material.h"
 #include "game/body/hit.h"
-#include "game/body/take_damage_behavior.h"
 #include "game/body/interaction_interfaces.h"
+#include "game/body/take_damage_behavior.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>

@@ -5,6 +5,7 @@
 #include "game/body/body_part.h"
 #include "game/body/body_services.h"
 #include "game/body/character.h"
+#include "game/body/game_stats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,7 @@ namespace {
 glm::vec3 flat(glm::vec2 p) { return glm::vec3(p, 0); }
 
 void coinAt(BodyPart& s, glm::vec3 p) {
+  GameStats::of(s.engine()).coinsEarned(1);
   if (BodyServices* services = bodyServices(s.engine())) services->earnCoin(glm::vec2(p), 1);
 }
 
@@ -80,6 +82,7 @@ void BodyPartState::takeDamageToBodyPart(const Hit& hit) {
       break;
     case HitKind::Melee: {
       if (!hit.contact) break;  // not a blow this state can read
+      GameStats::of(s->engine()).blowLanded();
       const Collision& contact = *hit.contact;
       // Without points the blow lands on the segment itself.
       glm::vec2 p = contact.contacts.empty() ? s->transform().position2() : contact.contacts.front().point;

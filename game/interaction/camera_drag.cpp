@@ -58,6 +58,9 @@ void CameraDrag::onStart() {
   tm->firstPointUp.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
     if (self) self->onTouchUp(p);
   });
+  tm->firstPointCancel.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
+    if (self) self->onTouchUp(p);  // a cancelled pan simply ends
+  });
   tm->secondPointDown.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
     if (self) self->secondTouchDown(p);
   });
@@ -111,8 +114,11 @@ void CameraDrag::handleZoom() {
       float target = std::clamp(s - diff, minZoom, maxZoom);
       float k = std::clamp(dt * zoomSpeed, 0.0f, 1.0f);
       cam->orthographicSize = s + (target - s) * k;
+      // The gap is measured from the last step that zoomed, not from the last frame: a slow
+      // pinch (a mouse moves one finger a few pixels a frame) adds up until it passes the
+      // threshold, while a finger's jitter under 20 pixels still leaves the zoom alone.
+      initialZoom = d;
     }
-    initialZoom = d;
     touchStartPos = tm->firstPointInWorldPoint();
   }
   lastPos = tm->secondPointPosition;

@@ -5,8 +5,9 @@
 #include "engine/render/particle_emitter.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
-#include "game/interaction/toast_message.h"
 #include "game/body/body_services.h"
+#include "game/body/game_stats.h"
+#include "game/body/player_prefs.h"
 #include "game/environment/natural_controller.h"
 #include "game/environment/rope_controller.h"
 #include "game/interaction/interactor_controller.h"
@@ -24,7 +25,6 @@ namespace bb::game {
 
 void ItemBarController::declare(Fields& f) {
   f.field("categories", &ItemBarController::categories)
-      .field("maxRagdoll", &ItemBarController::maxRagdoll)
       .field("scrollSelectionObject", &ItemBarController::scrollSelectionObject)
       .field("clickLayerMask", &ItemBarController::clickLayerMask)
       .field("eraseButton", &ItemBarController::eraseButton)
@@ -131,12 +131,17 @@ void ItemBarController::onSingleClicked(glm::vec2 pos) {
   glm::vec2 p = screenToWorld(engine(), pos);
   // The point test: the collider that contains p.
   Collider* hit = engine().system<PhysicsWorld>().overlapPoint(p, clickLayerMask);
-  auto overUI = [] { return TouchEventManager::isPointerOverUiElement(); };
+  // A press that went down on the UI belongs to the UI, even when the button it pressed took its
+  // panel away under the finger (the leave dialog's "Stay"): nothing behind it spawns or goes.
+  TouchEventManager* touches = TouchEventManager::existing(engine());
+  const bool pressedOnUi = touches && touches->lastClickOnUi;
+  auto overUI = [pressedOnUi] { return pressedOnUi || TouchEventManager::isPointerOverUiElement(); };
 
   if (eraseObject) {
     if (!overUI() && hit && hit->attachedRigidbody() && hit->object().layer() != 11) {
       SceneObject* target = hit->object().parent() ? hit->object().parent() : &hit->object();
       engine().destroy(*target);
+      GameStats::of(engine()).itemErased();
     } else if (!hit && !overUI()) {
       setErase(false);  // a tap on empty space ends erase mode
     }
@@ -154,7 +159,8 @@ void ItemBarController::onSingleClicked(glm::vec2 pos) {
     glm::vec2 at(p.x, p.y - 1);
     const SceneObject* proto = engine().prototype(selectedItem.itemPrefab);
     if (proto) {
-      engine().instantiate(*proto, at, proto->transform().localRotation());
+      SceneObject& spawned = engine().instantiate(*proto, at, proto->transform().localRotation());
+      GameStats::of(engine()).itemSpawned(spawned, selectedItem.name, selectedItem.itemPrefab);
       Item copy = selectedItem;
       onItemSpawned.raise(copy);
       if (SoundSink* sounds = soundSink(engine())) sounds->playSpawnedSound();
@@ -175,6 +181,11 @@ void ItemBarController::playSpawnEffect(glm::vec2 pos) {
 
 void ItemBarController::onObjectSpawned(const Item& itm) {
   if (AnalyticsReporter* analyticsReporter = AnalyticsReporter::existing(engine())) analyticsReporter->usedByUser(itm.name);
+  for (auto& c : categories) {
+    if (!c) continue;
+    for (auto& it : c->items)
+      if (it && it->itemData.itemPrefab == itm.itemPrefab) it->markSpawned();
+  }
 }
 
 // ---------------------------------------------------------------- ItemCategories
@@ -256,7 +267,19 @@ void ItemSelection::setupButton(std::function<void()> onButtonClick, const Butto
   setUnselected();
   if (ItemBarController* bar = ItemBarController::existing(engine()); newItem && !badgeMade_ && bar) {
     badgeMade_ = true;
-    if (!bar->newMark.empty()) engine().instantiate(bar->newMark, {0, 0}, 0, &object());
+    bool spawnedBefore = PlayerPrefs::of(engine()).getInt(kSpawnedKeyPrefix + itemData.name, 0) > 0;
+    if (!spawnedBefore && !bar->newMark.empty()) badge_ = engine().instantiate(bar->newMark, {0, 0}, 0, &object());
+  }
+}
+
+void ItemSelection::markSpawned() {
+  if (!newItem) return;  // only new items are remembered
+  PlayerPrefs& prefs = PlayerPrefs::of(engine());
+  std::string key = kSpawnedKeyPrefix + itemData.name;
+  if (prefs.getInt(key, 0) <= 0) prefs.setInt(key, 1);
+  if (badge_) {
+    engine().destroy(*badge_);
+    badge_.reset();
   }
 }
 

@@ -2,8 +2,8 @@
 // The categorised item bar: tabs that open a scrolling row of item buttons; the chosen item is
 // spawned by a tap on empty space, one world unit below the tapped point. Erase mode removes the
 // tapped object instead.
-#include "game/interaction/button_click.h"
 #include "engine/core/engine.h"
+#include "game/interaction/button_click.h"
 #include "game/interaction/item.h"
 
 namespace bb {
@@ -22,7 +22,6 @@ class ItemBarController : public ServiceOf<ItemBarController> {
   std::vector<Ref<game::ItemCategories>> categories;
   Event<Item> onItemSpawned;
   Item selectedItem;
-  int maxRagdoll = 5;
   Ref<SceneObject> scrollSelectionObject;
   // Ground and walls (layer 0) block spawns; UI (5) and ignore-raycast (2) never do.
   uint32_t clickLayerMask = 0xFFFFFFFFu & ~(1u << 2) & ~(1u << 5);
@@ -77,6 +76,9 @@ class ItemCategories : public Component {
 class ItemSelection : public UiSelectedButton {
   BB_COMPONENT(ItemSelection)
  public:
+  // Settings-store flag, one per item name, set once the item has been spawned: its "NEW" badge
+  // stays off in later runs.
+  static constexpr const char* kSpawnedKeyPrefix = "itemSpawned_";
   Ref<UiImage> itemImg;
   Item itemData;
   Ref<game::ItemCategories> category;
@@ -87,9 +89,14 @@ class ItemSelection : public UiSelectedButton {
   void setupButton(std::function<void()> onButtonClick, const ButtonArgs& args) override;
   void buttonClicked() override;
   void selectByDefault();
+  // The "NEW" badge, while it shows.
+  SceneObject* badge() const { return badge_.get(); }
+  // The item has been spawned: remember it and take the badge off.
+  void markSpawned();
 
  private:
   bool badgeMade_ = false;
+  Ref<SceneObject> badge_;
 };
 
 }  // namespace bb::game

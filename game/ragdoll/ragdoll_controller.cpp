@@ -10,6 +10,7 @@
 #include "game/body/body_texture_handle.h"
 #include "game/body/cloth_sprite_data.h"
 #include "game/body/clothing_attach_controller.h"
+#include "game/body/game_stats.h"
 #include "game/ragdoll/balance.h"
 #include "game/ragdoll/character_roster.h"
 
@@ -85,6 +86,7 @@ void RagdollController::onStart() {
 }
 
 void RagdollController::die() {
+  if (isAlive) GameStats::of(engine()).characterKilled();
   isAlive = false;
   if (CharacterRoster* roster = engine().findService<CharacterRoster>()) roster->actorCountChanged.raise(this, false);
   stopBalance();

@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/scenario_player.h"
+#include "engine/platform/run_report.h"
 #include "engine/render/camera.h"
 #include "engine/render/offscreen_target.h"
 #include "engine/render/renderer.h"
@@ -29,6 +30,19 @@ int fail(const std::string& message) {
   return kHostErrorExit;
 }
 
+// A file the run writes at its end: refused up front when it plainly cannot be written, rather
+// than after minutes of play.
+std::optional<std::string> checkOutputFile(const std::string& what, const std::string& path) {
+  namespace fs = std::filesystem;
+  const fs::path p(path);
+  std::error_code ec;
+  if (fs::is_directory(p, ec)) return "cannot write " + what + " " + path + ": it is a folder";
+  const fs::path dir = p.parent_path().empty() ? fs::path(".") : p.parent_path();
+  if (!fs::is_directory(dir, ec))
+    return "cannot write " + what + " " + path + ": the folder " + dir.string() + " does not exist";
+  return std::nullopt;
+}
+
 // What can be checked before anything opens.
 std::optional<std::string> checkOptions(const HostOptions& o) {
   if (o.width < 1 || o.height < 1 || o.width > kMaxSide || o.height > kMaxSide)
@@ -37,16 +51,14 @@ std::optional<std::string> checkOptions(const HostOptions& o) {
   if (o.frames < -1) return "--frames must be -1 (until quit) or a count of frames, not " + std::to_string(o.frames);
   if (o.headless && !(o.frameTime > 0 && o.frameTime <= 1 && std::isfinite(o.frameTime)))
     return "the headless frame time must be above 0 and at most 1 second";
+  if (o.headless && o.frames < 0 && o.scenarioPath.empty())
+    return "a headless run never ends by itself: it needs --frames N or a --scenario FILE";
   if (!o.screenshotPath.empty()) {
     if (o.frames == 0) return "--screenshot needs at least one frame to be drawn (--frames 0 draws none)";
-    namespace fs = std::filesystem;
-    const fs::path p(o.screenshotPath);
-    std::error_code ec;
-    if (fs::is_directory(p, ec)) return "cannot write the screenshot " + o.screenshotPath + ": it is a folder";
-    const fs::path dir = p.parent_path().empty() ? fs::path(".") : p.parent_path();
-    if (!fs::is_directory(dir, ec))
-      return "cannot write the screenshot " + o.screenshotPath + ": the folder " + dir.string() + " does not exist";
+    if (auto problem = checkOutputFile("the screenshot", o.screenshotPath)) return problem;
   }
+  if (!o.reportPath.empty())
+    if (auto problem = checkOutputFile("the report", o.reportPath)) return problem;
   return std::nullopt;
 }
 
@@ -119,14 +131,39 @@ class WindowOutput : public Output {
   }
   bool vsync() const override { return vsync_; }
   void toggleFullscreen() override {
-    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0) {
+      SDL_Rect screen{};
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) != 0) {
+        log::warn("cannot go full screen: {}", SDL_GetError());
+        return;
+      }
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      // Full screen is a request to the window manager; without one (or with one that ignores
+      // it) the window would keep its size while SDL reports the screen's, and the frame would
+      // be laid out for a screen it does not cover. So the window first covers the display
+      // itself, borderless, then asks to be full screen on top of that.
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, screen.x, screen.y);
+      SDL_SetWindowSize(window_, screen.w, screen.h);
+      if (SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        log::warn("full screen refused ({}); the window covers the screen instead", SDL_GetError());
+      return;
+    }
+    if (SDL_SetWindowFullscreen(window_, 0) != 0) log::warn("cannot leave full screen: {}", SDL_GetError());
+    // Back as it was before full screen, which the window manager (if any) may not do.
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    if (windowed_.w > 0 && windowed_.h > 0) {
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
   }
 
  private:
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   bool vsync_ = false;
+  SDL_Rect windowed_{0, 0, 0, 0};  // the window before it went full screen
 };
 
 // Mouse positions arrive in window points; the rest of the engine works in output pixels.
@@ -181,7 +218,10 @@ int runHost(Engine& engine, const HostOptions& o) {
       return fail(e.what());
     }
   }
-  if (ScenarioPlayer* player = engine.findSystem<ScenarioPlayer>()) {
+  // Made before the first frame, so that the report's log counts cover the whole run.
+  RunReport* report = o.reportPath.empty() ? engine.findSystem<RunReport>() : &engine.system<RunReport>();
+  ScenarioPlayer* player = engine.findSystem<ScenarioPlayer>();
+  if (player) {
     player->setWorldToScreen([&engine](glm::vec2 world) -> std::optional<glm::vec2> {
       Camera* cam = Camera::main(engine);
       if (!cam) return std::nullopt;
@@ -235,6 +275,7 @@ int runHost(Engine& engine, const HostOptions& o) {
         quit = true;
         continue;
       }
+      // Resized at once, so the mouse events after it are flipped with the new height.
       if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) resized();
       bool uiTookIt = false;
       if (UiSystem* ui = engine.findSystem<UiSystem>()) uiTookIt = ui->handleEvent(e);
@@ -243,6 +284,14 @@ int runHost(Engine& engine, const HostOptions& o) {
         output->toggleFullscreen();
     }
     if (quit) break;
+    // The frame is laid out for what the window can show now. The size event says when that
+    // changed, but one lost on the way (a filtered or overflowing queue) would leave the layout
+    // behind for good; asking each frame costs nothing.
+    {
+      int w = 0, h = 0;
+      output->pixelSize(w, h);
+      if (w != pw || h != ph) resized();
+    }
 
     float dt = o.frameTime;
     if (!o.headless) {
@@ -250,8 +299,11 @@ int runHost(Engine& engine, const HostOptions& o) {
       dt = static_cast<float>(std::clamp((now - last) / freq, 0.0, 0.25));
       last = now;
     }
+    const Uint64 frameStart = SDL_GetPerformanceCounter();
     engine.runFrame(dt);
+    if (report) report->recordFrame((SDL_GetPerformanceCounter() - frameStart) / freq * 1000.0);
     if (engine.quitRequested()) break;
+    if (player && player->ended()) break;
 
     if (!o.headless) {
       // Vsync normally holds the pace; without it (software, some drivers) sleep the rest of 1/60 s.
@@ -260,7 +312,13 @@ int runHost(Engine& engine, const HostOptions& o) {
     }
   }
 
-  int rc = 0;
+  // The player has logged the line that names the file and the entry.
+  int rc = player && !player->failure().empty() ? kHostErrorExit : 0;
+  if (!o.reportPath.empty()) {
+    std::string error;
+    if (report->write(o.reportPath, &error)) log::info("report written to {}", o.reportPath);
+    else rc = fail(error);
+  }
   if (!o.screenshotPath.empty()) {
     std::string error;
     if (renderer.savePng(o.screenshotPath, &error)) {

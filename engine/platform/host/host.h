@@ -1,9 +1,10 @@
 #pragma once
 // The host: the frame loop around an Engine, in a window or headless.
 //
-// Window: an SDL window (resizable, high-DPI aware, F11 toggles full screen) with an accelerated
-// renderer synchronised to the display, falling back to the software renderer; frames are paced
-// to 60 a second when vsync does not do it.
+// Window: an SDL window (resizable, high-DPI aware, F11 toggles full screen and back to the size
+// it had) with an accelerated renderer synchronised to the display, falling back to the software
+// renderer; frames are paced to 60 a second when vsync does not do it. Every frame is laid out
+// for the drawable size the window has when the frame begins.
 // Headless: an off-screen surface with SDL's software renderer (no video driver needed), a fixed
 // frame time, and exactly the same drawing code.
 //
@@ -13,9 +14,13 @@
 // Ctrl-C) or Engine::requestQuit ends the loop; Escape and other keys are the game's business.
 //
 // A scenario file (scripted touches) is loaded into the ScenarioPlayer before the first frame,
-// with world positions converted through the main camera. A screenshot is written from the last
-// frame once the loop ends. Bad options or files give one clear line on stderr and a non-zero
-// exit code, before any frame runs where they can be checked up front.
+// with world positions converted through the main camera; the run ends when the scenario does
+// (its end event, or its settle time after the last event), or at the frame limit if that comes
+// first. A headless run needs one of the two, or it would never end. A screenshot and the run
+// report (engine/platform/run_report.h) are written once the loop ends, however it ended. Bad
+// options or files give one clear line on stderr and a non-zero exit code, before any frame runs
+// where they can be checked up front; a scenario event that fails while playing ends the run
+// with its error line and a non-zero exit code.
 #include "engine/core/engine.h"
 
 #include <string>
@@ -28,6 +33,7 @@ struct HostOptions {
   int frames = -1;                 // -1: until quit
   std::string screenshotPath;      // PNG of the last frame, when set
   std::string scenarioPath;        // scripted input, when set
+  std::string reportPath;          // the run report (JSON), when set
   float frameTime = 1 / 60.f;      // headless fixed frame time (seconds)
   std::string title = "Bonebox";
 };

@@ -1,5 +1,8 @@
+#include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/input/scenario_player.h"
 #include "engine/platform/host/host.h"
+#include "engine/platform/run_report.h"
 #include "engine/platform/host/showcase.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
@@ -8,10 +11,8 @@
 #include <gtest/gtest.h>
 
 #define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
+#include "tests/engine/host/host_test_support.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -19,45 +20,10 @@
 namespace bb {
 namespace {
 
+using test::EachFrame;
+using test::Png;
+using test::TempFolder;
 namespace fs = std::filesystem;
-
-struct TempFolder {
-  fs::path path = fs::temp_directory_path() / ("bonebox-host-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  TempFolder() { fs::create_directories(path); }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-};
-
-struct Png {
-  int w = 0, h = 0;
-  std::vector<unsigned char> rgba;
-  explicit Png(const fs::path& p) {
-    int n = 0;
-    unsigned char* data = stbi_load(p.string().c_str(), &w, &h, &n, 4);
-    if (data) rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
-    stbi_image_free(data);
-  }
-  // (x, y) from the TOP-left, as the file stores it.
-  Color32 at(int x, int y) const {
-    const unsigned char* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
-    return {p[0], p[1], p[2], p[3]};
-  }
-};
-
-// Runs a callback in every update, for counting frames and driving the loop from inside.
-struct EachFrame : Component {
-  BB_COMPONENT(EachFrame)
- public:
-  std::function<void(EachFrame&)> f;
-  int frames = 0;
-  void update() override {
-    ++frames;
-    if (f) f(*this);
-  }
-};
 
 TEST(Host, HeadlessScreenshotIsTheLastFrameDrawnOffScreen) {
   TempFolder tmp;
@@ -93,28 +59,6 @@ TEST(Host, HeadlessScreenshotIsTheLastFrameDrawnOffScreen) {
   EXPECT_EQ(png.at(2, 2), (Color32{0, 0, 255, 255}));
 }
 
-TEST(Host, AWindowDrawsTheSameFrameWhenThereIsADisplay) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) GTEST_SKIP() << "no display (try xvfb-run)";
-  TempFolder tmp;
-  Engine engine;
-  auto& cam = engine.createObject("cam").addComponent<Camera>();
-  cam.orthographicSize = 2;
-  cam.backgroundColor = Color::rgba8(0, 0, 255);
-  engine.createObject("red").addComponent<SpriteRenderer>().sprite =
-      Sprite::create(Texture::create(4, 4, {255, 0, 0, 255}), {0.5f, 0.5f}, 4);
-  HostOptions o;
-  o.width = 160;
-  o.height = 100;
-  o.frames = 3;
-  o.screenshotPath = (tmp.path / "window.png").string();
-  ASSERT_EQ(runHost(engine, o), 0);
-  Png png(o.screenshotPath);
-  ASSERT_GT(png.w, 0);
-  // The window may be scaled for a high-DPI screen: sample by proportion.
-  EXPECT_EQ(png.at(png.w / 2, png.h / 2), (Color32{255, 0, 0, 255}));
-  EXPECT_EQ(png.at(png.w / 10, png.h / 10), (Color32{0, 0, 255, 255}));
-}
-
 TEST(Host, QuitRequestsAndFrameLimitsEndTheLoop) {
   Engine engine;
   auto& counter = engine.createObject("counter").addComponent<EachFrame>();
@@ -125,9 +69,100 @@ TEST(Host, QuitRequestsAndFrameLimitsEndTheLoop) {
   o.headless = true;
   o.width = 32;
   o.height = 32;
-  o.frames = -1;  // until quit
+  o.frames = 1000;
   EXPECT_EQ(runHost(engine, o), 0);
   EXPECT_EQ(counter.frames, 5);
+}
+
+TEST(Host, AScenarioEndsTheRunAndTheReportIsWrittenWhenItEnds) {
+  TempFolder tmp;
+  std::ofstream(tmp.path / "end.json") << R"([{"frame": 2, "key": "a"}, {"frame": 9, "end": true}])";
+  Engine engine;
+  engine.system<Input>();
+  auto& counter = engine.createObject("counter").addComponent<EachFrame>();
+  counter.f = [](EachFrame& self) {
+    if (self.frames == 3) log::warn("a warning for the report");
+  };
+  engine.system<RunReport>().addSection("mine", [&counter] { return RunReport::Json{{"frames", counter.frames}}; });
+  HostOptions o;
+  o.headless = true;
+  o.width = 32;
+  o.height = 32;
+  o.scenarioPath = (tmp.path / "end.json").string();
+  o.reportPath = (tmp.path / "report.json").string();
+  ASSERT_EQ(runHost(engine, o), 0);
+  EXPECT_EQ(counter.frames, 10);  // frames 0..9: the end is due in the tenth
+
+  std::ifstream in(o.reportPath);
+  const auto report = nlohmann::json::parse(in);
+  EXPECT_EQ(report["frames"]["count"], 10);
+  EXPECT_GE(report["frames"]["maxMs"].get<double>(), report["frames"]["medianMs"].get<double>());
+  EXPECT_GE(report["frames"]["medianMs"].get<double>(), report["frames"]["minMs"].get<double>());
+  EXPECT_GT(report["frames"]["maxMs"].get<double>(), 0);
+  EXPECT_EQ(report["log"]["warnings"], 1);
+  EXPECT_EQ(report["mine"]["frames"], 10);  // read when the run ended
+  for (const auto& entry : fs::directory_iterator(tmp.path))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+
+  // A frame limit still caps a scenario run.
+  Engine capped;
+  capped.system<Input>();
+  auto& capCounter = capped.createObject("counter").addComponent<EachFrame>();
+  o.frames = 4;
+  ASSERT_EQ(runHost(capped, o), 0);
+  EXPECT_EQ(capCounter.frames, 4);
+  std::ifstream again(o.reportPath);
+  EXPECT_EQ(nlohmann::json::parse(again)["frames"]["count"], 4);
+}
+
+// A game whose only button is never shown.
+struct NoButtonShown : ScenarioActions {
+  std::string checkItem(const std::string&) override { return ""; }
+  std::string checkButton(const std::string&) override { return ""; }
+  std::string selectItem(const std::string&) override { return ""; }
+  Target buttonTarget(const std::string&) override { return {std::nullopt, "it is not shown"}; }
+};
+
+TEST(Host, APressThatCannotBeMadeEndsTheRunWithAnErrorCodeAndStillWritesTheReport) {
+  TempFolder tmp;
+  std::ofstream(tmp.path / "press.json") << R"([{"frame": 3, "button": "Leave"}, {"frame": 50, "key": "a"}])";
+  Engine engine;
+  engine.system<Input>();
+  NoButtonShown game;
+  engine.system<ScenarioPlayer>().setActions(&game);
+  auto& counter = engine.createObject("counter").addComponent<EachFrame>();
+  HostOptions o;
+  o.headless = true;
+  o.width = 32;
+  o.height = 32;
+  o.scenarioPath = (tmp.path / "press.json").string();
+  o.reportPath = (tmp.path / "report.json").string();
+  log::Capture logged;
+  EXPECT_EQ(runHost(engine, o), kHostErrorExit);
+  EXPECT_EQ(counter.frames, 4);  // frames 0..3: the run ends where the press failed
+  EXPECT_TRUE(logged.contains("press.json: events[0]: cannot press \"Leave\": it is not shown"));
+  std::ifstream in(o.reportPath);
+  EXPECT_EQ(nlohmann::json::parse(in)["log"]["errors"], 1);
+}
+
+TEST(Host, AReportThatCannotBeWrittenAtTheEndIsOneLineAndAnErrorCode) {
+  TempFolder tmp;
+  fs::create_directories(tmp.path / "gone");
+  Engine engine;
+  auto& counter = engine.createObject("counter").addComponent<EachFrame>();
+  counter.f = [&](EachFrame&) { fs::remove_all(tmp.path / "gone"); };  // taken away during the run
+  HostOptions o;
+  o.headless = true;
+  o.width = 32;
+  o.height = 32;
+  o.frames = 2;
+  o.reportPath = (tmp.path / "gone" / "report.json").string();
+  ::testing::internal::CaptureStderr();
+  const int rc = runHost(engine, o);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(err.find("cannot write " + o.reportPath), std::string::npos) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
 }
 
 TEST(Host, BadOptionsAndFilesGiveOneLineAndAnErrorCode) {
@@ -139,18 +174,25 @@ TEST(Host, BadOptionsAndFilesGiveOneLineAndAnErrorCode) {
     std::string expect;
   };
   const Case cases[] = {
-      {"screenshot folder missing", [&](HostOptions& o) { o.screenshotPath = (tmp.path / "no/such/dir/x.png").string(); },
-       "does not exist"},
+      {"screenshot folder missing",
+       [&](HostOptions& o) { o.screenshotPath = (tmp.path / "no/such/dir/x.png").string(); }, "does not exist"},
       {"screenshot is a folder", [&](HostOptions& o) { o.screenshotPath = tmp.path.string(); }, "is a folder"},
-      {"screenshot of no frame", [&](HostOptions& o) {
+      {"screenshot of no frame",
+       [&](HostOptions& o) {
          o.frames = 0;
          o.screenshotPath = (tmp.path / "x.png").string();
-       }, "--frames 0"},
+       },
+       "--frames 0"},
       {"negative frames", [](HostOptions& o) { o.frames = -4; }, "--frames"},
       {"size out of range", [](HostOptions& o) { o.width = 0; }, "screen size"},
       {"zero frame time", [](HostOptions& o) { o.frameTime = 0; }, "frame time"},
-      {"scenario missing", [&](HostOptions& o) { o.scenarioPath = (tmp.path / "missing.json").string(); }, "missing.json"},
+      {"scenario missing", [&](HostOptions& o) { o.scenarioPath = (tmp.path / "missing.json").string(); },
+       "missing.json"},
       {"scenario broken", [&](HostOptions& o) { o.scenarioPath = (tmp.path / "bad.json").string(); }, "bad.json"},
+      {"headless without an end", [](HostOptions& o) { o.frames = -1; }, "needs --frames N or a --scenario"},
+      {"report folder missing", [&](HostOptions& o) { o.reportPath = (tmp.path / "no/such/dir/r.json").string(); },
+       "does not exist"},
+      {"report is a folder", [&](HostOptions& o) { o.reportPath = tmp.path.string(); }, "is a folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -221,7 +263,8 @@ TEST(Host, ShowcaseScreenshotShowsTheSceneSharplyWithItsPanelAndSparks) {
     for (int x = 0; x < png.w; ++x) {
       Color32 c = png.at(x, y);
       const uint32_t key = (uint32_t(c.r) << 16) | (uint32_t(c.g) << 8) | c.b;
-      if (std::find(colours.begin(), colours.end(), key) == colours.end() && colours.size() < 4096) colours.push_back(key);
+      if (std::find(colours.begin(), colours.end(), key) == colours.end() && colours.size() < 4096)
+        colours.push_back(key);
       if (x < 150 && y < 300 && c.b < 120 && c.r < 120) ++panelish;
     }
   distinct = static_cast<int>(colours.size());

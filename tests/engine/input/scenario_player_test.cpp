@@ -158,6 +158,17 @@ TEST(ScenarioErrors, ABadFileIsOneErrorNamingTheFileAndTheEntry) {
       {R"({"event": []})", "s.json: event: unknown key"},
       {R"({"events": 5})", "s.json: events: expected a list of events"},
       {"[\n  {\"t\": 0,, }\n]", "s.json: line 2, column 11: not valid JSON"},
+      {R"([{"t": 0, "spawn": "Sword"}])", "s.json: events[0]: a spawn needs \"pos\""},
+      {R"([{"t": 0, "spawn": "", "pos": [0, 0]}])", "s.json: events[0].spawn: needs the name of a catalogue item"},
+      {R"([{"t": 0, "spawn": 3, "pos": [0, 0]}])", "s.json: events[0].spawn: expected a text"},
+      {R"([{"t": 0, "spawn": "Sword", "pos": [0, 0], "finger": 1}])", "s.json: events[0].finger: unknown key"},
+      {R"([{"t": 0, "button": "Eraser", "pos": [0, 0]}])", "s.json: events[0].pos: unknown key"},
+      {R"([{"t": 0, "button": "Eraser", "key": "a"}])", "s.json: events[0]: needs exactly one of"},
+      {R"([{"t": 9, "end": false}])", "s.json: events[0].end: expected true"},
+      {R"([{"t": 9, "end": true}, {"frame": 3, "end": true}])", "s.json: events[1]: a second end (the first is events[0])"},
+      {R"([{"t": 2, "end": true}, {"t": 2.5, "key": "a"}])",
+       "s.json: events[1]: comes after the end (events[0] at t 2) and would never play"},
+      {R"([{"frame": 5, "key": "a"}, {"frame": 4, "end": true}])", "s.json: events[0]: comes after the end"},
   };
   for (const Case& c : cases) {
     try {
@@ -168,6 +179,107 @@ TEST(ScenarioErrors, ABadFileIsOneErrorNamingTheFileAndTheEntry) {
       EXPECT_EQ(e.file, "s.json");
     }
   }
+}
+
+// Stands in for the game: knows two items and two buttons, and records what it was asked.
+struct FakeActions : ScenarioActions {
+  std::vector<std::string> selected;
+  std::vector<std::string> visible{"Eraser"};  // shown now (the rest exist but are hidden)
+  std::string checkItem(const std::string& item) override {
+    return item == "Sword" || item == "Man" ? "" : "no item \"" + item + "\" in the catalogue";
+  }
+  std::string checkButton(const std::string& button) override {
+    return button == "Eraser" || button == "Leave" ? "" : "no button \"" + button + "\"";
+  }
+  std::string selectItem(const std::string& item) override {
+    selected.push_back(item);
+    return "";
+  }
+  Target buttonTarget(const std::string& button) override {
+    if (std::find(visible.begin(), visible.end(), button) == visible.end()) return {std::nullopt, "it is not shown"};
+    return {glm::vec2(900, 450), ""};
+  }
+};
+
+TEST_F(ScenarioPlayback, ASpawnChoosesTheItemThenTapsItsPointAndAPressTapsTheButton) {
+  FakeActions game;
+  player.setActions(&game);
+  player.setWorldToScreen([](glm::vec2 w) { return std::optional<glm::vec2>(w * 100.0f + glm::vec2(500, 250)); });
+  player.play(ScenarioPlayer::parse(R"([
+    {"frame": 1, "spawn": "Sword", "pos": [1, 1], "space": "world"},
+    {"frame": 3, "button": "Eraser"}
+  ])", "s.json"), "s.json");
+  auto frames = run(5);
+  EXPECT_EQ(game.selected, std::vector<std::string>{"Sword"});
+  EXPECT_EQ(frames[0].count, 0);
+  EXPECT_EQ(frames[1].phase, TouchPhase::Began);  // the spawn's tap, as a finger makes it
+  EXPECT_EQ(frames[1].pos, glm::vec2(600, 350));
+  EXPECT_EQ(frames[2].phase, TouchPhase::Ended);
+  EXPECT_EQ(frames[3].phase, TouchPhase::Began);  // the press: a tap on the button's centre
+  EXPECT_EQ(frames[3].pos, glm::vec2(900, 450));
+  EXPECT_EQ(frames[4].phase, TouchPhase::Ended);
+  EXPECT_TRUE(player.failure().empty());
+}
+
+TEST_F(ScenarioPlayback, UnknownNamesAreRefusedWhenLoadedAndAHiddenButtonFailsTheRunWhenDue) {
+  const std::string spawnAndPress = R"([{"t": 0, "spawn": "Swrod", "pos": [0, 0]}, {"t": 0, "button": "Eraser"}])";
+  const std::string pressUnknown = R"([{"t": 0, "button": "Erase"}])";
+  // Without the game, nothing can spawn or press by name.
+  EXPECT_THROW(player.play(ScenarioPlayer::parse(pressUnknown, "s.json"), "s.json"), ScenarioError);
+  FakeActions game;
+  player.setActions(&game);
+  struct Case {
+    const std::string& text;
+    const char* message;
+  };
+  for (const Case& c : {Case{spawnAndPress, "s.json: events[0].spawn: no item \"Swrod\" in the catalogue"},
+                        Case{pressUnknown, "s.json: events[0].button: no button \"Erase\""}}) {
+    try {
+      player.play(ScenarioPlayer::parse(c.text, "s.json"), "s.json");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const ScenarioError& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+    EXPECT_FALSE(player.playing());
+  }
+
+  // "Leave" is known but not shown when its press falls due: an error line naming the entry, and
+  // the run ends there without playing what follows.
+  player.play(ScenarioPlayer::parse(R"([{"frame": 0, "key": "a"}, {"frame": 1, "button": "Leave"},
+                                        {"frame": 2, "phase": "down", "pos": [5, 5]}])", "s.json"), "s.json");
+  log::Capture logged;
+  auto frames = run(4);
+  EXPECT_TRUE(player.ended());
+  EXPECT_FALSE(player.playing());
+  EXPECT_EQ(player.failure(), "s.json: events[1]: cannot press \"Leave\": it is not shown");
+  EXPECT_TRUE(logged.contains(player.failure()));
+  for (const Frame& f : frames) EXPECT_EQ(f.count, 0);  // neither the press nor the touch after it
+}
+
+TEST_F(ScenarioPlayback, ARunEndsAtItsEndEventOrASettleTimeAfterItsLastEvent) {
+  // kFrame is 0.02 s: the last event is at frame 10 (0.2 s), so the run ends 2 s later, at 2.2 s.
+  player.play(ScenarioPlayer::parse(R"([{"frame": 10, "key": "a"}, {"t": 0.1, "key": "b"}])", "s.json"));
+  int frames = 0;
+  while (!player.ended() && frames < 1000) {
+    engine.runFrame(kFrame);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 111);  // frames 0..110: 110 frames of 0.02 s after frame 10 is 2.2 s
+  EXPECT_FALSE(player.playing());
+
+  // An end ends the run in the frame it falls due, after the events due in that frame before it,
+  // even with events of the other clock still to come.
+  player.play(ScenarioPlayer::parse(R"([{"t": 0.1, "key": "a"}, {"t": 0.1, "end": true}, {"frame": 50, "key": "b"}])",
+                                    "s.json"));
+  frames = 0;
+  while (!player.ended() && frames < 1000) {
+    engine.runFrame(kFrame);
+    ++frames;
+  }
+  EXPECT_EQ(frames, 6);  // t 0.1 is the sixth frame played (frame 5)
+  EXPECT_TRUE(input.keyDown(SDLK_a));
+  EXPECT_FALSE(player.finished());  // frame 50 never came
+  EXPECT_TRUE(player.failure().empty());
 }
 
 TEST(ScenarioErrors, AMissingFileNamesTheFileAndAFailedLoadLeavesNothingPlaying) {

@@ -1,6 +1,7 @@
 #include "engine/platform/open_url.h"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -61,6 +62,25 @@ class OpenUrlTest : public ::testing::Test {
     return args;
   }
 
+  // Openers are orphaned on purpose (see openUrl); while this guard lives they are adopted by the
+  // test instead of init, so the test can wait until every opener it caused has finished.
+  struct AdoptOpeners {
+    AdoptOpeners() { EXPECT_EQ(::prctl(PR_SET_CHILD_SUBREAPER, 1), 0); }
+    ~AdoptOpeners() { ::prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    // Reaps adopted openers until none is left; false when one still runs at the deadline.
+    static bool waitForAll() {
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      for (;;) {
+        int status;
+        pid_t pid = ::waitpid(-1, &status, WNOHANG);
+        if (pid < 0 && errno == ECHILD) return true;
+        if (pid > 0) continue;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      }
+    }
+  };
+
   static void expectNoChildLeft() {
     int status;
     EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
@@ -114,6 +134,7 @@ TEST_F(OpenUrlTest, RefusesAnythingButPlainWebAddresses) {
       "https://example.com/\x7f",
       "https://example.com/\x1b[31m",
   };
+  AdoptOpeners adopt;
   log::Capture cap;
   for (const std::string& url : refused) {
     EXPECT_FALSE(openUrl(url)) << url;
@@ -125,8 +146,9 @@ TEST_F(OpenUrlTest, RefusesAnythingButPlainWebAddresses) {
   }
   // A good address afterwards is the only thing the opener ever saw.
   ASSERT_TRUE(openUrl("https://example.com/fence"));
-  waitForRuns(1);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // room for a stray late opener
+  // Every opener started so far is our child now: once all have exited, a stray one would have
+  // left its run.
+  ASSERT_TRUE(AdoptOpeners::waitForAll()) << "an opener is still running";
   auto got = runs();
   ASSERT_EQ(got.size(), 1u);
   EXPECT_EQ(argsOf(got[0]), std::vector<std::string>{"https://example.com/fence"});

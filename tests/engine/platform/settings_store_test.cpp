@@ -10,6 +10,8 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <set>
@@ -289,7 +291,10 @@ TEST_F(SettingsStoreTest, KillingTheProcessMidSaveNeverLeavesABrokenFile) {
   }
   auto cycle =
       std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-  unsigned seed = std::random_device{}();
+  // A fixed seed, so a failure can be run again as it was; BONEBOX_KILL_SEED tries another.
+  unsigned seed = 1224;
+  if (const char* s = std::getenv("BONEBOX_KILL_SEED")) seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+  std::printf("[          ] kill delays from seed %u (BONEBOX_KILL_SEED)\n", seed);
   SCOPED_TRACE("seed " + std::to_string(seed));
   std::mt19937 rng(seed);
   std::uniform_int_distribution<long> delayUs(0, 4 * cycle.count());

@@ -178,6 +178,52 @@ TEST_F(RendererDraws, TintMultipliesAndTilesRepeatAroundThePivot) {
   EXPECT_NEAR(c.r, kBackground.r / 2, 2);
 }
 
+TEST_F(RendererDraws, ALongTiledStripIsDrawnWholeWhereverTheViewLooks) {
+  // A sky-like strip: 640 tiles of 1/8 unit, 80 units wide around its pivot, stretched tall.
+  auto& sr = sprite("strip", solidSprite(kGreen, 1, 4, 8));
+  sr.tilesX = 640;
+  sr.object().transform().setLocalScale(glm::vec3(1, 3, 1));
+  struct Case {
+    glm::vec2 camera;
+    float size;
+  };
+  const Case cases[] = {{{-34, 0}, 2.5f}, {{-8, 0}, 2.5f}, {{0, 0}, 2.5f}, {{24, 0}, 0.6f}, {{34, 0}, 2.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("camera at x " + std::to_string(c.camera.x) + ", size " + std::to_string(c.size));
+    camera->transform().setPosition(glm::vec3(c.camera, -10));
+    camera->orthographicSize = c.size;
+    PixelImage img = frame();
+    const float half = c.size * 2;  // 2:1 output
+    for (float dx : {-0.98f, -0.5f, 0.0f, 0.5f, 0.98f}) {
+      EXPECT_EQ(str(at(img, *camera, c.camera + glm::vec2(dx * half, 0))), str(kGreen)) << "at dx " << dx;
+    }
+    // Only what is on screen was sent: about the tiles across the view, not all 640.
+    EXPECT_LE(engine.system<Renderer>().stats().triangles, 2 * static_cast<int>(2 * half * 8 + 4));
+  }
+  // Its ends are where the tiles say.
+  camera->transform().setPosition(glm::vec3(40, 0, -10));
+  camera->orthographicSize = 2.5f;
+  PixelImage img = frame();
+  EXPECT_EQ(str(at(img, *camera, {39.8f, 0})), str(kGreen));
+  EXPECT_EQ(str(at(img, *camera, {40.2f, 0})), str(kBackground));
+}
+
+TEST_F(RendererDraws, ATurnedAndMirroredTiledStripStillCoversItsWholeArea) {
+  auto& sr = sprite("strip", solidSprite(kRed, 2, 2, 8));
+  sr.tilesX = 400;  // 100 units
+  sr.tilesY = 3;
+  sr.flipX = true;
+  sr.object().transform().setRotation(90);  // now 100 units tall, 0.75 wide
+  camera->orthographicSize = 1;
+  for (float y : {-45.0f, 0.0f, 30.0f}) {
+    SCOPED_TRACE("camera at y " + std::to_string(y));
+    camera->transform().setPosition(glm::vec3(0, y, -10));
+    PixelImage img = frame();
+    for (float dy : {-0.9f, 0.0f, 0.9f}) EXPECT_EQ(str(at(img, *camera, {0.3f, y + dy})), str(kRed));
+    EXPECT_EQ(str(at(img, *camera, {0.5f, y})), str(kBackground));
+  }
+}
+
 TEST_F(RendererDraws, TransparentTexelsShowWhatIsBehind) {
   sprite("behind", solidSprite(kBlue, 8, 8, 4));
   auto t = Texture::create(2, 1);

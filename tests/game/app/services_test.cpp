@@ -1,13 +1,13 @@
 #include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/ui_text.h"
 #include "game/app/game_references.h"
-#include "game/app/player_prefs.h"
-#include "engine/core/engine.h"
 #include "game/app/sound_player.h"
-#include "game/interaction/toast_message.h"
 #include "game/app/ui_controller.h"
+#include "game/body/player_prefs.h"
+#include "game/interaction/toast_message.h"
 #include "game/ragdoll/ragdoll_controller.h"
 
 #include <gtest/gtest.h>

@@ -3,12 +3,12 @@
 // live list and the coin balance in a temporary settings file.
 #include "engine/physics/joint.h"
 #include "game/app/game_references.h"
-#include "game/app/player_prefs.h"
 #include "game/app/ui_controller.h"
 #include "game/body/blood_effect_pooling.h"
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
 #include "game/body/body_texture_handle.h"
+#include "game/body/player_prefs.h"
 #include "game/ragdoll/balance.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "tests/game/body/body_test_support.h"

@@ -78,6 +78,30 @@ TEST_F(HandTest, AHeldDragMovesAfterAQuarterSecondAndAFastReleaseThrows) {
   EXPECT_EQ(probe->calls, (std::vector<std::string>{"begin", "end"}));
 }
 
+TEST_F(HandTest, ACancelledTouchLetsGoWhereTheObjectIsWithoutAThrow) {
+  loadSandbox(1);
+  spawnBox({0, 3}, 0);
+  frames(1);
+  down(screenOf({0, 3}));
+  frames(16);  // past the quarter second: the hand follows the finger
+  for (int i = 1; i <= 6; ++i) move(screenOf({0.5f * static_cast<float>(i), 3}));  // a fast drag
+  ASSERT_GT(body->velocity().x, 2.0f);
+  input().injectTouch(0, TouchPhase::Canceled, screenOf({3, 3}));
+  frames(1);
+  EXPECT_FALSE(InteractorController::instance(engine)->holding);
+  EXPECT_FALSE(InteractorController::instance(engine)->holdingObject);
+  EXPECT_EQ(probe->calls, (std::vector<std::string>{"begin", "end"}));
+  EXPECT_NEAR(glm::length(body->velocity()), 0, 0.05);
+  glm::vec2 at(body->object().transform().position());
+  frames(30);
+  // Neither thrown on nor dragged towards the corner of the screen.
+  EXPECT_NEAR(glm::length(glm::vec2(body->object().transform().position()) - at), 0, 0.05);
+  // The next press grabs afresh.
+  down(screenOf(at));
+  EXPECT_TRUE(InteractorController::instance(engine)->holding);
+  up(screenOf(at));
+}
+
 TEST_F(HandTest, APressOnEmptySpacePansAndStopsAtTheMapBounds) {
   loadSandbox(1);
   CameraDrag& drag = cam();
@@ -116,15 +140,20 @@ TEST_F(HandTest, MapZeroForbidsOneFingerPanning) {
   up(p);
 }
 
-TEST_F(HandTest, APinchZoomsOnlyWhenTheFingersMoveMoreThanTwentyPixelsAFrame) {
+TEST_F(HandTest, APinchZoomsOnceTheGapHasChangedByMoreThanTwentyPixels) {
   loadSandbox(1);
   Camera* camera = Camera::main(engine);
   float size0 = camera->orthographicSize;
   glm::vec2 a = screenOf({-1, 5}), b = screenOf({1, 5});
   down(a, 0);
   down(b, 1);
-  for (int i = 1; i <= 10; ++i) move(b + glm::vec2(15.0f * static_cast<float>(i), 0), 1);
+  // A trembling finger, never more than 15 pixels from where it went down, leaves the zoom alone.
+  for (int i = 1; i <= 10; ++i) move(b + glm::vec2(i % 2 ? 15.0f : -15.0f, 0), 1);
   EXPECT_FLOAT_EQ(camera->orthographicSize, size0);
+  // A slow spread, 4 pixels a frame as a mouse moves, adds up and zooms in.
+  for (int i = 1; i <= 30; ++i) move(b + glm::vec2(4.0f * static_cast<float>(i), 0), 1);
+  EXPECT_LT(camera->orthographicSize, size0);
+  size0 = camera->orthographicSize;
   glm::vec2 spread = b + glm::vec2(150, 0);
   for (int i = 1; i <= 10; ++i) move(spread + glm::vec2(40.0f * static_cast<float>(i), 0), 1);
   EXPECT_LT(camera->orthographicSize, size0);  // spreading zooms in
