@@ -9,10 +9,10 @@
 #include "engine/platform/host/showcase.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/game_report.h"
-#include "game/app/player_prefs.h"
 #include "game/app/sandbox_scene.h"
 #include "game/app/scenario_actions.h"
 #include "game/app/scene_controller.h"
+#include "game/body/player_prefs.h"
 
 #include <CLI/CLI.hpp>
 

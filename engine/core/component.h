@@ -96,6 +96,7 @@ struct ContactMoments {
 struct ClassInfo {
   std::string name;
   int priority = 0;
+  bool service = false;  // derives from Service: the engine files it in its registry
   std::function<std::unique_ptr<Component>()> create;
   Fields fields;
   uint8_t contactMoments = 0;
@@ -131,6 +132,7 @@ const ClassInfo& classInfoOf() {
     auto* i = new ClassInfo;  // lives for the program, like the class itself
     i->name = std::string(T::kClassName);
     if constexpr (requires { T::kPriority; }) i->priority = T::kPriority;
+    if constexpr (requires { T::kIsService; }) i->service = T::kIsService;
     if constexpr (std::is_default_constructible_v<T>) i->create = [] { return std::make_unique<T>(); };
     if constexpr (requires(Fields & f) { T::declare(f); }) T::declare(i->fields);
     i->contactMoments = detail::contactMomentsOf<T>();

@@ -57,6 +57,7 @@ Engine::~Engine() {
   for (auto& r : routines_)
     if (r->handle) r->handle.destroy();
   routines_.clear();
+  services_.clear();
   systemOrder_.clear();
   systems_.clear();
   if (gCurrent == this) gCurrent = nullptr;
@@ -229,6 +230,7 @@ void Engine::componentActivityChanged(Component& c) {
   SceneObject& o = *c.object_;
   if (!c.created_) {
     if (!o.activeInHierarchy() || c.destroyed_) return;
+    if (!admitService(c)) return;
     c.created_ = true;
     guarded(c, "onCreate", [&] { c.onCreate(); });
   }
@@ -242,6 +244,25 @@ void Engine::componentActivityChanged(Component& c) {
     stopRoutines(c);
     guarded(c, "onDisable", [&] { c.onDisable(); });
   }
+}
+
+bool Engine::admitService(Component& c) {
+  if (!c.classInfo().service) return true;
+  auto& s = static_cast<Service&>(c);
+  if (services_.add(s)) {
+    if (s.lifetime() == ServiceLifetime::Run) dontDestroyOnLoad(s.object());
+    return true;
+  }
+  if (s.lifetime() == ServiceLifetime::Scene) return true;  // refused, it lives on unfiled
+  // The run already has this service: the copy leaves before any of its moments run.
+  markDestroy(s.object());
+  return false;
+}
+
+// onDestroy, then the component leaves the service registry if it was filed there.
+void Engine::retire(Component& c) {
+  if (c.created_) guarded(c, "onDestroy", [&] { c.onDestroy(); });
+  if (c.classInfo().service) services_.remove(static_cast<Service&>(c));
 }
 
 void Engine::objectActivityChanged(SceneObject& o) {
@@ -308,7 +329,7 @@ void Engine::safePoint() {
         guarded(*c, "onDisable", [&] { c->onDisable(); });
       }
       stopRoutines(*c);
-      if (c->created_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+      retire(*c);
     }
     auto objs = std::move(destroyQueue_);
     destroyQueue_.clear();
@@ -320,8 +341,7 @@ void Engine::safePoint() {
         }
         stopRoutines(*c);
       }
-      for (auto& c : o->components_)
-        if (c->created_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+      for (auto& c : o->components_) retire(*c);
     }
     for (SceneObject* o : objs)
       for (EngineSystem* s : std::vector<EngineSystem*>(systemOrder_)) s->objectRemoved(*o);

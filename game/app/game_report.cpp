@@ -115,7 +115,7 @@ void addGameReportSections(Engine& engine, uint64_t seed) {
     const int index = SceneController::currentMap(*e);
     Json j;
     j["index"] = index;
-    SceneController* maps = SceneController::instance.get();
+    SceneController* maps = SceneController::existing(*e);
     const bool named = maps && index < static_cast<int>(maps->totalMaps.size()) && maps->totalMaps[index];
     j["name"] = named ? Json(maps->totalMaps[index]->name()) : Json();
     return j;

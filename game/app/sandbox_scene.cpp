@@ -21,22 +21,24 @@
 #include "engine/ui/ui_style.h"
 #include "engine/ui/ui_text.h"
 #include "game/app/app_keys.h"
-#include "game/app/button_click.h"
 #include "game/app/game_references.h"
-#include "game/app/player_prefs.h"
+#include "game/app/hide_menu_button.h"
 #include "game/app/scene_controller.h"
 #include "game/app/sound_player.h"
 #include "game/app/timer.h"
-#include "game/app/toast_message.h"
 #include "game/app/toggle_panel_controller.h"
+#include "game/app/tutorial_controller.h"
 #include "game/app/ui_controller.h"
 #include "game/body/body_texture_handle.h"
+#include "game/body/player_prefs.h"
 #include "game/game_classes.h"
+#include "game/interaction/button_click.h"
 #include "game/interaction/camera_drag.h"
 #include "game/interaction/catalogue.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/item_bar_controller.h"
 #include "game/interaction/selected_item_chip.h"
+#include "game/interaction/toast_message.h"
 #include "game/interaction/touch_event_manager.h"
 
 #include <glm/vec4.hpp>
@@ -347,7 +349,8 @@ void buildSandboxScene(Engine& e) {
   services.addComponent<TouchEventManager>();
   services.addComponent<AppKeys>();
   services.addComponent<SettingsNotice>();
-  services.addComponent<GameReferences>().newMark.path = "templates/ui/new_badge.json";
+  services.addComponent<GameReferences>();
+  services.addComponent<TutorialController>();                       // first-spawn hints and their settings flags
   useBodyEffectTemplates(*services.getComponent<GameReferences>());  // fire, acid and ice on segments
   services.getComponent<GameReferences>()->metalHitPrefab.path = "templates/effects/metal_hit.json";
 
@@ -391,6 +394,7 @@ void buildSandboxScene(Engine& e) {
 
   // The item bar and the HUD.
   auto& bar = services.addComponent<ItemBarController>();
+  bar.newMark.path = "templates/ui/new_badge.json";
   bar.spawnedEffect = spawnEffect(e, root).getComponent<ParticleEmitter>();
   SceneObject& hudCtlObj = e.createObject("HUDController", &root);
   auto& hudCtl = hudCtlObj.addComponent<UiController>();

@@ -17,15 +17,15 @@ void TogglePanelController::onStart() {
         },
         {});
   isShowing = true;
-  if (TouchEventManager* tm = TouchEventManager::instance())
+  if (TouchEventManager* tm = TouchEventManager::instance(engine()))
     subscription_ = tm->firstPointSingleClick.add([self](glm::vec2 p) {
       if (self) self->onSingleClicked(p);
     });
 }
 
 void TogglePanelController::onDestroy() {
-  if (subscription_ && TouchEventManager::exists())
-    TouchEventManager::instance()->firstPointSingleClick.remove(subscription_);
+  if (TouchEventManager* touchEventManager = TouchEventManager::existing(engine()); subscription_ && touchEventManager)
+    touchEventManager->firstPointSingleClick.remove(subscription_);
 }
 
 void TogglePanelController::changePanel() {
@@ -50,7 +50,7 @@ void TogglePanelController::hidePanel() {
 }
 
 void TogglePanelController::onSingleClicked(glm::vec2) {
-  TouchEventManager* tm = TouchEventManager::instance();
+  TouchEventManager* tm = TouchEventManager::instance(engine());
   if (tm && tm->firstPointIsTouchDown && !TouchEventManager::isPointerOverUiElement()) hidePanel();
 }
 

@@ -35,10 +35,10 @@ class HingeJoint2D;
 
 namespace bb::game {
 
-class GameReferences;
+class BodyServices;
 
 // Points the shared references at the fire, acid and ice effects a painted segment wears.
-void useBodyEffectTemplates(GameReferences& refs);
+void useBodyEffectTemplates(BodyServices& refs);
 
 // A hinge's angle limits as freezing found them (degrees).
 struct JointLimits {

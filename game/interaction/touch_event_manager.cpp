@@ -27,7 +27,6 @@ void TouchEventManager::declare(Fields& f) {
 }
 
 void TouchEventManager::onInitialize() {
-  Singleton::onInitialize();
   firstPointDown.add([this](glm::vec2 p) { onFirstPointDown(p); });
   firstPointUp.add([this](glm::vec2 p) { onFirstPointUp(p); });
   secondPointDown.add([](glm::vec2) {});

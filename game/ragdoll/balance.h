@@ -5,6 +5,7 @@
 // character ramps the rate back from zero to balanceForce over `time` seconds, so it gets up
 // instead of snapping upright.
 #include "engine/core/engine.h"
+#include "game/body/character.h"
 
 namespace bb {
 class Rigidbody2D;
@@ -12,7 +13,7 @@ class Rigidbody2D;
 
 namespace bb::game {
 
-class Balance : public Component {
+class Balance : public SegmentBalance {
   BB_COMPONENT(Balance)
  public:
   float targetRotation = 0;  // degrees

@@ -6,8 +6,8 @@
 #include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
-#include "game/app/player_prefs.h"
 #include "game/app/sandbox_scene.h"
+#include "game/body/player_prefs.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@ namespace bb::game {
 namespace {
 
 struct HudPlayTest : testing::SandboxFixture {
-  ItemBarController* bar() { return ItemBarController::instance(); }
+  ItemBarController* bar() { return ItemBarController::instance(engine); }
   ItemSelection* itemButton(const std::string& name) {
     for (auto& c : bar()->categories)
       for (auto& it : c->items)

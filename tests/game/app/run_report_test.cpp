@@ -130,7 +130,7 @@ TEST_F(ScriptedRun, TheEraserButtonThenATapErasesAndTheHomeDialogIsAnsweredByIts
     {"t": 1.5, "button": "Eraser"},
     {"t": 1.7, "phase": "tap", "pos": [0, 0.5], "space": "world", "comment": "on the crate"}
   ])");
-  UiController* hud = UiController::instance.get();
+  UiController* hud = UiController::existing(engine);
   ASSERT_NE(hud, nullptr);
   bool dialogSeen = false;
   for (int i = 0; i < 3600 && !player.ended(); ++i) {

@@ -30,6 +30,16 @@
 namespace bb::game {
 namespace {
 
+// A blade's blow on an object body: where, along which line, how hard.
+Hit bladeHit(glm::vec2 point, glm::vec2 direction, float strength) {
+  Hit h;
+  h.kind = HitKind::Melee;
+  h.point = point;
+  h.direction = direction;
+  h.strength = strength;
+  return h;
+}
+
 std::string itemPath(const std::string& name) { return "templates/items/" + name + ".json"; }
 
 struct ItemCase {
@@ -190,7 +200,8 @@ struct Thresholds : testing::SandboxFixture {
 
 TEST_F(Thresholds, APlankSurvivesADropFromSpawnHeightButBreaksWhenThrownAtAWall) {
   loadSandbox(0);
-  ItemBarController::instance()->setCurrentSelectedItem(ItemBarController::instance()->selectedItem);  // hands free
+  ItemBarController::instance(engine)->setCurrentSelectedItem(
+      ItemBarController::instance(engine)->selectedItem);  // hands free
   for (float angle : {0.0f, 30.0f, 90.0f}) EXPECT_TRUE(dropSurvives("wood_plank", angle)) << angle;
   EXPECT_FALSE(throwBreaks("wood_plank", 10)) << "a gentler toss leaves it whole";
   EXPECT_TRUE(throwBreaks("wood_plank", 15));
@@ -199,7 +210,7 @@ TEST_F(Thresholds, APlankSurvivesADropFromSpawnHeightButBreaksWhenThrownAtAWall)
 
 TEST_F(Thresholds, ACrateSurvivesADropFromSpawnHeightButBreaksWhenThrownAtAWall) {
   loadSandbox(0);
-  ItemBarController::instance()->setCurrentSelectedItem(ItemBarController::instance()->selectedItem);
+  ItemBarController::instance(engine)->setCurrentSelectedItem(ItemBarController::instance(engine)->selectedItem);
   for (float angle : {0.0f, 45.0f}) EXPECT_TRUE(dropSurvives("wood_crate", angle)) << angle;
   EXPECT_TRUE(throwBreaks("wood_crate", 15));
   for (auto& [what, impulse] : measured) std::printf("  %s: %.1f\n", what.c_str(), impulse);
@@ -213,7 +224,7 @@ TEST_F(Thresholds, AVaseBreaksWhenDroppedFromSpawnHeight) {
 TEST_F(Thresholds, APieceOfABrokenPlankBreaksAgain) {
   loadSandbox(0);
   SceneObject* plank = engine.instantiate(TemplateRef{itemPath("wood_plank")}, {0, 2}, 0);
-  plank->getComponent<WoodBody>()->attackToBody({glm::vec2(0.3f, 2), glm::vec2(0, 1), 21});
+  plank->getComponent<WoodBody>()->attackToBody(bladeHit(glm::vec2(0.3f, 2), glm::vec2(0, 1), 21));
   frames(1);
   std::vector<WoodBody*> woods = engine.findObjectsOfType<WoodBody>();
   ASSERT_EQ(woods.size(), 2u) << "the plank's two pieces are wood";
@@ -285,7 +296,8 @@ TEST_F(Thresholds, AShatteredCrateAndACutPlankInTheRoomDrawnHeadless) {
   frames(30);
   shot("room_0_whole.png");
   crate->getComponent<WoodBody>()->sliceObject(60.0f);
-  plank->getComponent<WoodBody>()->attackToBody({glm::vec2(2.2f, 0.125f), glm::normalize(glm::vec2(0.3f, 1)), 25});
+  plank->getComponent<WoodBody>()->attackToBody(
+      bladeHit(glm::vec2(2.2f, 0.125f), glm::normalize(glm::vec2(0.3f, 1)), 25));
   EXPECT_GE(engine.findObjectsOfType<WoodBody>().size(), 6u);
   frames(8);
   shot("room_1_breaking.png");

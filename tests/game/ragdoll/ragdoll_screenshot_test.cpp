@@ -33,7 +33,7 @@ struct Screenshot : testing::SandboxFixture {
     r.setKeepLastFrame(true);
   }
   void choose(const std::string& item) {
-    ItemBarController* bar = ItemBarController::instance();
+    ItemBarController* bar = ItemBarController::instance(engine);
     if (bar->selectedItem.name == item) return;
     for (auto& c : bar->categories)
       for (auto& it : c->items)
@@ -56,11 +56,18 @@ struct Screenshot : testing::SandboxFixture {
     c.object = &p.object();
     glm::vec2 at = p.transform().transformPoint(offset);
     c.contacts.push_back({at, normal, 300, 0, c.collider, nullptr});
-    p.currentState->takeDamageToBodyPart(&source, {c});
+    Hit blow = source.hit(HitKind::Melee);
+    blow.point = at;
+    blow.direction = normal;
+    blow.contact = &c;
+    p.takeHit(blow);
   }
   void shoot(TakeDamageBehavior& gun, BodyPart& p, glm::vec2 offset, glm::vec2 heading) {
     glm::vec2 at = p.transform().transformPoint(offset);
-    p.currentState->takeDamageToBodyPart(&gun, {glm::vec3(at, 0), glm::vec3(heading, 0)});
+    Hit shot = gun.hit(HitKind::Bullet);
+    shot.point = at;
+    shot.direction = heading;
+    p.takeHit(shot);
   }
   template <class T>
   T& weapon(int damage) {
@@ -77,7 +84,7 @@ TEST_F(Screenshot, WoundsAndBloodOnAStandingManAndSparksOnARobot) {
   RagdollController* man = spawnAt("Man", -0.9f);
   RagdollController* robot = spawnAt("Robot", 0.9f);
   ASSERT_TRUE(man && robot);
-  ItemBarController::instance()->setCurrentSelectedItem(ItemBarController::instance()->selectedItem);
+  ItemBarController::instance(engine)->setCurrentSelectedItem(ItemBarController::instance(engine)->selectedItem);
   frames(120);
   // Close in on the two of them.
   Camera* cam = Camera::main(engine);

@@ -21,7 +21,7 @@ struct StandingTest : testing::SandboxFixture {
   RagdollController* man = nullptr;
 
   void choose(const std::string& item) {
-    ItemBarController* bar = ItemBarController::instance();
+    ItemBarController* bar = ItemBarController::instance(engine);
     if (bar->selectedItem.name == item) return;
     for (auto& c : bar->categories)
       for (auto& it : c->items)
@@ -30,7 +30,7 @@ struct StandingTest : testing::SandboxFixture {
   }
   void spawnMan(const std::string& who = "Man", glm::vec2 tapAt = {0.5f, 3}) {
     loadSandbox(0);
-    ItemBarController* bar = ItemBarController::instance();
+    ItemBarController* bar = ItemBarController::instance(engine);
     ASSERT_EQ(bar->selectedItem.name, "Man");
     choose(who);
     tapWorld(tapAt);
@@ -67,7 +67,7 @@ TEST_F(StandingTest, ASpawnedCharacterStandsByItself) {
     minHeight = std::min(minHeight, height());
   }
   EXPECT_GT(minHeight, 1.1f);
-  EXPECT_EQ(UiController::instance->liveCharacters(), 1);
+  EXPECT_EQ(UiController::existing(engine)->liveCharacters(), 1);
 }
 
 // Held by the upper body it hangs below the hand and lands on its feet. (Dropped in a tangle -- held
@@ -87,7 +87,7 @@ TEST_P(HoldAndLetGo, HeldItGoesLimpAndLetGoItRecoversOverThreeSeconds) {
   ASSERT_TRUE(standing());
   glm::vec2 grip = man->object().find(GetParam().segment)->getComponent<Collider>()->bounds().center();
   down(screenOf(grip));
-  EXPECT_TRUE(InteractorController::instance()->holding);
+  EXPECT_TRUE(InteractorController::instance(engine)->holding);
   EXPECT_TRUE(man->isHolding);
   for (Balance* b : balances()) EXPECT_EQ(b->currentBalanceForce, 0) << b->name();
   // Lift it and hold it up: nothing holds the limbs straight any more.
