@@ -14,6 +14,7 @@
 #include "game/body/object_body_base.h"
 #include "game/body/wall_damage_behavior.h"
 #include "game/body/collision_sound_active.h"
+#include "game/body/explosion_body.h"
 #include "game/interaction/item_bar_controller.h"
 #include "game/weapons/melee_attack.h"
 #include "tests/game/sandbox_fixture.h"
@@ -291,6 +292,73 @@ TEST_F(Thresholds, AShatteredCrateAndACutPlankInTheRoomDrawnHeadless) {
   frames(120);
   shot("room_2_settled.png");
 }
+
+}  // namespace
+}  // namespace bb::game
+
+namespace bb::game {
+namespace {
+
+// Every weapon carries the body that decides what it breaks into, so a snapped blade's pieces
+// still cut and an explosive shatters the object bodies it is pressed hard against.
+struct WeaponCase {
+  const char* name;
+  const char* body;    // the body class, or the contact component for explosives
+  const char* attack;  // the melee attack the whole weapon and its kept pieces carry; "" for none
+};
+
+class WeaponBodies : public testing::SandboxFixture, public ::testing::WithParamInterface<WeaponCase> {};
+
+TEST_P(WeaponBodies, BreakIntoPiecesThatKeepTheirKindOfBlow) {
+  const WeaponCase& c = GetParam();
+  loadSandbox(0);
+  SceneObject* o = engine.instantiate(TemplateRef{itemPath(c.name)}, {0, 3}, 0);
+  ASSERT_NE(o, nullptr);
+  if (std::string(c.body) == "ExplosionBody") {
+    EXPECT_NE(o->getComponent<ExplosionBody>(), nullptr);
+    return;
+  }
+  auto* body = o->getComponent<ObjectBodyBase>();
+  ASSERT_NE(body, nullptr) << c.name << " has an object body";
+  EXPECT_EQ(body->classInfo().name, c.body);
+  auto* attack = o->getComponent<MeleeAttack>();
+  ASSERT_NE(attack, nullptr) << c.name << " carries a melee attack";
+  EXPECT_EQ(attack->classInfo().name, c.attack);
+  const float breakAt = body->breakImpulse;
+  // Broken across its middle by a blow just over its threshold.
+  const glm::vec2 at = o->getComponent<Collider>()->bounds().center();
+  body->attackToBody({at, glm::vec2(0, 1), static_cast<int>(breakAt) + 1});
+  frames(1);
+  EXPECT_TRUE(o->isDestroying() || !Ref<SceneObject>(o)) << c.name << " broke";
+  int kept = 0;
+  for (auto* piece : engine.findObjectsOfType<ObjectBodyBase>()) {
+    ++kept;
+    EXPECT_EQ(piece->classInfo().name, c.body);
+    auto* pieceAttack = piece->getComponent<MeleeAttack>();
+    if (std::string(c.body) == "AxeBody") {
+      EXPECT_EQ(pieceAttack, nullptr) << "a broken axe is plain wood and iron";
+      continue;
+    }
+    ASSERT_NE(pieceAttack, nullptr) << "a piece of the " << c.name << " keeps its blow";
+    EXPECT_EQ(pieceAttack->classInfo().name, c.attack);
+    EXPECT_FLOAT_EQ(piece->breakImpulse, breakAt);
+  }
+  if (std::string(c.body) != "AxeBody") {
+    EXPECT_GE(kept, 1) << "at least one piece of the " << c.name << " is kept";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, WeaponBodies,
+                         ::testing::Values(WeaponCase{"knife", "MeleeAttackBody", "Sword"},
+                                           WeaponCase{"sword", "MeleeAttackBody", "Sword"},
+                                           WeaponCase{"spear", "MeleeAttackBody", "MeleeAttack"},
+                                           WeaponCase{"axe", "AxeBody", "Axe"},
+                                           WeaponCase{"hammer", "MeleeAttackBody", "MeleeAttack"},
+                                           WeaponCase{"bomb", "ExplosionBody", ""},
+                                           WeaponCase{"grenade", "ExplosionBody", ""},
+                                           WeaponCase{"dynamite", "ExplosionBody", ""},
+                                           WeaponCase{"tnt_crate", "ExplosionBody", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace bb::game
