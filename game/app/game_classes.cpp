@@ -18,6 +18,7 @@
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/item_bar_controller.h"
 #include "game/interaction/touch_event_manager.h"
+#include "game/machines/face_open_side.h"
 #include "game/monetization/analytics_reporter.h"
 #include "game/monetization/loading.h"
 #include "game/monetization/mobile_ads_controller.h"
@@ -59,7 +60,8 @@ void registerGameComponentClasses() {
       .add<Loading>()
       .add<MobileAdsController>()
       .add<RewardPanel>()
-      .add<RagdollController>();
+      .add<RagdollController>()
+      .add<FaceOpenSide>();
   registerBodyClasses();
 }
 
