@@ -13,7 +13,7 @@ class SceneController : public Component {
   static inline Ref<SceneController> instance;
   static constexpr const char* kCurrentMapKey = "CURRENT_MAP";
   std::vector<Ref<SceneObject>> totalMaps;
-  std::vector<glm::vec4> mapSizes;  // per map: minX, maxX, minY, maxY of the camera
+  std::vector<glm::vec4> mapSizes;  // per map: its playable area (left, right, floor, top) for the camera
 
   static void declare(Fields& f);
 

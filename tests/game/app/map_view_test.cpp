@@ -7,6 +7,9 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/texture.h"
 #include "game/app/scene_controller.h"
+#include "engine/input/input.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_canvas.h"
 #include "game/interaction/camera_drag.h"
 #include "tests/game/sandbox_fixture.h"
 
@@ -100,6 +103,59 @@ TEST_F(MapView, TheGroundIsDrawnRightUpToItsColliderAtEveryZoom) {
     }
     renderer.detach();
   }
+}
+
+// Zoomed out all the way, every map shows its whole playable area above the open
+// item row, on a wide screen and on a 4:3 one, and no pan can take part of it out of view.
+TEST_F(MapView, TheWidestZoomShowsTheWholePlayableAreaOnWideAndSquarerScreens) {
+  struct Case {
+    int map;
+    std::vector<const char*> bounds;  // the colliders around the playable area
+  } cases[] = {{0, {"LeftWall", "RightWall", "Ceiling", "Floor"}}, {1, {"LeftEdge", "RightEdge", "Ground"}},
+               {2, {"LeftEdge", "RightEdge", "Ground"}}};
+  for (glm::ivec2 screen : {glm::ivec2(1280, 720), glm::ivec2(960, 720)}) {
+    engine.system<Renderer>().resize(screen.x, screen.y);
+    for (const Case& c : cases) {
+      loadSandbox(c.map);
+      Camera* cam = Camera::main(engine);
+      CameraDrag* drag = engine.findObjectOfType<CameraDrag>();
+      cam->orthographicSize = 1000;  // past any limit: the camera takes its widest zoom
+      frames(2);
+      EXPECT_FLOAT_EQ(cam->orthographicSize, drag->maxZoom);
+      // Where the open item row ends, from the HUD's own layout.
+      SceneObject* row = engine.find("ItemPanel");
+      ASSERT_NE(row, nullptr);
+      const float scale = row->getComponentInParent<UiCanvas>()->scaleFor(glm::vec2(screen));
+      const UiRect r = row->getComponent<RectTransform>()->computeRect({{0, 0}, glm::vec2(screen)}, scale);
+      const float covered = r.min.y < static_cast<float>(screen.y) / 2 ? r.max.y : static_cast<float>(screen.y) - r.min.y;
+      const glm::vec2 low = cam->screenToWorldPoint({0, covered});
+      const glm::vec2 high = cam->screenToWorldPoint(glm::vec2(screen));
+      for (const char* name : c.bounds) {
+        SceneObject* o = mapRoot(c.map)->find(name);
+        ASSERT_NE(o, nullptr) << name;
+        const Bounds b = o->getComponent<Collider>()->bounds();
+        const std::string where = "map " + std::to_string(c.map) + " at " + std::to_string(screen.x) + "x" +
+                                  std::to_string(screen.y) + ": " + name;
+        const std::string n(name);
+        if (n == "LeftEdge") {
+          EXPECT_GE(b.max.x, low.x - 0.01f) << where;  // its inner face is in view
+        } else if (n == "RightEdge") {
+          EXPECT_LE(b.min.x, high.x + 0.01f) << where;
+        } else if (n == "Floor" || n == "Ground") {
+          EXPECT_GE(b.max.y, low.y - 0.01f) << where << " (the floor is above the item row)";
+          EXPECT_LE(b.max.y, high.y) << where;
+        } else if (n == "Ceiling") {  // wider than the room: its underside and top count
+          EXPECT_GE(b.min.y, low.y - 0.01f) << where;
+          EXPECT_LE(b.max.y, high.y + 0.01f) << where;
+        } else {  // the room's walls, from the floor (they reach below it) to their tops
+          EXPECT_GE(b.min.x, low.x - 0.01f) << where;
+          EXPECT_LE(b.max.x, high.x + 0.01f) << where;
+          EXPECT_LE(b.max.y, high.y + 0.01f) << where;
+        }
+      }
+    }
+  }
+  engine.system<Renderer>().resize(1280, 720);
 }
 
 }  // namespace
