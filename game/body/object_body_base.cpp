@@ -130,6 +130,18 @@ void ObjectBodyBase::sliceObject(glm::vec3 pos, glm::vec3 direction) {
 
 void ObjectBodyBase::addComponentToChild(SceneObject&) {}
 
+void BrittleBody::declare(Fields& f) {
+  ObjectBodyBase::declare(f);
+  f.field("shatterForce", &BrittleBody::shatterForce);
+}
+
+void BrittleBody::onCollisionEntered(const Collision& collision) {
+  if (collision.contacts.empty()) return;
+  if (!(glm::length(BodyPart::computeTotalImpulse(collision)) > breakImpulse)) return;
+  if (SoundPlayer::instance && !breakSound.empty()) SoundPlayer::instance->playFxSound(breakSound);
+  sliceObject(shatterForce);
+}
+
 void WoodBody::addComponentToChild(SceneObject& piece) {
   if (pieceSize(piece) < 0.2f) {
     engine().destroy(piece);
