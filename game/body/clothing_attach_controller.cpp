@@ -1,6 +1,7 @@
 #include "game/body/clothing_attach_controller.h"
 
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
 #include "game/ragdoll/ragdoll_controller.h"
@@ -24,11 +25,26 @@ void ClothingAttachController::apply(RagdollController* targetController) {
   engine().destroy(object());
 }
 
+void ClothingAttachController::passThrough(RagdollController& character) {
+  PhysicsWorld& world = engine().system<PhysicsWorld>();
+  const std::vector<Collider*> own = object().getComponentsInChildren<Collider>(true);
+  for (Collider* theirs : character.object().getComponentsInChildren<Collider>(true))
+    for (Collider* mine : own) world.ignoreCollision(*mine, *theirs, true);
+}
+
 void ClothesTriggerPart::touched(SceneObject* other) {
   if (!other || !controller) return;
   BodyPart* part = other->getComponent<BodyPart>();
-  if (!part || !part->currentState || typeid(*part->currentState) != typeid(BodyPartFullState)) return;
-  controller->apply(other->getComponentInParent<RagdollController>(true));
+  if (!part) return;
+  RagdollController* character = other->getComponentInParent<RagdollController>(true);
+  // Someone already dressed cannot take it: rather than rest on their head or shoulders, where
+  // a grab would drag them along, it falls past them and lies about as a loose object.
+  if (character && character->clothApplied) {
+    if (!controller->used) controller->passThrough(*character);
+    return;
+  }
+  if (!part->currentState || typeid(*part->currentState) != typeid(BodyPartFullState)) return;
+  controller->apply(character);
 }
 
 void ClothesTriggerPart::onCollisionEnter(const Collision& c) {
