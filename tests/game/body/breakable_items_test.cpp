@@ -178,7 +178,7 @@ struct Thresholds : testing::SandboxFixture {
     frames(60);
     measured.emplace_back(item + " thrown at " + std::to_string(static_cast<int>(speed)), wall.hardest);
     const bool broke = !ref && piecesOf(name) > 0;
-    if (keepPieces_) return broke;
+    if (keepPieces) return broke;
     if (ref) engine.destroy(*ref);
     frames(1);
     return broke;
@@ -186,12 +186,12 @@ struct Thresholds : testing::SandboxFixture {
 
   // As throwBreaks, leaving the pieces where they fell to be counted.
   bool throwBreaksKeepingPieces(const std::string& item, float speed) {
-    keepPieces_ = true;
+    keepPieces = true;
     const bool broke = throwBreaks(item, speed);
-    keepPieces_ = false;
+    keepPieces = false;
     return broke;
   }
-  bool keepPieces_ = false;
+  bool keepPieces = false;
 
   ~Thresholds() override {
     for (auto& [what, impulse] : measured) RecordProperty(what, std::to_string(impulse));
