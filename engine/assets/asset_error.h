@@ -134,6 +134,9 @@ inline nlohmann::json parseAssetJson(std::string_view text, const std::string& f
     }
     return true;
   };
+  // The parser takes a NUL byte for the end of the text, so whatever follows one would pass unread.
+  if (const size_t nul = text.find('\0'); nul != std::string_view::npos)
+    throw AssetError(file, "byte " + std::to_string(nul + 1), "not valid JSON: a NUL byte in the file");
   try {
     return nlohmann::json::parse(text.begin(), text.end(), callback, true, true);
   } catch (const nlohmann::json::parse_error& e) {
