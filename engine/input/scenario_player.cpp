@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <limits>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -51,9 +52,12 @@ struct EntryReader {
     if (!v.is_string()) fail("expected a text, found " + typeName(v), key);
     return v.get<std::string>();
   }
-  int64_t whole(const char* key, int64_t min) const {
+  // Checked as written: narrowing first would make 4294967296 a zero that passes every check.
+  int64_t whole(const char* key, int64_t min, int64_t max) const {
     const json& v = j.at(key);
     if (!v.is_number_integer() && !v.is_number_unsigned()) fail("expected a whole number, found " + typeName(v), key);
+    if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(max) : v.get<int64_t>() > max)
+      fail("must be at most " + std::to_string(max), key);
     int64_t n = v.get<int64_t>();
     if (n < min) fail("must be at least " + std::to_string(min), key);
     return n;
@@ -75,7 +79,7 @@ ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& fil
     if (!std::isfinite(t) || t < 0) r.fail("must be a time of 0 seconds or more", "t");
     e.time = t;
   } else {
-    e.frame = r.whole("frame", 0);
+    e.frame = r.whole("frame", 0, std::numeric_limits<int64_t>::max());
   }
 
   // What: exactly one of a touch ("phase"), a key, a text or a wheel turn.
@@ -96,8 +100,7 @@ ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& fil
         found = true;
       }
     if (!found) r.fail("unknown phase \"" + phase + "\" (expected down, move, up, cancel or tap)", "phase");
-    if (j.contains("finger")) e.finger = static_cast<int>(r.whole("finger", 0));
-    if (e.finger > 1000) r.fail("finger ids above 1000 are not used", "finger");
+    if (j.contains("finger")) e.finger = static_cast<int>(r.whole("finger", 0, 1000));
     if (!j.contains("pos")) r.fail("a touch needs \"pos\": [x, y]");
     e.pos = r.vec2("pos");
     if (j.contains("space")) {
@@ -111,7 +114,7 @@ ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& fil
       if (e.action != ScenarioEvent::Action::Move) r.fail("\"to\" and \"frames\" belong to a move");
       if (!j.contains("to") || !j.contains("frames")) r.fail("a drag needs both \"to\": [x, y] and \"frames\": n");
       e.to = r.vec2("to");
-      e.frames = static_cast<int>(r.whole("frames", 1));
+      e.frames = static_cast<int>(r.whole("frames", 1, std::numeric_limits<int>::max()));
     }
   } else if (j.contains("key")) {
     e.kind = ScenarioEvent::Kind::Key;
@@ -142,6 +145,9 @@ ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& fil
 std::vector<ScenarioEvent> ScenarioPlayer::parse(const std::string& text, const std::string& fileName) {
   json root;
   try {
+    // The parser takes a NUL byte for the end of the text; what follows one must not pass unread.
+    if (auto nul = text.find('\0'); nul != std::string::npos)
+      throw ScenarioError(fileName, "byte " + std::to_string(nul + 1), "not valid JSON: a NUL byte in the file");
     root = json::parse(text, nullptr, true, true);
   } catch (const json::parse_error& e) {
     std::size_t line = 1, column = 1;

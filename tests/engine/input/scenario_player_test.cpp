@@ -132,7 +132,7 @@ TEST_F(ScenarioPlayback, WorldPositionsGoThroughTheCameraConversionOrAreSkippedW
 
 TEST(ScenarioErrors, ABadFileIsOneErrorNamingTheFileAndTheEntry) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* message;
   };
   const Case cases[] = {
@@ -158,6 +158,16 @@ TEST(ScenarioErrors, ABadFileIsOneErrorNamingTheFileAndTheEntry) {
       {R"({"event": []})", "s.json: event: unknown key"},
       {R"({"events": 5})", "s.json: events: expected a list of events"},
       {"[\n  {\"t\": 0,, }\n]", "s.json: line 2, column 11: not valid JSON"},
+      // Whole numbers are checked as written, not after narrowing (4294967296 would become 0).
+      {R"([{"t": 0, "phase": "down", "pos": [0, 0], "finger": 4294967296}])",
+       "s.json: events[0].finger: must be at most 1000"},
+      {R"([{"t": 0, "phase": "down", "pos": [0, 0], "finger": 1001}])", "s.json: events[0].finger: must be at most 1000"},
+      {R"([{"t": 0, "phase": "move", "pos": [0, 0], "to": [1, 1], "frames": 4294967296}])",
+       "s.json: events[0].frames: must be at most 2147483647"},
+      {R"([{"frame": 18446744073709551615, "key": "a"}])", "s.json: events[0].frame: must be at most"},
+      {R"([{"t": 0, "phase": "down", "pos": [0, 0], "finger": -4294967296}])",
+       "s.json: events[0].finger: must be at least 0"},
+      {std::string("[{\"t\": 0, \"key\": \"a\"}]\0[{\"t\": 0, \"key\": \"Hyper\"}]", 49), "s.json: byte 23: not valid JSON"},
   };
   for (const Case& c : cases) {
     try {
