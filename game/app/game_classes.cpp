@@ -51,7 +51,6 @@ void registerGameComponentClasses() {
       .add<GrabableFixPhysic>()
       .add<DragablePin>()
       .add<IgroneChildCollision>()
-      .add<MoveableRigidbody>()
       .add<PropertiesPanelController>()
       .add<NaturalController>()
       .add<RopeController>()

@@ -1,13 +1,11 @@
 #pragma once
 // Small components the hand works with: a body that only turns while held, the rope tool's pin,
-// parts of one object that must not collide with one another, and a mouse-driven hand.
+// and parts of one object that must not collide with one another.
 #include "engine/core/engine.h"
 #include "game/interaction/interaction_interfaces.h"
 
 namespace bb {
 class Rigidbody2D;
-class HingeJoint2D;
-class LineRenderer;
 }  // namespace bb
 
 namespace bb::game {
@@ -41,21 +39,6 @@ class IgroneChildCollision : public Component {
   BB_COMPONENT(IgroneChildCollision)
  public:
   void onStart() override;
-};
-
-// A mouse-driven hand independent of the touch manager (a testing aid kept for scenes that use it).
-class MoveableRigidbody : public Component {
-  BB_COMPONENT(MoveableRigidbody)
- public:
-  Ref<LineRenderer> lineRenderer;
-  Ref<Rigidbody2D> rb;
-  Ref<HingeJoint2D> hinge;
-  uint32_t clickLayerMask = 0xFFFFFFFFu;
-  bool holding = false;
-  Ref<Rigidbody2D> targetPins;
-  static void declare(Fields& f);
-  void onStart() override;
-  void update() override;
 };
 
 }  // namespace bb::game
