@@ -8,7 +8,6 @@
 #include <limits>
 #include <fstream>
 #include <set>
-#include <sstream>
 
 namespace bb {
 
@@ -182,9 +181,18 @@ ScenarioPlayer::ScenarioPlayer(Engine& engine) : engine_(engine) {}
 void ScenarioPlayer::load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ScenarioError(path, "", "cannot open file");
-  std::ostringstream s;
-  s << in.rdbuf();
-  play(parse(s.str(), path), path);
+  // A scripted session is a few kilobytes; the cap keeps a wrong path (a device, a log) from
+  // eating memory before the parser gets to refuse it.
+  constexpr std::size_t kMaxBytes = 16u << 20;
+  std::string text;
+  char buffer[1 << 16];
+  while (in) {
+    in.read(buffer, sizeof buffer);
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxBytes) throw ScenarioError(path, "", "file is larger than 16 MiB");
+  }
+  if (in.bad()) throw ScenarioError(path, "", "read error");
+  play(parse(text, path), path);
 }
 
 void ScenarioPlayer::play(std::vector<ScenarioEvent> events, std::string name) {
