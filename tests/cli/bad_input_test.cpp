@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include "tests/engine/platform/test_support.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,14 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+using bb::test::readFile;
+using bb::test::writeFile;
 
 std::string quoted(const std::string& arg) {
   std::string out = "'";
