@@ -162,6 +162,11 @@ std::vector<ScenarioEvent> ScenarioPlayer::parse(const std::string& text, const 
     if (auto cut = what.find(": "); cut != std::string::npos) what = what.substr(cut + 2);
     throw ScenarioError(fileName, "line " + std::to_string(line) + ", column " + std::to_string(column),
                         "not valid JSON: " + what);
+  } catch (const json::out_of_range& e) {
+    // A number too large for a double ("1e400") is the parser's other error type.
+    std::string what = e.what();
+    if (auto cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
+    throw ScenarioError(fileName, "", "not valid JSON: " + what);
   }
   const json* list = &root;
   if (root.is_object()) {

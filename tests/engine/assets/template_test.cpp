@@ -179,6 +179,9 @@ TEST_F(TemplateTest, BadFilesGiveOneErrorNamingFileAndKeyAndLeaveNothing) {
       {R"({"position": [1e38, 0]})", "bad.json: position: expected a number from -100000 to 100000"},
       {R"({"rotation": 1e39})", "bad.json: rotation: expected a number from"},
       {std::string("{\"name\": \"x\"}\0{\"colour\": 1}", 27), "bad.json: byte 14: not valid JSON: a NUL byte"},
+      {R"({"components": [ {"type": "Limb", "health": 1e400} ]})",
+       "bad.json: components[0].health: not valid JSON: number overflow parsing '1e400'"},
+      {R"({"position": [1, 1e999]})", "bad.json: position[1]: not valid JSON: number overflow"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -165,6 +165,7 @@ TEST(ScenarioErrors, ABadFileIsOneErrorNamingTheFileAndTheEntry) {
       {R"([{"t": 0, "phase": "move", "pos": [0, 0], "to": [1, 1], "frames": 4294967296}])",
        "s.json: events[0].frames: must be at most 2147483647"},
       {R"([{"frame": 18446744073709551615, "key": "a"}])", "s.json: events[0].frame: must be at most"},
+      {R"([{"t": 1e400, "key": "a"}])", "s.json: not valid JSON: number overflow parsing '1e400'"},
       {R"([{"t": 0, "phase": "down", "pos": [0, 0], "finger": -4294967296}])",
        "s.json: events[0].finger: must be at least 0"},
       {std::string("[{\"t\": 0, \"key\": \"a\"}]\0[{\"t\": 0, \"key\": \"Hyper\"}]", 49), "s.json: byte 23: not valid JSON"},
