@@ -130,9 +130,9 @@ void settingsStore(const std::uint8_t* data, std::size_t size) {
 
 const std::vector<NamedTarget>& targets() {
   static const std::vector<NamedTarget> list = {
-      {"templates", templates},   {"catalogue", catalogue}, {"maps", maps},
-      {"pixel_art", pixelArt},    {"sound_recipes", soundRecipes},
-      {"scenarios", scenarios},   {"settings_store", settingsStore},
+      {"templates", templates},          {"catalogue", catalogue},        {"maps", maps},
+      {"pixel_art", pixelArt},           {"sound_recipes", soundRecipes}, {"scenarios", scenarios},
+      {"settings_store", settingsStore},
   };
   return list;
 }

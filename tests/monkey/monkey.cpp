@@ -25,6 +25,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -32,7 +33,6 @@
 #include <functional>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -154,7 +154,8 @@ std::size_t largestCatalogueItem(bb::Engine& engine) {
     return n;
   };
   for (const auto& c : cat.at("categories"))
-    for (const auto& item : c.at("items")) most = std::max(most, count(lib.load(item.at("template").get<std::string>())));
+    for (const auto& item : c.at("items"))
+      most = std::max(most, count(lib.load(item.at("template").get<std::string>())));
   return most;
 }
 

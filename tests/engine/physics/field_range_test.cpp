@@ -17,7 +17,8 @@ struct FieldRangeTest : test::PhysicsTest {
 
   std::string crate(const std::string& body, const std::string& collider) {
     return R"({"name": "Crate", "components": [ {"type": "Rigidbody2D")" + body + R"(},
-                                               {"type": "BoxCollider2D")" + collider + "} ]}";
+                                               {"type": "BoxCollider2D")" +
+           collider + "} ]}";
   }
 };
 
@@ -30,7 +31,8 @@ TEST_F(FieldRangeTest, OutOfRangeValuesAreErrorsNamingFileAndKey) {
        "crate.json: components.0.mass: expected a number from 0 to 1e+06, found 1e+38"},
       {crate("", R"(, "size": [1e38, 1])"), "crate.json: components.1.size: expected a number from 0.001 to 1000"},
       {crate(R"(, "mass": -5)", R"(, "size": [0, 0])"), "crate.json: components.0.mass: expected a number from 0"},
-      {crate("", R"(, "size": [0, 0])"), "crate.json: components.1.size: expected a number from 0.001 to 1000, found 0"},
+      {crate("", R"(, "size": [0, 0])"),
+       "crate.json: components.1.size: expected a number from 0.001 to 1000, found 0"},
       {crate("", R"(, "size": [-1, 1])"), "components.1.size: expected a number from 0.001"},
       {crate("", R"(, "density": -1)"), "components.1.density: expected a number from 0 to 1e+06"},
       {crate("", R"(, "density": 1e7)"), "components.1.density: expected a number from 0 to 1e+06"},
