@@ -62,7 +62,6 @@ void registerGameComponentClasses() {
       .add<GrabbableFixPhysics>()
       .add<DraggablePin>()
       .add<IgnoreChildCollision>()
-      .add<MovableRigidbody>()
       .add<PropertiesPanelController>()
       .add<NaturalController>()
       .add<RopeController>()
