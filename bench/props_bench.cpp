@@ -235,7 +235,7 @@ class Shatterer : public Component {
 struct BreakResult {
   double quiet = 0, peak = 0, after = 0, peakSlicing = 0, peakSolve = 0, slicing = 0, stepless = 0;
   int runs = 0, framesToFinish = 0, peakFrame = 0, peakBodies = 0, peakContacts = 0, bodies = 0, peakCuts = 0;
-  int brokenLeft = 0, breaks = 0, pieces = 0, pieceColliders = 0, steplessFrames = 0;
+  int brokenLeft = 0, breaks = 0, pieces = 0, pieceColliders = 0, steplessFrames = 0, awake = 0;
 } gBreak;
 
 void BM_CratesBreakingInOneFrame(benchmark::State& state) {
@@ -320,6 +320,8 @@ void BM_CratesBreakingInOneFrame(benchmark::State& state) {
     gBreak.pieces += pieces;
     gBreak.pieceColliders += colliders;
     gBreak.bodies += static_cast<int>(world.bodyCount());
+    for (b2Body* b = world.b2().GetBodyList(); b; b = b->GetNext())
+      gBreak.awake += b->GetType() == b2_dynamicBody && b->IsAwake();
     ++gBreak.runs;
     state.SetIterationTime(peak);
     state.counters["peak_ratio"] = peak / quiet;
@@ -380,7 +382,8 @@ int main(int argc, char** argv) {
     std::printf("  the most slicing in one frame: %.2f ms\n", gBreak.slicing / runs * 1e3);
     std::printf("  once the pieces are out: a frame without a physics step (drawing and updating them) %.2f ms\n",
                 gBreak.stepless / runs * 1e3);
-    std::printf("  frame after the watch (%.0f bodies): %.2f ms\n", gBreak.bodies / runs, gBreak.after / runs * 1e3);
+    std::printf("  frame after the watch (%.0f bodies, %.0f awake): %.2f ms\n", gBreak.bodies / runs, gBreak.awake / runs,
+                gBreak.after / runs * 1e3);
   }
   return 0;
 }
