@@ -233,7 +233,7 @@ class Shatterer : public Component {
 };
 
 struct BreakResult {
-  double quiet = 0, peak = 0, after = 0, peakSlicing = 0, peakSolve = 0, slicing = 0, stepless = 0;
+  double quiet = 0, peak = 0, after = 0, peakSlicing = 0, peakSolve = 0, peakEngineStep = 0, slicing = 0, stepless = 0;
   int runs = 0, framesToFinish = 0, peakFrame = 0, peakBodies = 0, peakContacts = 0, bodies = 0, peakCuts = 0;
   int brokenLeft = 0, breaks = 0, pieces = 0, pieceColliders = 0, steplessFrames = 0, awake = 0;
 } gBreak;
@@ -265,7 +265,7 @@ void BM_CratesBreakingInOneFrame(benchmark::State& state) {
     const int64_t breaksBefore = game::GameStats::of(e).counters().objectsDestroyed;
     trigger.armed = true;
     SpriteSlicer& slicer = SpriteSlicer::of(e);
-    double peak = 0, peakSlicing = 0, peakSolve = 0, slicing = 0, stepless = 0;
+    double peak = 0, peakSlicing = 0, peakSolve = 0, peakEngineStep = 0, slicing = 0, stepless = 0;
     int frames = 0, peakCuts = 0, peakFrame = 0, peakBodies = 0, peakContacts = 0, cutsDone = -1, steplessFrames = 0;
     PhysicsWorld& world = e.system<PhysicsWorld>();
     // Every frame from the blast until the pieces of the last cut have had time to land: the
@@ -285,7 +285,10 @@ void BM_CratesBreakingInOneFrame(benchmark::State& state) {
         peakFrame = frames;
         peakCuts = slicer.lastFrameCuts();
         peakSlicing = slicer.lastFrameCutSeconds();
-        peakSolve = stepped ? world.lastStepStats().solveSeconds : 0;
+        const PhysicsStepStats& st = world.lastStepStats();
+        peakSolve = stepped ? st.solveSeconds : 0;
+        // The engine's own work around Box2D's step: syncing bodies, writing poses back, contacts.
+        peakEngineStep = stepped ? st.syncSeconds + st.writeSeconds + st.snapshotSeconds + st.deliverSeconds : 0;
         peakBodies = static_cast<int>(world.bodyCount());
         peakContacts = world.b2().GetContactCount();
       }
@@ -307,6 +310,7 @@ void BM_CratesBreakingInOneFrame(benchmark::State& state) {
     gBreak.peak += peak;
     gBreak.peakSlicing += peakSlicing;
     gBreak.peakSolve += peakSolve;
+    gBreak.peakEngineStep += peakEngineStep;
     gBreak.slicing += slicing;
     gBreak.after += after;
     gBreak.stepless += steplessFrames > 0 ? stepless / steplessFrames : 0;
@@ -372,9 +376,10 @@ int main(int argc, char** argv) {
     std::printf("  quiet frame (%d crates resting) %.2f ms, peak frame %.2f ms: ratio %.2f (goal <= %.1f) %s\n", kCrates,
                 q, p, p / q, kBreakGoal, verdict(p / q <= kBreakGoal));
     std::printf("  the peak frame: frame %.1f after the blast (the last cut in frame %.1f), %d cuts taking %.2f ms,\n"
-                "    %.0f bodies, %.0f contacts, Box2D's step %.2f ms\n",
+                "    %.0f bodies, %.0f contacts, Box2D's step %.2f ms, the engine's work around it %.2f ms\n",
                 gBreak.peakFrame / runs, gBreak.framesToFinish / runs, gBreak.peakCuts, gBreak.peakSlicing / runs * 1e3,
-                gBreak.peakBodies / runs, gBreak.peakContacts / runs, gBreak.peakSolve / runs * 1e3);
+                gBreak.peakBodies / runs, gBreak.peakContacts / runs, gBreak.peakSolve / runs * 1e3,
+                gBreak.peakEngineStep / runs * 1e3);
     std::printf("  breaks %.1f for %d crates (more would be pieces breaking again), %d crates left whole\n",
                 gBreak.breaks / runs, kCrates, gBreak.brokenLeft);
     std::printf("  pieces %.1f a crate, %.2f colliders a piece\n", gBreak.pieces / runs / kCrates,
