@@ -185,9 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
               t.frames(40);
               EXPECT_GT(GameStats::of(t.engine).counters().blows, blows) << "the spikes landed a blow";
               int hurt = 0;
-              for (BodyPart* p : man->getComponentsInChildren<BodyPart>())
-                hurt += typeid(*p->currentState) != typeid(BodyPartFullState) ||
-                        p->currentState->currentHealth() < health[p];
+              for (BodyPart* p : man->getComponentsInChildren<BodyPart>()) {
+                const BodyPartState& state = *p->currentState;
+                hurt += typeid(state) != typeid(BodyPartFullState) || state.currentHealth() < health[p];
+              }
               EXPECT_GT(hurt, 0) << "a limb is hurt";
             }},
         ClaimCase{ItemCategory::Vehicles, "bodies on sprung wheels",
