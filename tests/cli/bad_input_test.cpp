@@ -129,7 +129,7 @@ const std::vector<Case>& cases() {
        {"--scenario", "@/s.json"},
        Outcome::Refused,
        "s.json: file is larger than 16 MiB",
-       [](const fs::path& d) { writeFile(d / "s.json", "[" + std::string(17 << 20, ' ') + "]"); }},
+       [](const fs::path& d) { writeFile(d / "s.json", std::string("[").append(17 << 20, ' ').append("]")); }},
       // The settings file in the data folder: play goes on with what can be kept.
       {"SettingsEmpty",
        {},
@@ -165,7 +165,9 @@ const std::vector<Case>& cases() {
        {},
        Outcome::Fallback,
        "dropped values that cannot be used: 'a' (text longer",
-       [](const fs::path& d) { writeFile(d / "settings.json", "{\"a\": \"" + std::string(70 << 10, 'x') + "\"}"); }},
+       [](const fs::path& d) {
+         writeFile(d / "settings.json", std::string("{\"a\": \"").append(70 << 10, 'x').append("\"}"));
+       }},
       {"SettingsIsAFolder",
        {},
        Outcome::Fallback,
@@ -194,9 +196,9 @@ TEST_P(BadInput, GetsOneClearLineOrASoundFallback) {
     ownDataDir = ownDataDir || a == "--data-dir";
   }
   if (!ownFrames) cmd += " --frames 2";
-  if (!ownDataDir) cmd += " --data-dir " + quoted(dir.string());
-  for (const auto& a : c.args) cmd += " " + quoted(expand(a));
-  cmd += " >/dev/null 2>" + quoted(errFile.string());
+  if (!ownDataDir) cmd.append(" --data-dir ").append(quoted(dir.string()));
+  for (const auto& a : c.args) cmd.append(" ").append(quoted(expand(a)));
+  cmd.append(" >/dev/null 2>").append(quoted(errFile.string()));
   const int status = std::system(cmd.c_str());
   ASSERT_TRUE(WIFEXITED(status)) << "the game crashed: " << cmd;
   const int code = WEXITSTATUS(status);

@@ -206,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"InvalidUtf8", "{\"a\": \"\xff\"}"},
                       BadFile{"NulThenGarbage", std::string("{\"a\": 1}\0garbage", 17)},
                       BadFile{"TrailingBytes", "{\"a\": 1} {\"b\": 2}"},
-                      BadFile{"LargerThanTheCap", "{\"a\": \"" + std::string(5 << 20, 'x') + "\"}"}),
+                      BadFile{"LargerThanTheCap", std::string("{\"a\": \"").append(5 << 20, 'x').append("\"}")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // One unusable value costs only itself: every other value stays, the original is kept aside, and one
@@ -237,14 +237,14 @@ TEST_P(SettingsStoreBadValue, IsDroppedAloneWithOneWarningAndTheOriginalKept) {
   EXPECT_FALSE(again.hasKey("bad"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreBadValue,
-                         ::testing::Values(BadFile{"Boolean", "true"}, BadFile{"Null", "null"},
-                                           BadFile{"Nested", "{\"b\": 1}"}, BadFile{"List", "[1, 2]"},
-                                           BadFile{"IntTooBig", "99999999999"}, BadFile{"IntTooSmall", "-2147483649"},
-                                           BadFile{"HugeUnsigned", "18446744073709551615"},
-                                           BadFile{"FloatTooBig", "1e300"},
-                                           BadFile{"TextLongerThanTheCap", "\"" + std::string(65 << 10, 'x') + "\""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsStoreBadValue,
+    ::testing::Values(BadFile{"Boolean", "true"}, BadFile{"Null", "null"}, BadFile{"Nested", "{\"b\": 1}"},
+                      BadFile{"List", "[1, 2]"}, BadFile{"IntTooBig", "99999999999"},
+                      BadFile{"IntTooSmall", "-2147483649"}, BadFile{"HugeUnsigned", "18446744073709551615"},
+                      BadFile{"FloatTooBig", "1e300"},
+                      BadFile{"TextLongerThanTheCap", std::string("\"").append(65 << 10, 'x').append("\"")}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStoreTest, AValueOfAnotherKindIsReportedOnceWhenRead) {
   writeFile(file_, "{\"volume\": \"loud\", \"level\": 2.5}");
@@ -351,7 +351,7 @@ TEST_F(SettingsStoreTest, OnlyStaleTemporaryFilesAreCleanedUpOnLoad) {
 // recognised.
 constexpr int kBlobs = 16;
 std::string blobFor(int gen, int part) {
-  return "gen " + std::to_string(gen) + ":" + std::string(60 << 10, static_cast<char>('a' + (gen + part) % 26));
+  return ("gen " + std::to_string(gen) + ":").append(60 << 10, static_cast<char>('a' + (gen + part) % 26));
 }
 void setBlobs(SettingsStore& s, int gen) {
   for (int part = 0; part < kBlobs; ++part) s.setString("blob" + std::to_string(part), blobFor(gen, part));
