@@ -1,6 +1,7 @@
 // The engine's physics step against a bare Box2D world built with the same shapes, side by side
 // in one run: a pyramid of 820 boxes with 20 chains of 10 hinged links falling onto it. Also the
-// cost of delivering 1,000 contact begins. Figures are reported, never asserted.
+// cost of delivering 1,000 contact begins. Figures are reported with their goals, never asserted;
+// with --benchmark_repetitions every figure is per step over all repetitions.
 //
 //   physics_bench                      all of it
 //   physics_bench --benchmark_filter=Pyramid
@@ -11,32 +12,26 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body_2d.h"
 
+#include "bench/bench_support.h"
+
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <vector>
 
 namespace {
 
-// Thread CPU time: the machine may be busy with other work, and a step preempted half way would
-// otherwise count the other work too.
-double cpuNow() {
-  timespec ts;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-template <class F>
-double timed(F&& f) {
-  double t = cpuNow();
-  f();
-  return cpuNow() - t;
-}
+using bench::timed;
+using bench::verdict;
 
 constexpr float kStep = 0.02f;
+// Goals, as ratios to the bare Box2D step of the same world: the engine's own step, and the step
+// where every body has a component hearing its contacts (as the game's props do).
+constexpr double kStepGoal = 1.10;
+constexpr double kListenedGoal = 1.20;
 constexpr int kSteps = 300;  // six seconds: the chains fall, hit and settle
 constexpr int kRows = 40;    // 40 + 39 + ... + 1 = 820 boxes
 constexpr int kChains = 20, kLinks = 10;
@@ -182,18 +177,19 @@ struct EngineWorld {
   void frame() { engine->runFrame(kStep); }
 };
 
-double gPhases[5] = {0, 0, 0, 0, 0};  // the engine step's parts, summed (wall clock)
-
 struct Totals {
   double bare = 0, engineStep = 0, engineListened = 0, engineFrame = 0;
+  double phases[5] = {0, 0, 0, 0, 0};  // the engine step's parts (wall clock)
   int steps = 0;
-} gPyramid;
+};
+// Summed over every repetition: each run adds its time and its steps alike, so per-step figures
+// stay right however many repetitions there are.
+Totals gPyramid;
 
 void BM_PyramidAndChains(benchmark::State& state) {
   bb::log::setConsole(false);
   Scene scene = pyramidAndChains();
-  double bare = 0, step = 0, listened = 0, frame = 0;
-  int steps = 0;
+  Totals run;
   for (auto _ : state) {
     // Four runs of the same scene, each from a fresh world, stepped in turn.
     BareWorld b(scene);
@@ -211,11 +207,11 @@ void BM_PyramidAndChains(benchmark::State& state) {
           case 1: {
             te += timed([&] { e.step(); });
             const bb::PhysicsStepStats& st = e.world.lastStepStats();
-            gPhases[0] += st.syncSeconds;
-            gPhases[1] += st.solveSeconds;
-            gPhases[2] += st.writeSeconds;
-            gPhases[3] += st.snapshotSeconds;
-            gPhases[4] += st.deliverSeconds;
+            run.phases[0] += st.syncSeconds;
+            run.phases[1] += st.solveSeconds;
+            run.phases[2] += st.writeSeconds;
+            run.phases[3] += st.snapshotSeconds;
+            run.phases[4] += st.deliverSeconds;
             break;
           }
           case 2:
@@ -227,28 +223,34 @@ void BM_PyramidAndChains(benchmark::State& state) {
         }
       }
     }
-    bare += tb;
-    step += te;
-    listened += tl;
-    frame += tf;
+    run.bare += tb;
+    run.engineStep += te;
+    run.engineListened += tl;
+    run.engineFrame += tf;
     // The same world, stepped alike: the bodies should end where the bare world's do.
     float worst = 0;
     for (b2Body *x = b.world->GetBodyList(), *y = e.world.b2().GetBodyList(); x && y;
          x = x->GetNext(), y = y->GetNext())
       worst = std::max(worst, (x->GetPosition() - y->GetPosition()).Length());
     state.counters["max_divergence_m"] = worst;
-    steps += kSteps;
+    run.steps += kSteps;
     state.SetIterationTime(tb + te + tl + tf);
     benchmark::DoNotOptimize(b.world->GetBodyCount());
   }
-  gPyramid = {bare, step, listened, frame, steps};
-  state.counters["bare_us_per_step"] = bare / steps * 1e6;
-  state.counters["engine_us_per_step"] = step / steps * 1e6;
-  state.counters["listened_us_per_step"] = listened / steps * 1e6;
-  state.counters["listened_ratio"] = listened / bare;
-  state.counters["frame_us_per_step"] = frame / steps * 1e6;
-  state.counters["step_ratio"] = step / bare;
-  state.counters["frame_ratio"] = frame / bare;
+  gPyramid.bare += run.bare;
+  gPyramid.engineStep += run.engineStep;
+  gPyramid.engineListened += run.engineListened;
+  gPyramid.engineFrame += run.engineFrame;
+  for (int k = 0; k < 5; ++k) gPyramid.phases[k] += run.phases[k];
+  gPyramid.steps += run.steps;
+  const double steps = run.steps;
+  state.counters["bare_us_per_step"] = run.bare / steps * 1e6;
+  state.counters["engine_us_per_step"] = run.engineStep / steps * 1e6;
+  state.counters["listened_us_per_step"] = run.engineListened / steps * 1e6;
+  state.counters["listened_ratio"] = run.engineListened / run.bare;
+  state.counters["frame_us_per_step"] = run.engineFrame / steps * 1e6;
+  state.counters["step_ratio"] = run.engineStep / run.bare;
+  state.counters["frame_ratio"] = run.engineFrame / run.bare;
 }
 BENCHMARK(BM_PyramidAndChains)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -320,7 +322,12 @@ void BM_ThousandContactBegins(benchmark::State& state) {
     benchmark::DoNotOptimize(heard);
     state.SetIterationTime(st.deliverSeconds + st.snapshotSeconds);
   }
-  gBegins = {deliver, snapshot, bareStep, engineStep, begins, runs};
+  gBegins.deliver += deliver;
+  gBegins.snapshot += snapshot;
+  gBegins.bareStep += bareStep;
+  gBegins.engineStep += engineStep;
+  gBegins.begins += begins;
+  gBegins.runs += runs;
   state.counters["begins_per_step"] = static_cast<double>(begins) / runs;
   state.counters["deliver_us"] = deliver / runs * 1e6;
   state.counters["snapshot_us"] = snapshot / runs * 1e6;
@@ -337,28 +344,33 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (gPyramid.steps > 0) {
-    std::printf("\npyramid of 820 boxes + 20 chains of 10 hinged links, %d steps each:\n", gPyramid.steps);
-    std::printf("  bare Box2D step      %8.1f us\n", gPyramid.bare / gPyramid.steps * 1e6);
-    std::printf("  engine physics step  %8.1f us   ratio %.3f (goal <= 1.10)\n",
-                gPyramid.engineStep / gPyramid.steps * 1e6, gPyramid.engineStep / gPyramid.bare);
-    std::printf(
-        "    of which: sync %.1f, Box2D step %.1f, write-back %.1f, snapshot %.1f, delivery %.1f us\n",
-        gPhases[0] / gPyramid.steps * 1e6, gPhases[1] / gPyramid.steps * 1e6,
-        gPhases[2] / gPyramid.steps * 1e6, gPhases[3] / gPyramid.steps * 1e6,
-        gPhases[4] / gPyramid.steps * 1e6);
-    std::printf("  engine whole frame   %8.1f us   ratio %.3f\n", gPyramid.engineFrame / gPyramid.steps * 1e6,
-                gPyramid.engineFrame / gPyramid.bare);
-    std::printf("  engine step, every body listening to its contacts  %8.1f us   ratio %.3f\n",
-                gPyramid.engineListened / gPyramid.steps * 1e6, gPyramid.engineListened / gPyramid.bare);
+    const double steps = gPyramid.steps, bare = gPyramid.bare / steps * 1e6;
+    auto line = [&](const char* what, double total, double goal) {
+      const double us = total / steps * 1e6, ratio = total / gPyramid.bare;
+      if (goal > 0)
+        std::printf("  %-46s %8.1f us   ratio %.3f (goal <= %.2f) %s\n", what, us, ratio, goal, verdict(ratio <= goal));
+      else
+        std::printf("  %-46s %8.1f us   ratio %.3f (no goal: for reference)\n", what, us, ratio);
+    };
+    std::printf("\npyramid of 820 boxes + 20 chains of 10 hinged links, %d steps in all:\n", gPyramid.steps);
+    std::printf("  %-46s %8.1f us\n", "bare Box2D step", bare);
+    line("engine physics step", gPyramid.engineStep, kStepGoal);
+    std::printf("    of which: sync %.1f, Box2D step %.1f, write-back %.1f, snapshot %.1f, delivery %.1f us\n",
+                gPyramid.phases[0] / steps * 1e6, gPyramid.phases[1] / steps * 1e6, gPyramid.phases[2] / steps * 1e6,
+                gPyramid.phases[3] / steps * 1e6, gPyramid.phases[4] / steps * 1e6);
+    line("engine step, every body hearing its contacts", gPyramid.engineListened, kListenedGoal);
+    line("engine whole frame (every component's hooks)", gPyramid.engineFrame, 0);
   }
   if (gBegins.runs > 0) {
-    double per1000 = (gBegins.deliver + gBegins.snapshot) / gBegins.runs * 1e6 * 1000.0 /
-                     (static_cast<double>(gBegins.begins) / gBegins.runs);
-    std::printf("\n%.0f contact begins in one step:\n", static_cast<double>(gBegins.begins) / gBegins.runs);
-    std::printf("  snapshot %.1f us + delivery %.1f us = %.1f us per 1,000 begins (both sides told)\n",
-                gBegins.snapshot / gBegins.runs * 1e6, gBegins.deliver / gBegins.runs * 1e6, per1000);
-    std::printf("  that step: bare %.1f us, engine %.1f us\n", gBegins.bareStep / gBegins.runs * 1e6,
-                gBegins.engineStep / gBegins.runs * 1e6);
+    const double runs = gBegins.runs, begins = gBegins.begins / runs;
+    const double per1000 = (gBegins.deliver + gBegins.snapshot) / runs * 1e6 * 1000.0 / begins;
+    const double ratio = gBegins.engineStep / gBegins.bareStep;
+    std::printf("\n%.0f contact begins in one step, both sides told:\n", begins);
+    std::printf("  snapshot %.1f us + delivery %.1f us = %.1f us per 1,000 begins\n", gBegins.snapshot / runs * 1e6,
+                gBegins.deliver / runs * 1e6, per1000);
+    std::printf("  that step: bare %.1f us, engine %.1f us: ratio %.3f (goal <= %.2f) %s\n",
+                gBegins.bareStep / runs * 1e6, gBegins.engineStep / runs * 1e6, ratio, kListenedGoal,
+                verdict(ratio <= kListenedGoal));
   }
   return 0;
 }

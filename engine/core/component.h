@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace bb {
 
@@ -82,13 +83,47 @@ class Component : public Tracked {
   uint64_t seq_ = 0;        // creation order
 };
 
-// Class description: name, run priority (lower runs first), factory and fields.
+// The contact moments as bits: which ones a class overrides (ClassInfo::contactMoments), and so
+// which of its objects' contacts anyone could hear. The physics world copies out and delivers
+// only those.
+struct ContactMoments {
+  static constexpr uint8_t kCollisionEnter = 1 << 0, kCollisionStay = 1 << 1, kCollisionExit = 1 << 2,
+                           kTriggerEnter = 1 << 3, kTriggerStay = 1 << 4, kTriggerExit = 1 << 5;
+};
+
+// Class description: name, run priority (lower runs first), factory, fields, and the contact
+// moments it overrides.
 struct ClassInfo {
   std::string name;
   int priority = 0;
   std::function<std::unique_ptr<Component>()> create;
   Fields fields;
+  uint8_t contactMoments = 0;
 };
+
+namespace detail {
+// Read from the member's type: &T::onCollisionEnter names the class that last declared it, which
+// is Component itself unless T or one of its bases overrides it. An override the engine cannot
+// see (not public) counts as one.
+#define BB_CONTACT_MOMENT(moment, bit)                                                           \
+  if constexpr (requires { &T::moment; }) {                                                      \
+    if constexpr (!std::is_same_v<decltype(&T::moment), decltype(&Component::moment)>) m |= bit; \
+  } else {                                                                                       \
+    m |= bit;                                                                                    \
+  }
+template <class T>
+constexpr uint8_t contactMomentsOf() {
+  uint8_t m = 0;
+  BB_CONTACT_MOMENT(onCollisionEnter, ContactMoments::kCollisionEnter)
+  BB_CONTACT_MOMENT(onCollisionStay, ContactMoments::kCollisionStay)
+  BB_CONTACT_MOMENT(onCollisionExit, ContactMoments::kCollisionExit)
+  BB_CONTACT_MOMENT(onTriggerEnter, ContactMoments::kTriggerEnter)
+  BB_CONTACT_MOMENT(onTriggerStay, ContactMoments::kTriggerStay)
+  BB_CONTACT_MOMENT(onTriggerExit, ContactMoments::kTriggerExit)
+  return m;
+}
+#undef BB_CONTACT_MOMENT
+}  // namespace detail
 
 template <class T>
 const ClassInfo& classInfoOf() {
@@ -98,6 +133,7 @@ const ClassInfo& classInfoOf() {
     if constexpr (requires { T::kPriority; }) i->priority = T::kPriority;
     if constexpr (std::is_default_constructible_v<T>) i->create = [] { return std::make_unique<T>(); };
     if constexpr (requires(Fields& f) { T::declare(f); }) T::declare(i->fields);
+    i->contactMoments = detail::contactMomentsOf<T>();
     return i;
   }();
   return *info;

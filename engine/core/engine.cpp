@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace bb {
@@ -62,6 +63,11 @@ Engine::~Engine() {
 }
 
 Engine* Engine::current() { return gCurrent; }
+
+void Engine::contactMomentsChanged(SceneObject& o) {
+  // By index: a system may come to life while told (it then sees the object as it is).
+  for (std::size_t i = 0; i < systemOrder_.size(); ++i) systemOrder_[i]->contactMomentsChanged(o);
+}
 
 void Engine::addSystem(std::type_index type, std::unique_ptr<EngineSystem> s) {
   EngineSystem* raw = s.get();
@@ -327,9 +333,10 @@ void Engine::safePoint() {
     std::erase_if(toStart_, gone);
     for (Component* c : comps) {
       if (c->object_->destroying_) continue;
-      auto& list = c->object_->components_;
+      SceneObject& owner = *c->object_;
       c->expireRefs();
-      std::erase_if(list, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      std::erase_if(owner.components_, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+      owner.recountContactMoments();
     }
     for (SceneObject* o : objs) {
       for (auto& c : o->components_) c->expireRefs();
@@ -483,6 +490,10 @@ void Engine::dispatch(F&& f) {
 }
 
 void Engine::runFrame(float realDelta) {
+  using Clock = std::chrono::steady_clock;
+  auto seconds = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); };
+  const Clock::time_point frameStart = Clock::now();
+  FrameTimings timings;
   inFrame_ = true;
   realDelta = std::max(0.0f, realDelta);
   time_.frameCount++;
@@ -493,6 +504,7 @@ void Engine::runFrame(float realDelta) {
   runStarts();
 
   // Physics at the fixed step, as often as the frame's time asks.
+  const Clock::time_point physicsStart = Clock::now();
   accumulator_ += scaled;
   double frameStartTime = time_.time;
   while (accumulator_ + 1e-7 >= time_.fixedDeltaTime && time_.fixedDeltaTime > 0) {
@@ -506,7 +518,10 @@ void Engine::runFrame(float realDelta) {
     time_.inFixedStep = false;
     safePoint();
     runStarts();
+    ++timings.physicsSteps;
   }
+  const Clock::time_point physicsEnd = Clock::now();
+  timings.physics = seconds(physicsStart, physicsEnd);
   time_.time = frameStartTime + scaled;
   time_.deltaTime = scaled;
 
@@ -517,9 +532,14 @@ void Engine::runFrame(float realDelta) {
   resumeRoutines(false);
   runStarts();
   dispatch([](Component& c) { guarded(c, "lateUpdate", [&] { c.lateUpdate(); }); });
+  const Clock::time_point drawStart = Clock::now();
   for (EngineSystem* s : std::vector<EngineSystem*>(systemOrder_)) s->draw();
+  const Clock::time_point drawEnd = Clock::now();
   resumeRoutines(true);
+  const Clock::time_point presentStart = Clock::now();
   for (EngineSystem* s : std::vector<EngineSystem*>(systemOrder_)) s->endFrame();
+  const Clock::time_point presentEnd = Clock::now();
+  timings.draw = seconds(drawStart, drawEnd) + seconds(presentStart, presentEnd);
 
   // Delayed destruction whose time has come.
   for (auto it = delayedDestroy_.begin(); it != delayedDestroy_.end();) {
@@ -538,6 +558,9 @@ void Engine::runFrame(float realDelta) {
     performSceneLoad(index);
   }
   if (asyncLoad_) stepAsyncLoad();
+  timings.total = seconds(frameStart, Clock::now());
+  timings.logic = std::max(0.0, timings.total - timings.physics - timings.draw);
+  timings_ = timings;
 }
 
 // ---------------------------------------------------------------- scenes

@@ -41,6 +41,8 @@ class EngineSystem {
   virtual void endFrame() {}
   // An object is about to be removed (its components' onDestroy have run).
   virtual void objectRemoved(SceneObject&) {}
+  // The contact moments an object's components override changed: a component came or went.
+  virtual void contactMomentsChanged(SceneObject&) {}
 };
 
 // Where template and scene files come from (engine/assets provides one).
@@ -49,6 +51,16 @@ class TemplateSource {
   virtual ~TemplateSource() = default;
   // The prototype tree of a template path; nullptr (with the error filled in) when it fails.
   virtual const SceneObject* prototype(const std::string& path, std::string& error) = 0;
+};
+
+// Where the last frame's wall time went, measured around the frame's phases (a clock read at each
+// boundary, nothing per object). Benchmarks and reports read it.
+struct FrameTimings {
+  double physics = 0;  // the fixed steps: fixedUpdate hooks, the world step, contacts, their safe points
+  double logic = 0;    // starts, input, update, routines, lateUpdate, removal and scene changes
+  double draw = 0;     // every system's draw and endFrame (the world, the UI, presenting)
+  double total = 0;
+  int physicsSteps = 0;
 };
 
 struct SceneLoadOperation {
@@ -158,6 +170,7 @@ class Engine {
   // Runs one frame of the given real duration (seconds).
   void runFrame(float realDeltaSeconds);
   bool inFrame() const { return inFrame_; }
+  const FrameTimings& lastFrameTimings() const { return timings_; }
   void requestQuit() { quitRequested_ = true; }
   bool quitRequested() const { return quitRequested_; }
 
@@ -180,6 +193,7 @@ class Engine {
   void bringToLife(SceneObject& root);
   void registerComponent(Component& c);
   void componentActivityChanged(Component& c);
+  void contactMomentsChanged(SceneObject& o);
   void objectActivityChanged(SceneObject& o);
   void markDestroy(SceneObject& o);
   void safePoint();
@@ -196,6 +210,7 @@ class Engine {
   std::vector<const SceneObject*> sceneRootsOf(int index, bool& ok);
 
   Time time_;
+  FrameTimings timings_;
   Random random_;
   double accumulator_ = 0;
   bool inFrame_ = false;

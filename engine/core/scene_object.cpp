@@ -50,9 +50,20 @@ void SceneObject::attach(std::unique_ptr<Component> c) {
   Component& ref = *c;
   ref.object_ = this;
   components_.push_back(std::move(c));
+  const uint8_t before = contactMoments_;
+  contactMoments_ |= ref.classInfo().contactMoments;
   if (prototype_) return;
+  if (contactMoments_ != before) engine_.contactMomentsChanged(*this);
   engine_.registerComponent(ref);
   if (born_) engine_.componentActivityChanged(ref);
+}
+
+void SceneObject::recountContactMoments() {
+  uint8_t m = 0;
+  for (auto& c : components_) m |= c->classInfo().contactMoments;
+  if (m == contactMoments_) return;
+  contactMoments_ = m;
+  if (!prototype_ && !destroying_) engine_.contactMomentsChanged(*this);
 }
 
 Component& SceneObject::addComponent(const ClassInfo& cls) {

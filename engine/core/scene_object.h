@@ -4,6 +4,7 @@
 #include "engine/core/ref.h"
 #include "engine/core/transform.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -94,6 +95,9 @@ class SceneObject : public Tracked {
     return out;
   }
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  // The contact moments (ContactMoments bits) any of the components override; kept up to date as
+  // components come and go, and told to the engine's systems when it changes.
+  uint8_t contactMoments() const { return contactMoments_; }
 
   // Child by path "a/b" (nullptr when absent).
   SceneObject* find(std::string_view path) const;
@@ -131,6 +135,8 @@ class SceneObject : public Tracked {
   }
   template <class F>
   void forEachLive(F&& f);
+  // After a component went: the moments of those left.
+  void recountContactMoments();
 
   Engine& engine_;
   std::string name_;
@@ -142,6 +148,7 @@ class SceneObject : public Tracked {
   bool destroying_ = false;
   bool persistent_ = false;  // survives scene changes (roots only)
   bool born_ = false;        // in the scene with its lifecycle running (copies are born once complete)
+  uint8_t contactMoments_ = 0;
   std::size_t slot_ = 0;     // index in the engine's object list
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -37,9 +37,4 @@ void AreaEffector2D::onDisable() {
   if (world_) world_->effectorDisabled(*this);
 }
 
-// Even a component that was never enabled leaves a gap in its object's list.
-void AreaEffector2D::onDestroy() {
-  if (auto* w = engine().findSystem<PhysicsWorld>()) w->physicsComponentGone();
-}
-
 }  // namespace bb

@@ -29,7 +29,6 @@ class AreaEffector2D : public Component {
 
   void onEnable() override;
   void onDisable() override;
-  void onDestroy() override;
 
  private:
   PhysicsWorld* world_ = nullptr;

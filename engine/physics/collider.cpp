@@ -73,7 +73,7 @@ ShapeBuilder::ShapeBuilder(b2Body* body, const Collider& c, glm::vec2 relPos, fl
   // Mass is ours (see Rigidbody2D): Box2D's own recomputation would assert on far-off tiny shapes.
   def_.density = 0;
   def_.isSensor = c.isTrigger;
-  def_.userData.pointer = reinterpret_cast<uintptr_t>(&c) | (c.listens_ ? kListenedBit : 0);
+  def_.userData.pointer = fixtureDataFor(&c, c.heard_);
   density_ = c.isTrigger ? 0.0f : std::max(0.0f, finiteOr(c.density, 0.0f));
 }
 

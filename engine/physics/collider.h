@@ -88,11 +88,10 @@ class Collider : public Component {
   int layer_ = 0;              // the object's layer when last filtered
   bool multiContact_ = false;  // more than one fixture or child edge: pairs need counting
   bool attached_ = false;      // registered with a body record (even if it built no shape)
-  // Whether any component of this collider's object or its body's object can hear contact
-  // moments (anything but the physics components themselves), cached against a signature of
-  // those objects' component lists: pairs nobody hears are neither copied nor delivered.
-  std::uintptr_t listenSignature_ = 0;
-  bool listens_ = true;
+  // The contact moments (ContactMoments bits) the components of this collider's object and of its
+  // body's object override, kept up to date as components come and go: pairs nobody hears in a
+  // moment are neither copied nor delivered for it.
+  uint8_t heard_ = 0;
   // Where the shape was built from: scale of this object, and for a collider below its body's
   // object, its pose in the body frame.
   glm::vec2 builtScale_{1, 1};

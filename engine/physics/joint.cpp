@@ -43,11 +43,6 @@ void Joint::onDisable() {
   if (world_) world_->jointDisabled(*this);
 }
 
-// Even a component that was never enabled leaves a gap in its object's list.
-void Joint::onDestroy() {
-  if (auto* w = engine().findSystem<PhysicsWorld>()) w->physicsComponentGone();
-}
-
 float Joint::stepSeconds() const {
   float h = world_ ? world_->lastStepSeconds() : 0.02f;
   return h > 0 ? h : 0.02f;

@@ -83,7 +83,6 @@ class Joint : public Component {
 
   void onEnable() override;
   void onDisable() override;
-  void onDestroy() override;
 
  protected:
   // Creates the Box2D joint for this frame; may update auto-configured fields.

@@ -7,7 +7,6 @@
 #include "engine/physics/rigid_body_2d.h"
 
 #include <algorithm>
-#include <typeinfo>
 
 namespace bb {
 
@@ -19,46 +18,34 @@ using detail::toGlm;
 namespace {
 enum Kind { kEnter = 0, kStay = 1, kExit = 2 };
 
-// The physics components take no contact moments themselves. Exact classes only: a game class
-// derived from one of them may well listen.
-bool isPhysicsClass(const Component& c) {
-  static const std::type_info* const kTypes[] = {
-      &typeid(Rigidbody2D),       &typeid(BoxCollider2D),     &typeid(CircleCollider2D),
-      &typeid(CapsuleCollider2D), &typeid(PolygonCollider2D), &typeid(EdgeCollider2D),
-      &typeid(ChainCollider2D),   &typeid(HingeJoint2D),      &typeid(SpringJoint2D),
-      &typeid(DistanceJoint2D),   &typeid(WheelJoint2D),      &typeid(FixedJoint2D),
-      &typeid(RelativeJoint2D),   &typeid(TargetJoint2D),     &typeid(AreaEffector2D)};
-  const std::type_info& t = typeid(c);
-  for (const std::type_info* k : kTypes)
-    if (*k == t) return true;
-  return false;
-}
-
-bool hasListener(const SceneObject& o) {
-  for (const auto& c : o.components())
-    if (!isPhysicsClass(*c)) return true;
-  return false;
-}
+using Moments = ContactMoments;
 
 }  // namespace
 
-// Whether a collider's pairs can be heard, cached against what can change it: an addition to
-// either object changes its component count; a removal that leaves the count unchanged needs an
-// addition too, and a collider that listens to nobody has only physics components around it, so
-// that removal was a physics component's, which bumps the world's listener epoch.
-bool PhysicsWorld::listens(Collider& c) {
+bool PhysicsWorld::heardIn(const Collider* a, const Collider* b, uint8_t moment) {
+  return ((a->heard_ | b->heard_) & moment) != 0;
+}
+
+void PhysicsWorld::refreshHeard(Collider& c) {
   const SceneObject& o = c.object();
   const SceneObject* bo = c.record_ ? c.record_->object : &o;
-  std::uintptr_t sig = o.components().size() * 0x9E3779B1u +
-                       (bo != &o ? bo->components().size() * 0x85EBCA77u : 0) +
-                       reinterpret_cast<std::uintptr_t>(bo) + (s_->listenEpoch << 48);
-  if (sig != c.listenSignature_) {
-    c.listenSignature_ = sig;
-    c.listens_ = hasListener(o) || (bo != &o && hasListener(*bo));
-    auto data = reinterpret_cast<std::uintptr_t>(&c) | (c.listens_ ? detail::kListenedBit : 0);
-    for (b2Fixture* f : c.fixtures_) f->GetUserData().pointer = data;
-  }
-  return c.listens_;
+  c.heard_ = static_cast<uint8_t>(o.contactMoments() | (bo != &o ? bo->contactMoments() : 0));
+  const std::uintptr_t data = detail::fixtureDataFor(&c, c.heard_);
+  for (b2Fixture* f : c.fixtures_) f->GetUserData().pointer = data;
+}
+
+// Only what the change reaches: the object's own colliders, and those of its body (which deliver
+// to the body's object too).
+void PhysicsWorld::contactMomentsChanged(SceneObject& o) {
+  for (Collider* c : o.getComponents<Collider>())
+    if (c->attached_) refreshHeard(*c);
+  const detail::BodyRecord* r = nullptr;
+  if (Rigidbody2D* rb = o.getComponent<Rigidbody2D>()) r = rb->record_;
+  if (!r)
+    if (auto it = s_->staticBodies.find(&o); it != s_->staticBodies.end()) r = it->second;
+  if (r && r->object == &o)
+    for (Collider* c : r->colliders)
+      if (&c->object() != &o) refreshHeard(*c);
 }
 
 // ---------------------------------------------------------------- callbacks
@@ -142,7 +129,7 @@ void PhysicsWorld::Callbacks::EndContact(b2Contact* c) {
   b2Vec2 rel = fb->GetBody()->GetLinearVelocity() - fa->GetBody()->GetLinearVelocity();
   if (s.rebuilding == a || s.rebuilding == b)
     s.suspended.push_back({w_.eventOf(a, b, toGlm(rel)), false});
-  else
+  else if (heardIn(a, b, Moments::kCollisionExit))
     s.exits.push_back(w_.eventOf(a, b, toGlm(rel)));
 }
 
@@ -154,7 +141,8 @@ void PhysicsWorld::Callbacks::PreSolve(b2Contact*, const b2Manifold*) {
 
 void PhysicsWorld::Callbacks::PostSolve(b2Contact* c, const b2ContactImpulse* impulse) {
   detail::WorldState& s = *w_.s_;
-  if (!detail::listened(c->GetFixtureA()) && !detail::listened(c->GetFixtureB())) {
+  const std::uintptr_t keep = detail::keepBits(c->GetFixtureA()) | detail::keepBits(c->GetFixtureB());
+  if (!keep) {
     s.sawPostSolve = true;  // still marks the end of the contact updates (see PreSolve)
     return;
   }
@@ -173,7 +161,7 @@ void PhysicsWorld::Callbacks::PostSolve(b2Contact* c, const b2ContactImpulse* im
     s.toiImpulses.push_back({c, static_cast<uint32_t>(s.toiImpulses.size()), *impulse});
   } else {
     s.sawPostSolve = true;
-    s.solved.push_back(c);
+    if (keep & detail::kKeepSolvedBit) s.solved.push_back(c);
   }
 }
 
@@ -278,7 +266,7 @@ void PhysicsWorld::snapshotContacts(bool stepped) {
     b2Contact* c = br.contact;
     Collider* a = colliderOf(c->GetFixtureA());
     Collider* b = colliderOf(c->GetFixtureB());
-    if (!a->listens_ && !b->listens_) continue;
+    if (!heardIn(a, b, Moments::kCollisionEnter)) continue;
     PairEvent e = eventOf(a, b, br.relVel);
     e.first = static_cast<uint32_t>(s.points.size());
     appendPoints(c, false);
@@ -295,7 +283,7 @@ void PhysicsWorld::snapshotContacts(bool stepped) {
     if (!s.beginSorted.empty() && std::binary_search(s.beginSorted.begin(), s.beginSorted.end(), c)) continue;
     Collider* a = colliderOf(c->GetFixtureA());
     Collider* b = colliderOf(c->GetFixtureB());
-    if (!a || !b || (!a->listens_ && !b->listens_)) continue;
+    if (!a || !b || !heardIn(a, b, Moments::kCollisionStay)) continue;
     if (a->multiContact_ || b->multiContact_) {
       auto it = s.multiCounts.find(PairKey(a, b));
       if (it == s.multiCounts.end()) continue;
@@ -339,7 +327,7 @@ void PhysicsWorld::snapshotContacts(bool stepped) {
   }
   if (stepped)
     for (const detail::TriggerPair& tp : s.triggers)
-      if (tp.enteredStep != s.stepIndex && (listens(*tp.trigger) || listens(*tp.other)))
+      if (tp.enteredStep != s.stepIndex && heardIn(tp.trigger, tp.other, Moments::kTriggerStay))
         s.triggerStays.push_back(eventOf(tp.trigger, tp.other, {0, 0}));
 }
 
@@ -371,12 +359,25 @@ void PhysicsWorld::sendCollision(const PairEvent& e, int kind) {
       col.contacts.push_back({p.point, -sign * p.normal, p.normalImpulse, p.tangentImpulse, other, self});
     }
   };
-  fill(e.a, e.b, e.bodyA, e.bodyB, 1.0f);
-  send(&e.a->object());
-  if (e.bodyObjectA && e.bodyObjectA != &e.a->object()) send(e.bodyObjectA);
-  fill(e.b, e.a, e.bodyB, e.bodyA, -1.0f);
-  send(&e.b->object());
-  if (e.bodyObjectB && e.bodyObjectB != &e.b->object()) send(e.bodyObjectB);
+  // A side where nobody overrides the moment is not even filled in.
+  const uint8_t moment = kind == kEnter  ? Moments::kCollisionEnter
+                         : kind == kStay ? Moments::kCollisionStay
+                                         : Moments::kCollisionExit;
+  auto hears = [moment](const SceneObject* o) { return o && (o->contactMoments() & moment); };
+  SceneObject* oa = &e.a->object();
+  SceneObject* ba = e.bodyObjectA != oa ? e.bodyObjectA : nullptr;
+  if (hears(oa) || hears(ba)) {
+    fill(e.a, e.b, e.bodyA, e.bodyB, 1.0f);
+    send(oa);
+    if (ba) send(ba);
+  }
+  SceneObject* ob = &e.b->object();
+  SceneObject* bb = e.bodyObjectB != ob ? e.bodyObjectB : nullptr;
+  if (hears(ob) || hears(bb)) {
+    fill(e.b, e.a, e.bodyB, e.bodyA, -1.0f);
+    send(ob);
+    if (bb) send(bb);
+  }
 }
 
 void PhysicsWorld::sendTrigger(const PairEvent& e, int kind) {

@@ -2,6 +2,7 @@
 // Shared inside engine/physics only: the records that tie Box2D objects to components, the
 // per-step buffers of the contact delivery, and the shape builder colliders use. Not part of the
 // public contract; game code includes the component and world headers.
+#include "engine/core/component.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics_types.h"
 
@@ -40,17 +41,24 @@ inline glm::vec2 rotate(glm::vec2 v, float degrees) {
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }
 
-// A fixture's user data is its Collider; the lowest bit (free: colliders are aligned) says
-// whether anyone listens to that collider's contacts, so the solver callbacks can tell without
-// touching the collider. Box2D 2.4.1 offers user data only through non-const accessors.
-constexpr std::uintptr_t kListenedBit = 1;
+// A fixture's user data is its Collider; the two lowest bits (free: colliders are aligned) say
+// what the solver callbacks must keep of its contacts, so they can tell without touching the
+// collider: the solved contacts (someone hears stays) and the impulses of the time-of-impact
+// sub-steps (someone hears enters or stays, which carry impulses). Box2D 2.4.1 offers user data
+// only through non-const accessors.
+constexpr std::uintptr_t kKeepSolvedBit = 1, kKeepImpulsesBit = 2, kKeepBits = 3;
 inline std::uintptr_t fixtureData(const b2Fixture* f) {
   return const_cast<b2Fixture*>(f)->GetUserData().pointer;
 }
-inline Collider* colliderOf(const b2Fixture* f) {
-  return reinterpret_cast<Collider*>(fixtureData(f) & ~kListenedBit);
+inline Collider* colliderOf(const b2Fixture* f) { return reinterpret_cast<Collider*>(fixtureData(f) & ~kKeepBits); }
+inline std::uintptr_t keepBits(const b2Fixture* f) { return fixtureData(f) & kKeepBits; }
+// The user data for a fixture of a collider whose pairs can be heard in these moments.
+inline std::uintptr_t fixtureDataFor(const Collider* c, uint8_t heard) {
+  std::uintptr_t bits = 0;
+  if (heard & ContactMoments::kCollisionStay) bits |= kKeepSolvedBit | kKeepImpulsesBit;
+  if (heard & ContactMoments::kCollisionEnter) bits |= kKeepImpulsesBit;
+  return reinterpret_cast<std::uintptr_t>(c) | bits;
 }
-inline bool listened(const b2Fixture* f) { return (fixtureData(f) & kListenedBit) != 0; }
 
 // One Box2D body and what it belongs to. b2Body::GetUserData().pointer points here.
 struct BodyRecord {
@@ -188,7 +196,6 @@ struct WorldState {
   std::vector<BodyRecord*> moving;          // bodies moving by request in this step
   std::vector<Collider*> scratchColliders;  // colliders to rebuild this step
   uint64_t effectorPass = 0;
-  uint64_t listenEpoch = 0;  // bumped whenever a physics component goes (see PhysicsWorld::listens)
   bool delivering = false;
   bool deferFlush = false;
   uint64_t stepIndex = 0;

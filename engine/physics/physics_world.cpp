@@ -57,18 +57,24 @@ bool staysActive(const Component& c) { return c.isActiveAndEnabled() && chainAct
 
 // The per-step passes over the bodies are bound by memory: records, components and objects live
 // in separate allocations. Ask for the ones a few bodies ahead while working on this one.
+// Only the lines the passes read: the body's fields, the object's transform (with the layer just
+// before it), the Box2D body, and the first collider's fields and build record.
 void prefetchRecord(const std::vector<BodyRecord*>& bodies, std::size_t far, std::size_t near) {
   if (far < bodies.size()) __builtin_prefetch(bodies[far]);
   if (near >= bodies.size()) return;
   const BodyRecord* r = bodies[near];
-  if (r->rigidbody) __builtin_prefetch(&r->rigidbody->bodyType);
-  const char* o = reinterpret_cast<const char*>(r->object);
-  for (std::size_t at = 0; at < sizeof(SceneObject); at += 64) __builtin_prefetch(o + at);
+  if (r->rigidbody) {
+    const char* rb = reinterpret_cast<const char*>(&r->rigidbody->bodyType);
+    __builtin_prefetch(rb);
+    __builtin_prefetch(rb + 64);
+  }
+  const char* t = reinterpret_cast<const char*>(&r->object->transform());
+  __builtin_prefetch(t);
+  __builtin_prefetch(t + 64);
   __builtin_prefetch(r->body);
   if (!r->colliders.empty()) {
-    const Collider* c = r->colliders.front();
-    __builtin_prefetch(&c->isTrigger);
-    __builtin_prefetch(reinterpret_cast<const char*>(&c->isTrigger) + 64);
+    const char* c = reinterpret_cast<const char*>(&r->colliders.front()->isTrigger);
+    for (int at = 0; at < 192; at += 64) __builtin_prefetch(c + at);
   }
 }
 
@@ -261,7 +267,6 @@ void PhysicsWorld::bodyEnabled(Rigidbody2D& rb) {
 }
 
 void PhysicsWorld::bodyDisabled(Rigidbody2D& rb) {
-  physicsComponentGone();
   BodyRecord* r = rb.record_;
   if (!r) return;
   // Kept for when the body comes back (an object deactivated and activated again goes on).
@@ -458,16 +463,12 @@ void PhysicsWorld::colliderEnabled(Collider& c) {
   flushOutOfStep();
 }
 
-void PhysicsWorld::physicsComponentGone() { ++s_->listenEpoch; }
-
 void PhysicsWorld::colliderDisabled(Collider& c) {
-  physicsComponentGone();
   detachCollider(c, false);
   flushOutOfStep();
 }
 
 void PhysicsWorld::colliderDestroyed(Collider& c) {
-  physicsComponentGone();
   detachCollider(c, false);
   for (auto it = s_->ignored.begin(); it != s_->ignored.end();)
     it = (it->a == &c || it->b == &c) ? s_->ignored.erase(it) : std::next(it);
@@ -516,7 +517,7 @@ void PhysicsWorld::attachCollider(Collider& c) {
   c.massCenter_ = b.massCenter();
   c.massInertia_ = b.inertia();
   applyMass(*r);
-  listens(c);
+  refreshHeard(c);
   if (r->body->GetType() != b2_staticBody) r->body->SetAwake(true);
 }
 
@@ -564,7 +565,6 @@ void PhysicsWorld::jointEnabled(Joint& j) {
 }
 
 void PhysicsWorld::jointDisabled(Joint& j) {
-  physicsComponentGone();
   destroyB2Joint(j);
   if (j.registered_) {
     j.registered_ = false;
@@ -649,10 +649,7 @@ void PhysicsWorld::effectorEnabled(AreaEffector2D& e) {
     s_->effectors.push_back(&e);
 }
 
-void PhysicsWorld::effectorDisabled(AreaEffector2D& e) {
-  physicsComponentGone();
-  std::erase(s_->effectors, &e);
-}
+void PhysicsWorld::effectorDisabled(AreaEffector2D& e) { std::erase(s_->effectors, &e); }
 
 // ---------------------------------------------------------------- the step
 
@@ -793,7 +790,6 @@ void PhysicsWorld::syncRecords() {
         c->applied_.bounciness = c->bounciness;
       }
       if (co.layer() != c->layer_) refilter(*c);
-      listens(*c);  // refreshed here, where the object is at hand, for this step's snapshot
     }
   }
   if (reordered)
@@ -962,8 +958,11 @@ void PhysicsWorld::writeBack() {
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     prefetchRecord(bodies, i + 8, i + 4);
     BodyRecord* r = bodies[i];
-    r->force.SetZero();
-    r->torque = 0;
+    // Read before written: most bodies had no force, and a line left clean costs nothing to keep.
+    if (r->force.x != 0 || r->force.y != 0 || r->torque != 0) {
+      r->force.SetZero();
+      r->torque = 0;
+    }
     if (!r->rigidbody) continue;
     b2Body* b = r->body;
     bool awake = b->IsAwake();

@@ -20,8 +20,9 @@
 // their exits immediately (or at the end of the current delivery when it happens inside one).
 // Rebuilding a collider (a resize, a flip) does not part a pair that still touches after it.
 // Stays are delivered each step for touching pairs with an awake body; trigger stays each step
-// for every overlapping pair. Pairs where no component on either side could hear them (only
-// physics components on both objects) are not copied out or delivered at all.
+// for every overlapping pair. A pair is copied out and delivered in a moment only when a
+// component on either side overrides that moment (ClassInfo::contactMoments): a resting pile of
+// props that hear their impacts costs no stays; a sprite renderer hears nothing.
 //
 // Manual stepping: simulate(seconds) called outside a frame steps at once (the whole sequence
 // above, with that step length); called inside a frame it is queued and performed at the next
@@ -68,6 +69,7 @@ class PhysicsWorld : public EngineSystem {
 
   int order() const override { return -100; }  // before other systems' fixed steps
   void fixedStep(float dt) override;
+  void contactMomentsChanged(SceneObject& o) override;
 
   Engine& engine() const { return engine_; }
   b2World& b2() const { return *world_; }
@@ -196,9 +198,10 @@ class PhysicsWorld : public EngineSystem {
   glm::vec2 appendPoints(b2Contact* c, bool flip);
   void sendCollision(const detail::PairEvent& e, int kind);
   void sendTrigger(const detail::PairEvent& e, int kind);
-  bool listens(Collider& c);
-  // A physics component left: cached listener answers are looked at again.
-  void physicsComponentGone();
+  // The moments the collider's pairs can be heard in, from its object's and its body's object's.
+  void refreshHeard(Collider& c);
+  // Whether a component on either side of the pair overrides the moment.
+  static bool heardIn(const Collider* a, const Collider* b, uint8_t moment);
   void deliver();
   // Delivers exits produced outside a step (a collider or body removed) unless a delivery or
   // the step's own preparation is running, which will deliver them.

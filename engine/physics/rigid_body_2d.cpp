@@ -55,11 +55,6 @@ void Rigidbody2D::onDisable() {
   if (world_) world_->bodyDisabled(*this);
 }
 
-// Even a component that was never enabled leaves a gap in its object's list.
-void Rigidbody2D::onDestroy() {
-  if (auto* w = engine().findSystem<PhysicsWorld>()) w->physicsComponentGone();
-}
-
 b2Body* Rigidbody2D::b2() const { return record_ ? record_->body : nullptr; }
 
 const std::vector<Collider*>& Rigidbody2D::attachedColliders() const {

@@ -115,7 +115,6 @@ class Rigidbody2D : public Component {
 
   void onEnable() override;
   void onDisable() override;
-  void onDestroy() override;
 
  private:
   friend class PhysicsWorld;

@@ -55,6 +55,7 @@ void OffscreenTarget::close() {
 bool OffscreenTarget::attachTo(Renderer& renderer) {
   if (!renderer_ && !open(renderer.width(), renderer.height())) return false;
   renderer.attach(renderer_, width_, height_);
+  renderer.setSoftwareSurface(surface_);
   renderer.setPresent(false);
   attached_ = &renderer;
   attachedAlive_ = renderer.lifeToken();

@@ -31,6 +31,7 @@ Renderer::~Renderer() {
 void Renderer::attach(SDL_Renderer* renderer, int width, int height) {
   if (sdl_ && sdl_ != renderer) Texture::releaseAll(sdl_);
   sdl_ = renderer;
+  surface_ = nullptr;
   frameKept_ = false;
   lastFrame_ = {};
   resize(width, height);
@@ -111,6 +112,9 @@ void Renderer::draw() {
   }
   if (drawPhysics_) drawPhysics(list_);
   list_.flush();
+  // SDL may hold drawing commands back and run them with whatever is drawn next; running them
+  // here keeps the world's cost in the world's draw, not in the UI's that follows.
+  SDL_RenderFlush(sdl_);
   stats_.drawCalls = list_.drawCalls();
   stats_.triangles = list_.triangleCount();
 }

@@ -19,6 +19,7 @@
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Surface;
 
 namespace bb {
 
@@ -41,6 +42,11 @@ class Renderer : public EngineSystem {
   void resize(int width, int height);
 
   SDL_Renderer* sdl() const { return sdl_; }
+  // The surface a software renderer draws into, when the attacher says which (an off-screen
+  // target does): the UI fills flat rectangles there itself, faster than SDL's general blender.
+  // Cleared by every attach.
+  void setSoftwareSurface(SDL_Surface* surface) { surface_ = surface; }
+  SDL_Surface* softwareSurface() const { return surface_; }
   int width() const { return width_; }
   int height() const { return height_; }
 
@@ -89,6 +95,7 @@ class Renderer : public EngineSystem {
 
   Engine& engine_;
   SDL_Renderer* sdl_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
   int width_ = 1280;
   int height_ = 720;
   bool present_ = true;

@@ -9,6 +9,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace bb {
@@ -177,6 +178,58 @@ SpriteSlicer::Shape SpriteSlicer::shapeOf(const SceneObject& target) {
   if (!anyCollider)
     for (auto& [index, pr] : pieceRenderers) s.parts.push_back(slicer::makePart(pr->points, pr->uvs, index));
   return s;
+}
+
+namespace {
+bool cuttable(const SceneObject& o) { return !o.isPrototype() && !o.isDestroying() && o.activeInHierarchy(); }
+}  // namespace
+
+bool SpriteSlicer::schedule(SceneObject& target, std::function<void()> cut) {
+  if (!cuttable(target) || !cut) return false;
+  for (const Waiting& w : waiting_)
+    if (w.target.address() == &target && w.target) return true;  // already waiting: the first request wins
+  if (waiting_.empty() && !running_ && budgetLeft()) {
+    run(cut);
+    return true;
+  }
+  waiting_.push_back({Ref<SceneObject>(&target), std::move(cut)});
+  return true;
+}
+
+void SpriteSlicer::runWaiting() {
+  if (running_) return;
+  running_ = true;
+  while (!waiting_.empty() && budgetLeft()) {
+    Waiting w = std::move(waiting_.front());
+    waiting_.pop_front();
+    SceneObject* o = w.target.get();
+    if (!o || !cuttable(*o)) continue;  // gone before its turn: nothing to cut, no budget spent
+    run(w.cut);
+  }
+  running_ = false;
+}
+
+void SpriteSlicer::run(std::function<void()>& cut) {
+  const auto start = std::chrono::steady_clock::now();
+  ++cutsThisFrame_;
+  cut();
+  secondsThisFrame_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void SpriteSlicer::update() { runWaiting(); }
+
+void SpriteSlicer::countFrame() {
+  const uint64_t frame = engine_.time().frameCount;
+  if (frame == countedFrame_) return;
+  countedFrame_ = frame;
+  cutsThisFrame_ = 0;
+  secondsThisFrame_ = 0;
+}
+
+void SpriteSlicer::endFrame() {
+  countFrame();
+  lastFrameCuts_ = cutsThisFrame_;
+  lastFrameSeconds_ = secondsThisFrame_;
 }
 
 std::vector<ConvexPart> SpriteSlicer::partsOf(const SceneObject& target) { return shapeOf(target).parts; }

@@ -3,8 +3,8 @@
 //
 // What is cut is the object's solid shape: the opaque pixels of its SpriteRenderer traced into
 // convex parts (see sprite_outline.h), or, for a piece of an earlier cut, the polygons of its
-// PolygonCollider2Ds (its PolygonPieceRenderers' own polygons when it has none). Every cut splits the parts it runs right through; parts that still
-// touch along an edge no cut made stay together as one piece.
+// PolygonCollider2Ds (its PolygonPieceRenderers' own polygons when it has none). Every cut splits the parts it runs
+// right through; parts that still touch along an edge no cut made stay together as one piece.
 //
 // Each piece is a new scene object beside the cut one (same parent, layer, tag, rotation and
 // scale, placed at the piece's centre) carrying:
@@ -29,6 +29,14 @@
 // its pieces never fight it) and destroyed; its children go with it. A call that cuts nothing
 // (the segment misses or does not run right through, or the object has nothing to cut, or it is
 // already being destroyed) changes nothing and returns no result.
+//
+// Breaks spread over frames: the game asks for its cuts through schedule() rather than cutting at
+// once, so that hundreds of objects breaking in one step do not all pay in one frame. Each frame
+// cuts at most settings.cutsPerFrame objects: a request made while that frame's budget lasts and
+// nothing waits is cut at once; the others wait, in the order asked, and are cut in the following
+// frames (in the slicer's update). A waiting object stays as it is, in the world, until its turn;
+// asking again for an object that already waits changes nothing (the first request wins); an
+// object destroyed or deactivated before its turn is dropped with its request.
 #include "engine/core/engine.h"
 #include "engine/core/ref.h"
 #include "engine/render/sprite.h"
@@ -37,6 +45,10 @@
 
 #include <glm/vec2.hpp>
 
+#include <algorithm>
+#include <cstddef>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +65,8 @@ struct SlicerSettings {
   slicer::OutlineOptions outline;
   // World units: a part thinner than this could not become a physics shape.
   float minPartThickness = 0.004f;
+  // Objects cut in one frame through schedule() (at least one).
+  int cutsPerFrame = 12;
 };
 
 class SpriteSlicer : public EngineSystem {
@@ -65,6 +79,21 @@ class SpriteSlicer : public EngineSystem {
   // Cuts the object along `cuts` random lines through it, then pushes every piece away from the
   // object's centre with `force` (newtons, over the next physics step).
   std::vector<SliceResult> explode(SceneObject& target, int cuts, float force);
+
+  // ---- cuts spread over frames (see the header comment) ----
+  // Runs `cut` for the target within the frame budget: now, or in a later frame while the target
+  // is still alive and active. `cut` does the cutting (with slice() or explode()) and hands out
+  // the pieces. False (and `cut` dropped) when the target cannot be cut: a prototype, inactive or
+  // being destroyed.
+  bool schedule(SceneObject& target, std::function<void()> cut);
+  // Objects waiting for their turn.
+  std::size_t pendingCuts() const { return waiting_.size(); }
+  // Scheduled cuts made in the last whole frame, and the seconds they took.
+  int lastFrameCuts() const { return lastFrameCuts_; }
+  double lastFrameCutSeconds() const { return lastFrameSeconds_; }
+
+  void update() override;
+  void endFrame() override;
 
   // Whether slice() along this segment would part the object (nothing is changed).
   bool wouldSlice(const SceneObject& target, glm::vec2 from, glm::vec2 to);
@@ -99,8 +128,28 @@ class SpriteSlicer : public EngineSystem {
     int minPixels = 0;
     slicer::SpriteOutline outline;
   };
+  struct Waiting {
+    Ref<SceneObject> target;
+    std::function<void()> cut;
+  };
+  // Starts the count again when a new frame has begun (cuts made between frames count with the
+  // frame before).
+  void countFrame();
+  bool budgetLeft() {
+    countFrame();
+    return cutsThisFrame_ < std::max(1, settings.cutsPerFrame);
+  }
+  void runWaiting();
+  void run(std::function<void()>& cut);
+
   Engine& engine_;
   std::unordered_map<const Sprite*, CachedOutline> outlines_;
+  std::deque<Waiting> waiting_;
+  int cutsThisFrame_ = 0;
+  int lastFrameCuts_ = 0;
+  uint64_t countedFrame_ = 0;
+  double secondsThisFrame_ = 0, lastFrameSeconds_ = 0;
+  bool running_ = false;  // inside runWaiting: new requests queue behind the ones being cut
 };
 
 }  // namespace bb

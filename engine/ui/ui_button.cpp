@@ -54,12 +54,11 @@ void UiButton::draw(UiDrawContext& ctx) {
   UiRect r = rect();
   if (down) r = r.offset({0, -ctx.px(drop * 0.6f)});
   if (body.a > 0) {
-    if (shadow) ctx.shadow(r, cornerRadius, down ? drop * 0.4f : drop);
-    ctx.rect(r, body, cornerRadius);
+    // The gloss lies inside the border band, so drawing it after the border looks the same.
+    ctx.panel(r, body, cornerRadius, shadow ? (down ? drop * 0.4f : drop) : 0, ui_style::darker(body, 0.6f), 3);
     // A soft highlight on the upper half gives the body some volume.
     UiRect gloss{{r.min.x + ctx.px(4), r.center().y}, {r.max.x - ctx.px(4), r.max.y - ctx.px(4)}};
     ctx.rect(gloss, Color{1, 1, 1, 0.14f * body.a}, cornerRadius - 4, ImDrawFlags_RoundCornersTop);
-    ctx.border(r, ui_style::darker(body, 0.6f), cornerRadius, 3);
   }
   UiRect inner = r.inset(ctx.px(14), ctx.px(8));
   Color labelTint = labelColor;

@@ -1,5 +1,7 @@
 #include "engine/ui/ui_canvas.h"
 
+#include "engine/ui/ui_system.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -18,6 +20,14 @@ float UiCanvas::scaleFor(glm::vec2 screen) const {
   const float lh = std::log2(screen.y / referenceResolution.y);
   const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
   return std::exp2(lw + (lh - lw) * m);
+}
+
+void UiCanvas::onCreate() { order_ = engine().system<UiSystem>().nextCanvasOrder(); }
+
+void UiCanvas::onEnable() { engine().system<UiSystem>().addCanvas(*this); }
+
+void UiCanvas::onDisable() {
+  if (UiSystem* ui = engine().findSystem<UiSystem>()) ui->removeCanvas(*this);
 }
 
 void UiCanvasGroup::declare(Fields& f) {

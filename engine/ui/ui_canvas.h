@@ -27,6 +27,16 @@ class UiCanvas : public Component {
 
   // Screen pixels per reference pixel on a screen of this size.
   float scaleFor(glm::vec2 screenSize) const;
+
+  // The UI finds its canvases from these, not by searching every component of the scene.
+  void onCreate() override;
+  void onEnable() override;
+  void onDisable() override;
+  // Canvases of equal sortOrder draw in the order they were made.
+  uint64_t creationOrder() const { return order_; }
+
+ private:
+  uint64_t order_ = 0;
 };
 
 class UiCanvasGroup : public Component {

@@ -1,5 +1,7 @@
 #include "engine/ui/ui_draw.h"
 
+#include "engine/ui/ui_box.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -44,6 +46,16 @@ std::vector<Line> layoutLines(const ImFont* font, float pixels, std::string_view
   return lines;
 }
 
+// The band border() strokes, as a box layer. Dear ImGui strokes a rectangle's outline half a
+// pixel inside it; a whole-pixel width comes from its baked line texture as the full width plus
+// a pixel of soft edge on each side (a band a pixel wider, from the rectangle's edge), other
+// widths fade within their width (a band as wide, from half a pixel in).
+BoxLayer borderLayer(float radiusPixels, float thicknessPixels, ImU32 color) {
+  const bool whole = std::abs(thicknessPixels - std::round(thicknessPixels)) < 1e-4f && thicknessPixels < 63;
+  if (whole) return BoxLayer{0, 0, 0, 0, radiusPixels + 0.5f, ImDrawFlags_RoundCornersAll, thicknessPixels + 1.5f, color};
+  return BoxLayer{0.5f, 0.5f, -0.5f, -0.5f, radiusPixels, ImDrawFlags_RoundCornersAll, thicknessPixels, color};
+}
+
 }  // namespace
 
 ImU32 UiDrawContext::color(const Color& c, float extraAlpha) const {
@@ -52,7 +64,42 @@ ImU32 UiDrawContext::color(const Color& c, float extraAlpha) const {
 
 void UiDrawContext::rect(const UiRect& r, const Color& c, float radius, ImDrawFlags corners) const {
   if (dryRun() || c.a <= 0 || r.empty()) return;
+  if (boxes && radius > 0) {
+    BoxLayer body;
+    body.radius = px(radius);
+    body.corners = corners ? corners : ImDrawFlags_RoundCornersAll;
+    body.color = color(c);
+    if (boxes->draw(*list, renderer, imMin(r), imMax(r), &body, 1)) return;
+  }
   list->AddRectFilled(imMin(r), imMax(r), color(c), px(radius), corners);
+}
+
+void UiDrawContext::panel(const UiRect& r, const Color& fill, float radius, float shadowOffset,
+                          const Color& borderColor, float borderThickness) const {
+  if (dryRun() || r.empty()) return;
+  const bool hasShadow = shadowOffset > 0 && ui_style::kShadow.a > 0;
+  const bool hasBorder = borderColor.a > 0 && borderThickness > 0;
+  if (boxes) {
+    // The same layers shadow(), rect() and border() draw, in ImGui's y-down pixels.
+    BoxLayer layers[4];
+    int n = 0;
+    if (hasShadow) {
+      const float o = px(shadowOffset), e = o * 0.35f;
+      layers[n++] = BoxLayer{-e, o - e, e, o + e, px(radius) + e, ImDrawFlags_RoundCornersAll, 0,
+                             color(ui_style::kShadow, 0.45f)};
+      layers[n++] = BoxLayer{0, o, 0, o, px(radius), ImDrawFlags_RoundCornersAll, 0, color(ui_style::kShadow),
+                             px(radius) <= 0};
+    }
+    if (fill.a > 0)
+      layers[n++] = BoxLayer{0, 0, 0, 0, px(radius), ImDrawFlags_RoundCornersAll, 0, color(fill), px(radius) <= 0};
+    if (hasBorder) layers[n++] = borderLayer(px(radius), std::max(1.0f, px(borderThickness)), color(borderColor));
+    if (n == 0 || boxes->draw(*list, renderer, imMin(r), imMax(r), layers, n)) return;
+  }
+  if (hasShadow) shadow(r, radius, shadowOffset);
+  UiDrawContext plain = *this;
+  plain.boxes = nullptr;
+  plain.rect(r, fill, radius);
+  if (hasBorder) border(r, borderColor, radius, borderThickness);
 }
 
 void UiDrawContext::border(const UiRect& r, const Color& c, float radius, float thickness) const {

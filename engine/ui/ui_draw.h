@@ -22,6 +22,7 @@ struct SDL_Renderer;
 
 namespace bb {
 
+class UiBoxPainter;
 class UiSystem;
 
 struct TextStyle {
@@ -41,6 +42,7 @@ struct UiDrawContext {
   ImDrawList* list = nullptr;  // nullptr in the measuring pass
   SDL_Renderer* renderer = nullptr;
   UiFonts* fonts = nullptr;
+  UiBoxPainter* boxes = nullptr;  // draws rounded boxes in one pass when set (needs a renderer)
   float screenHeight = 0;
   float scale = 1;        // screen pixels per reference pixel of the element being drawn
   float alpha = 1;        // canvas-group alpha of the element being drawn
@@ -58,6 +60,11 @@ struct UiDrawContext {
   void border(const UiRect& r, const Color& c, float radius, float thickness) const;
   void shadow(const UiRect& r, float radius, float offset = ui_style::kShadowOffset,
               const Color& c = ui_style::kShadow) const;
+  // The HUD's panel: the drop shadow (offset 0 for none) under a rounded rectangle with a border
+  // band along its edge (thickness 0 for none). Looks as shadow(), rect() and border() one after
+  // the other, but covers each pixel once where the box painter can draw it.
+  void panel(const UiRect& r, const Color& fill, float radius, float shadowOffset,
+             const Color& borderColor = Color::clear(), float borderThickness = 0) const;
   // Pixel radius.
   void circle(glm::vec2 center, float radiusPixels, const Color& c) const;
   void ring(glm::vec2 center, float radiusPixels, const Color& c, float thicknessPixels) const;

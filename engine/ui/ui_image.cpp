@@ -26,6 +26,10 @@ void UiImage::draw(UiDrawContext& ctx) {
     ctx.sprite(r, *sprite, color, preserveAspect);
     return;
   }
+  if (fill >= 1) {
+    ctx.panel(r, color, cornerRadius, shadow ? ui_style::kShadowOffset : 0, outlineColor, outlineWidth);
+    return;
+  }
   if (shadow) ctx.shadow(r, cornerRadius);
   UiRect shown = r;
   shown.max.x = r.min.x + r.width() * fill;

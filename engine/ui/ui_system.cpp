@@ -8,6 +8,7 @@
 #include "engine/ui/ui_draw.h"
 #include "engine/ui/ui_dropdown.h"
 #include "engine/ui/ui_scroll_view.h"
+#include "engine/ui/ui_software_draw.h"
 
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer.h>
@@ -16,6 +17,7 @@
 #include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace bb {
@@ -252,13 +254,24 @@ void UiSystem::beginFrame() {
 
 // ---------------------------------------------------------------- layout and drawing
 
+void UiSystem::addCanvas(UiCanvas& c) {
+  if (std::find(canvases_.begin(), canvases_.end(), &c) == canvases_.end()) canvases_.push_back(&c);
+}
+
+void UiSystem::removeCanvas(UiCanvas& c) { std::erase(canvases_, &c); }
+
 void UiSystem::collectCanvases(std::vector<UiCanvas*>& out) const {
-  for (UiCanvas* c : engine_.findObjectsOfType<UiCanvas>()) {
+  for (UiCanvas* c : canvases_) {
+    if (!c->isActiveAndEnabled()) continue;
     bool nested = false;
     for (SceneObject* o = c->object().parent(); o && !nested; o = o->parent()) nested = o->getComponent<UiCanvas>();
     if (!nested) out.push_back(c);
   }
-  std::stable_sort(out.begin(), out.end(), [](UiCanvas* a, UiCanvas* b) { return a->sortOrder < b->sortOrder; });
+  // Equal orders draw in creation order.
+  std::sort(out.begin(), out.end(), [](UiCanvas* a, UiCanvas* b) {
+    if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+    return a->creationOrder() < b->creationOrder();
+  });
 }
 
 void UiSystem::layout(SceneObject& o, const UiRect& parent, const UiRect& clip, float scale, float alpha, bool interactable,
@@ -352,6 +365,7 @@ void UiSystem::ensureBackend(SDL_Renderer* renderer) {
 }
 
 void UiSystem::draw() {
+  const auto start = std::chrono::steady_clock::now();
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(imgui_);
   ImGuiIO& io = ImGui::GetIO();
@@ -369,6 +383,8 @@ void UiSystem::draw() {
   ctx.ui = this;
   ctx.fonts = fonts_.get();
   ctx.renderer = sdl;
+  ctx.boxes = sdl && useBoxes_ ? &boxes_ : nullptr;
+  boxes_.newFrame();
   ctx.screenHeight = screen.y;
 
   // Measuring pass: note every font size, so the atlas holds them before anything is drawn.
@@ -408,7 +424,15 @@ void UiSystem::draw() {
   }
   ImGui::End();
   ImGui::Render();
-  if (backendRenderer_) ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  ImDrawData* drawData = ImGui::GetDrawData();
+  if (backendRenderer_) {
+    SDL_Surface* surface = renderer && useSoftwareFills_ ? renderer->softwareSurface() : nullptr;
+    if (!renderDrawDataInSoftware(backendRenderer_, surface, drawData)) ImGui_ImplSDLRenderer_RenderDrawData(drawData);
+  }
+  stats_ = {};
+  for (int i = 0; drawData && i < drawData->CmdListsCount; ++i) {
+    stats_.triangles += drawData->CmdLists[i]->IdxBuffer.Size / 3;
+  }
   hits_ = std::move(hits);
 
   editingText_ = io.WantTextInput;
@@ -429,6 +453,7 @@ void UiSystem::draw() {
     deferred_.clear();
     for (auto& f : batch) f();
   }
+  stats_.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace bb

@@ -13,6 +13,7 @@
 // mouse is the left button; keys and typed text come from Input, so scripted runs type too.
 // Headless, with no renderer attached, everything runs the same but nothing is drawn.
 #include "engine/core/engine.h"
+#include "engine/ui/ui_box.h"
 #include "engine/ui/ui_element.h"
 #include "engine/ui/ui_fonts.h"
 #include "engine/ui/ui_rect.h"
@@ -74,8 +75,27 @@ class UiSystem : public EngineSystem {
   void defer(std::function<void()> f) { deferred_.push_back(std::move(f)); }
   UiFonts& fonts() { return *fonts_; }
 
+  // The last UI pass: its wall time (layout, both passes, handing the draw data to the renderer)
+  // and what it drew.
+  struct Stats {
+    double seconds = 0;
+    int triangles = 0;
+  };
+  const Stats& stats() const { return stats_; }
+  // Rounded boxes through the box painter (on by default); off, every layer is drawn in turn, as
+  // tests compare.
+  void setBoxPainting(bool on) { useBoxes_ = on; }
+  // Flat rectangles filled straight into a software renderer's surface when the renderer names
+  // it (on by default); off, everything goes through SDL, as tests compare.
+  void setSoftwareFills(bool on) { useSoftwareFills_ = on; }
+
   void beginFrame() override;
   void draw() override;
+
+  // Registration (UiCanvas does this itself when enabled and disabled).
+  void addCanvas(UiCanvas& c);
+  void removeCanvas(UiCanvas& c);
+  uint64_t nextCanvasOrder() { return ++canvasOrder_; }
 
  private:
   struct Node {
@@ -113,6 +133,8 @@ class UiSystem : public EngineSystem {
   std::unique_ptr<UiFonts> fonts_;
   SDL_Renderer* backendRenderer_ = nullptr;
 
+  std::vector<UiCanvas*> canvases_;  // enabled, in no particular order
+  uint64_t canvasOrder_ = 0;
   std::vector<Node> nodes_;
   std::vector<Hit> hits_;  // last drawn frame, bottom to top
   std::map<int, Capture> captures_;  // finger id -> holder
@@ -123,6 +145,10 @@ class UiSystem : public EngineSystem {
   bool editingText_ = false;
   bool textInputStarted_ = false;
   std::vector<std::function<void()>> deferred_;
+  UiBoxPainter boxes_;
+  bool useBoxes_ = true;
+  bool useSoftwareFills_ = true;
+  Stats stats_;
 };
 
 }  // namespace bb

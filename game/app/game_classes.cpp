@@ -17,6 +17,7 @@
 #include "game/interaction/grab_components.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/item_bar_controller.h"
+#include "game/interaction/selected_item_chip.h"
 #include "game/interaction/touch_event_manager.h"
 #include "game/monetization/analytics_reporter.h"
 #include "game/monetization/loading.h"
@@ -46,6 +47,7 @@ void registerGameComponentClasses() {
       .add<ItemBarController>()
       .add<ItemCategories>()
       .add<ItemSelection>()
+      .add<SelectedItemChip>()
       .add<InteractorController>()
       .add<CameraDrag>()
       .add<GrabbableFixPhysics>()

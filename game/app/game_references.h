@@ -4,14 +4,11 @@
 
 namespace bb::game {
 
-class InteractorController;
-
 class GameReferences : public Singleton<GameReferences> {
   BB_COMPONENT(GameReferences)
  public:
   static constexpr const char* kCurrentCoinKey = "CURRENTCOIN";
 
-  Ref<InteractorController> interactorController;
   TemplateRef metalHitPrefab;
   TemplateRef fireParticlePrefab;
   TemplateRef acidBodyParticlePrefab;

@@ -36,6 +36,7 @@
 #include "game/interaction/catalogue.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/item_bar_controller.h"
+#include "game/interaction/selected_item_chip.h"
 #include "game/interaction/touch_event_manager.h"
 
 #include <glm/vec4.hpp>
@@ -174,6 +175,28 @@ void buildItemBar(Engine& e, SceneObject& hud, ItemBarController& bar, std::vect
     }
     bar.categories.push_back(&category);
   }
+
+  // Where the item panel would be, the item a tap will spawn while the panel is closed.
+  SceneObject& chipRoot = uiNode(e, "SelectedItem", hud);
+  rt(chipRoot).setStretch({0, 0}, {1, 0}, {16, 162}, {-16, 162 + 170});
+  hideable.push_back(&chipRoot);
+  SceneObject& chip = panel(e, "Chip", chipRoot, Color{st::kPanel.r, st::kPanel.g, st::kPanel.b, 0.82f}, 24);
+  rt(chip).setPoint({0, 0}, {170, 60}, {340, 120});
+  auto& chipBack = *chip.getComponent<UiImage>();
+  chipBack.raycast = false;  // a sign, not a button: taps reach the scene
+  chipBack.outlineColor = st::kAccent;  // the selected item's colour in the row
+  chipBack.outlineWidth = 4;
+  SceneObject& chipIcon = uiNode(e, "Icon", chip);
+  rt(chipIcon).setPoint({0, 0.5f}, {62, 0}, {96, 96});
+  auto& chipImage = chipIcon.addComponent<UiImage>();
+  chipImage.raycast = false;
+  SceneObject& chipName = label(e, "Name", chip, "", 32, TextAnchor::MiddleLeft);
+  rt(chipName).setStretch({0, 0}, {1, 1}, {122, 8}, {-12, -8});
+  auto& chipCtl = chipRoot.addComponent<SelectedItemChip>();
+  chipCtl.chip = &chip;
+  chipCtl.icon = &chipImage;
+  chipCtl.itemName = chipName.getComponent<UiText>();
+  chip.setActive(false);
 }
 
 void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController& hudCtl) {
@@ -240,10 +263,12 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController
   dialog.addComponent<UiImage>().color = Color{0, 0, 0, 0.55f};
   SceneObject& box = panel(e, "Box", dialog, st::kPanel, 30);
   rt(box).setPoint({0.5f, 0.5f}, {0, 0}, {760, 380});
-  SceneObject& q = label(e, "Question", box, "Leave the map?", 54);
+  // Until there is a main screen to go back to, leaving the map means quitting.
+  hudCtl.quitOnLeave = true;
+  SceneObject& q = label(e, "Question", box, "Quit Bonebox?", 54);
   rt(q).setStretch({0, 0.45f}, {1, 1}, {20, 0}, {-20, -20});
   auto& yes = iconButton<ButtonClick>(e, "Yes", box, "", st::kRed, {0.5f, 0}, {-170, 100}, {280, 110});
-  yes.button()->label = "Leave";
+  yes.button()->label = "Quit";
   auto& no = iconButton<ButtonClick>(e, "No", box, "", st::kGreen, {0.5f, 0}, {170, 100}, {280, 110});
   no.button()->label = "Stay";
   dialog.setActive(false);

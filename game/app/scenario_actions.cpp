@@ -66,7 +66,7 @@ std::string GameScenarioActions::selectItem(const std::string& item) {
 }
 
 ScenarioActions::Target GameScenarioActions::buttonTarget(const std::string& name) {
-  // Labels first: "Leave" is what the player reads, whatever its object is called.
+  // Labels first: "Quit" is what the player reads, whatever its object is called.
   const std::vector<UiButton*> all = allInScene<UiButton>(engine_);
   std::vector<UiButton*> matches;
   for (UiButton* b : all)

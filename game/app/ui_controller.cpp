@@ -7,6 +7,7 @@
 #include "game/app/scene_controller.h"
 #include "game/environment/natural_controller.h"
 #include "game/environment/rope_controller.h"
+#include "game/interaction/item_bar_controller.h"
 #include "game/monetization/analytics_reporter.h"
 #include "game/monetization/loading.h"
 #include "game/ragdoll/ragdoll_controller.h"
@@ -21,8 +22,8 @@ void UiController::declare(Fields& f) {
       .field("maxCharacter", &UiController::maxCharacter)
       .field("debugRect", &UiController::debugRect)
       .field("backDialog", &UiController::backDialog)
-      .field("normalUiComponents", &UiController::normalUiComponents)
-      .field("hideableUi", &UiController::hideableUi);
+      .field("hideableUi", &UiController::hideableUi)
+      .field("quitOnLeave", &UiController::quitOnLeave);
 }
 
 void UiController::onCreate() {
@@ -78,6 +79,10 @@ void UiController::backToHome() {
   if (AnalyticsReporter::instance)
     AnalyticsReporter::instance->levelPassed(std::to_string(SceneController::currentMap(engine())),
                                              static_cast<int>(levelPlayedTime));
+  if (quitOnLeave) {
+    engine().requestQuit();
+    return;
+  }
   if (Loading::instance) Loading::instance->startLoad(0, "", true);
   else engine().loadScene(0);
 }
@@ -91,8 +96,15 @@ void UiController::resetScene() {
 }
 
 void UiController::toggleHideUi(bool show) {
-  for (auto& o : hideableUi)
-    if (o) o->setActive(show);
+  // The item panel comes back only with an open category (its row and its items); shown on its
+  // own it would be an empty strip.
+  ItemBarController* bar = ItemBarController::exists() ? ItemBarController::instance() : nullptr;
+  SceneObject* itemPanel = bar ? bar->scrollSelectionObject.get() : nullptr;
+  for (auto& o : hideableUi) {
+    if (!o) continue;
+    if (o.get() == itemPanel) o->setActive(show && bar->currentCategory);
+    else o->setActive(show);
+  }
   if (RopeController::exists()) RopeController::instance()->hidePanel();
   if (NaturalController::instance) NaturalController::instance->hidePanel();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The sandbox HUD: the live-character list with its limit and counter, hide-UI, reset, home with
-// its confirm dialog, and the time played on this map.
+// its confirm dialog (leave for the main screen, or quit while there is none), and the time
+// played on this map.
 #include "engine/core/engine.h"
 
 namespace bb {
@@ -21,10 +22,11 @@ class UiController : public Component {
   int maxCharacter = 5;
   Ref<SceneObject> debugRect;
   Ref<SceneObject> backDialog;
-  std::vector<Ref<SceneObject>> normalUiComponents;
   std::vector<Ref<RagdollController>> currentCharacter;
   float levelPlayedTime = 0;
   std::vector<Ref<SceneObject>> hideableUi;
+  // Without a main screen to go back to, leaving the map quits the program.
+  bool quitOnLeave = false;
 
   static void declare(Fields& f);
 
@@ -33,8 +35,6 @@ class UiController : public Component {
   void resetScene();
   void toggleHideUi(bool show);
   void updateActor(RagdollController* change, bool add);
-  void setEditMode() {}
-  void helpClick() {}
   // The live characters, without any that were destroyed without saying so.
   int liveCharacters();
 

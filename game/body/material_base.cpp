@@ -25,15 +25,24 @@ void MaterialBase::destroyObject(const DamageArgs&) {}
 void MaterialBase::onCollisionExited(const Collision&) {}
 void MaterialBase::cut(const DamageArgs&) {}
 
+// Through the slicer's queue, like every break (see ObjectBodyBase::shatter); the line is kept in
+// the object's frame for a cut that waits its turn.
 void MaterialBase::sliceObject(glm::vec3 pos, glm::vec3 direction) {
   const glm::vec2 d(normalizedOrZero(direction));
   const glm::vec2 p(pos);
-  for (SliceResult& r : SpriteSlicer::of(engine()).slice(object(), p - d * 50.0f, p + d * 50.0f))
-    for (Ref<SceneObject>& piece : r.pieces) {
-      if (!piece) continue;
-      detachFromParent(*piece);
-      addComponentToChild(*piece);
-    }
+  const Transform& t = object().transform();
+  const glm::vec2 from = t.inverseTransformPoint(p - d * 50.0f), to = t.inverseTransformPoint(p + d * 50.0f);
+  SpriteSlicer& slicer = SpriteSlicer::of(engine());
+  slicer.schedule(object(), [self = Ref<MaterialBase>(this), from, to, &slicer] {
+    if (!self) return;
+    const Transform& now = self->object().transform();
+    for (SliceResult& r : slicer.slice(self->object(), now.transformPoint(from), now.transformPoint(to)))
+      for (Ref<SceneObject>& piece : r.pieces) {
+        if (!piece) continue;
+        detachFromParent(*piece);
+        self->addComponentToChild(*piece);
+      }
+  });
 }
 
 void Brick::declare(Fields& f) {

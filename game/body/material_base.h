@@ -28,7 +28,8 @@ class MaterialBase : public Component {
   virtual void explosion(const DamageArgs& args);
   virtual void onCollisionEntered(const Collision& collision);
   // Cuts the object along the line through pos along direction (the slicer's line cut, 50 units
-  // each way); every piece is taken out of its parent and given addComponentToChild.
+  // each way, within the slicer's per-frame budget); every piece is taken out of its parent and
+  // given addComponentToChild.
   virtual void sliceObject(glm::vec3 pos, glm::vec3 direction);
   virtual void addComponentToChild(SceneObject& piece);
   virtual void destroyObject(const DamageArgs& args);

@@ -13,6 +13,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <memory>
 #include <typeinfo>
 
 namespace bb::game {
@@ -75,10 +76,9 @@ void ObjectBodyBase::clearConstraints() {
   if (auto* rb = getComponent<Rigidbody2D>()) rb->setConstraints(RigidbodyConstraints::None);
 }
 
-std::vector<Ref<SceneObject>> ObjectBodyBase::shatter(SceneObject& target, float force) {
-  const int cuts = engine().random().range(5, 15);  // 5 to 14
+std::vector<Ref<SceneObject>> ObjectBodyBase::takePieces(std::vector<SliceResult>& results) {
   std::vector<Ref<SceneObject>> pieces;
-  for (SliceResult& r : SpriteSlicer::of(engine()).explode(target, cuts, force))
+  for (SliceResult& r : results)
     for (Ref<SceneObject>& piece : r.pieces) {
       if (!piece) continue;
       detachFromParent(*piece);
@@ -88,9 +88,26 @@ std::vector<Ref<SceneObject>> ObjectBodyBase::shatter(SceneObject& target, float
   return pieces;
 }
 
+// Breaks go through the slicer's queue: hundreds in one step are cut over the following frames,
+// each object staying whole (and as it was) until its turn.
+void ObjectBodyBase::shatter(SceneObject& target, float force, bool unfreeze, PiecesHandler then) {
+  const int cuts = engine().random().range(5, 15);  // 5 to 14
+  SpriteSlicer& slicer = SpriteSlicer::of(engine());
+  slicer.schedule(target, [self = Ref<ObjectBodyBase>(this), at = Ref<SceneObject>(&target), cuts, force, unfreeze,
+                           then = std::move(then), &slicer] {
+    SceneObject* o = at.get();
+    if (!o || !self) return;
+    if (unfreeze) self->clearConstraints();
+    std::vector<SliceResult> r = slicer.explode(*o, cuts, force);
+    std::vector<Ref<SceneObject>> pieces = self->takePieces(r);
+    if (then) then(pieces);
+  });
+}
+
 void ObjectBodyBase::sliceObject(float force) {
-  clearConstraints();
-  GameStats::of(engine()).objectBroken(object(), shatter(object(), force));
+  shatter(object(), force, true, [self = Ref<ObjectBodyBase>(this)](std::vector<Ref<SceneObject>>& pieces) {
+    if (self) GameStats::of(self->engine()).objectBroken(self->object(), pieces);
+  });
 }
 
 void ObjectBodyBase::sliceChildObject(float force) {
@@ -100,32 +117,53 @@ void ObjectBodyBase::sliceChildObject(float force) {
   // the sprites below it along before their turn.
   for (auto& t : targets)
     if (t && t.get() != &object()) detachFromParent(*t);
-  std::vector<Ref<SceneObject>> pieces;
+  // The pieces of every sprite are gathered and counted as the object's once its own turn comes:
+  // it is asked for last, so the others are cut by then.
+  auto gathered = std::make_shared<std::vector<Ref<SceneObject>>>();
+  auto gather = [gathered](std::vector<Ref<SceneObject>>& pieces) {
+    gathered->insert(gathered->end(), pieces.begin(), pieces.end());
+  };
   for (auto& t : targets)
-    if (t)
-      for (Ref<SceneObject>& p : shatter(*t, force)) pieces.push_back(p);
-  GameStats::of(engine()).objectBroken(object(), pieces);
-  engine().destroy(object());
+    if (t && t.get() != &object()) shatter(*t, force, false, gather);
+  const int cuts = engine().random().range(5, 15);
+  SpriteSlicer& slicer = SpriteSlicer::of(engine());
+  // The object itself goes in its own turn (cut or not), never while its shattering still waits.
+  const bool scheduled = slicer.schedule(object(), [self = Ref<ObjectBodyBase>(this), cuts, force, gathered, &slicer] {
+    if (!self) return;
+    SceneObject& o = self->object();
+    std::vector<SliceResult> r = slicer.explode(o, cuts, force);
+    std::vector<Ref<SceneObject>> own = self->takePieces(r);
+    gathered->insert(gathered->end(), own.begin(), own.end());
+    GameStats::of(o.engine()).objectBroken(o, *gathered);
+    o.engine().destroy(o);
+  });
+  if (!scheduled) {
+    GameStats::of(engine()).objectBroken(object(), *gathered);
+    engine().destroy(object());
+  }
 }
 
 void ObjectBodyBase::sliceObject(glm::vec3 pos, glm::vec3 direction) {
-  clearConstraints();
-  std::vector<Ref<SceneObject>> carriers;
-  for (Collider* c : object().getComponentsInChildren<Collider>(true)) carriers.emplace_back(&c->object());
-  for (auto& o : carriers)
-    if (o) detachFromParent(*o);
   const glm::vec2 d(normalizedOrZero(direction));
   const glm::vec2 p(pos);
-  std::vector<Ref<SceneObject>> pieces;
-  for (SliceResult& r : SpriteSlicer::of(engine()).slice(object(), p - d * 50.0f, p + d * 50.0f))
-    for (Ref<SceneObject>& piece : r.pieces) {
-      if (!piece) continue;
-      detachFromParent(*piece);
-      addComponentToChild(*piece);
-      pieces.push_back(piece);
-    }
-  if (!pieces.empty()) GameStats::of(engine()).objectBroken(object(), pieces);
-  onExplosion.raise();
+  // Kept in the object's frame: if the cut waits its turn, it still goes through the same points.
+  const Transform& t = object().transform();
+  const glm::vec2 from = t.inverseTransformPoint(p - d * 50.0f), to = t.inverseTransformPoint(p + d * 50.0f);
+  SpriteSlicer& slicer = SpriteSlicer::of(engine());
+  slicer.schedule(object(), [self = Ref<ObjectBodyBase>(this), from, to, &slicer] {
+    if (!self) return;
+    self->clearConstraints();
+    SceneObject& o = self->object();
+    std::vector<Ref<SceneObject>> carriers;
+    for (Collider* c : o.getComponentsInChildren<Collider>(true)) carriers.emplace_back(&c->object());
+    for (auto& c : carriers)
+      if (c) detachFromParent(*c);
+    const Transform& now = o.transform();
+    std::vector<SliceResult> r = slicer.slice(o, now.transformPoint(from), now.transformPoint(to));
+    std::vector<Ref<SceneObject>> pieces = self->takePieces(r);
+    if (!pieces.empty()) GameStats::of(o.engine()).objectBroken(o, pieces);
+    self->onExplosion.raise();
+  });
 }
 
 void ObjectBodyBase::addComponentToChild(SceneObject&) {}

@@ -1,7 +1,9 @@
 #pragma once
 // Objects that break in one blow: a hit, shot or blast stronger than breakImpulse cuts them in two
 // along a line or shatters them into 5 to 14 pieces. The subclasses decide what the pieces
-// become, so a broken plank is still a plank and a broken sword still cuts.
+// become, so a broken plank is still a plank and a broken sword still cuts. Every break goes
+// through the slicer's per-frame budget (SpriteSlicer::schedule): when many objects break in one
+// step, each stays whole until its turn in the following frames.
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/physics/physics_types.h"
@@ -9,7 +11,13 @@
 
 #include <glm/vec3.hpp>
 
+#include <functional>
 #include <string>
+#include <vector>
+
+namespace bb {
+struct SliceResult;
+}
 
 namespace bb::game {
 
@@ -62,8 +70,13 @@ class ObjectBodyBase : public Component {
     return nullptr;
   }
   void clearConstraints();
-  // The pieces made (some may be gone already: too small to keep).
-  std::vector<Ref<SceneObject>> shatter(SceneObject& target, float force);
+  // What a break hands its pieces to once they are made (some may be gone already: too small to
+  // keep).
+  using PiecesHandler = std::function<void(std::vector<Ref<SceneObject>>&)>;
+  // Asks the slicer to shatter the target (first clearing this body's constraints, when asked).
+  void shatter(SceneObject& target, float force, bool unfreeze, PiecesHandler then);
+  // Every piece out of its parent and given addComponentToChild; the pieces.
+  std::vector<Ref<SceneObject>> takePieces(std::vector<SliceResult>& results);
 };
 
 // A brittle thing (glass, pottery): it breaks like any object body and its pieces stay as they

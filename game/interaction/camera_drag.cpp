@@ -57,6 +57,9 @@ void CameraDrag::onStart() {
   tm->firstPointUp.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
     if (self) self->onTouchUp(p);
   });
+  tm->firstPointCancel.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
+    if (self) self->onTouchUp(p);  // a cancelled pan simply ends
+  });
   tm->secondPointDown.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
     if (self) self->secondTouchDown(p);
   });

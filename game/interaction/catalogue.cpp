@@ -54,8 +54,6 @@ Catalogue loadCatalogue(Engine& engine, const std::string& path) {
       const json& it = items[ii];
       CatalogueEntry e;
       e.item.name = text(need(it, "name", path, iat), path, iat + ".name");
-      if (it.contains("description")) e.item.description = text(it["description"], path, iat + ".description");
-      e.item.index = static_cast<int>(ii);
       e.item.itemPrefab.path = text(need(it, "template", path, iat), path, iat + ".template");
       e.item.category = cat.category;
       if (it.contains("icon")) e.item.itemSprite = Sprites::get(engine, text(it["icon"], path, iat + ".icon"));

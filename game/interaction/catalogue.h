@@ -1,6 +1,6 @@
 #pragma once
 // The item catalogue as data (assets/catalogue.json): categories in bar order, each with its tab
-// icon, its default item and its items (name, description, template, icon, new badge).
+// icon, its default item and its items (name, template, icon, new badge).
 //
 //   { "categories": [ { "category": "Character", "icon": "art/ui.json#tab_character", "default": 0,
 //                       "items": [ { "name": "Man", "template": "templates/characters/man.json",

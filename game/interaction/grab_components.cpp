@@ -41,8 +41,7 @@ void IgnoreChildCollision::onStart() {
 
 void MovableRigidbody::declare(Fields& f) {
   f.field("lineRenderer", &MovableRigidbody::lineRenderer)
-      .field("clickLayerMask", &MovableRigidbody::clickLayerMask)
-      .field("targetPins", &MovableRigidbody::targetPins);
+      .field("clickLayerMask", &MovableRigidbody::clickLayerMask);
 }
 
 void MovableRigidbody::onStart() {

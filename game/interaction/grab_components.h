@@ -52,7 +52,6 @@ class MovableRigidbody : public Component {
   Ref<HingeJoint2D> hinge;
   uint32_t clickLayerMask = 0xFFFFFFFFu;
   bool holding = false;
-  Ref<Rigidbody2D> targetPins;
   static void declare(Fields& f);
   void onStart() override;
   void update() override;

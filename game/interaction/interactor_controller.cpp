@@ -43,6 +43,9 @@ void InteractorController::onStart() {
     tm->firstPointSingleClick.add([self](glm::vec2 p) {
       if (self) self->onSingleClicked(p);
     });
+    tm->firstPointCancel.add([self](glm::vec2 p) {
+      if (self) self->onTouchCanceled(p);
+    });
   }
   cameraController = engine().findObjectOfType<CameraDrag>();
   offsetValue = offsetValue / 1920.0f * static_cast<float>(engine().system<Renderer>().width());
@@ -194,6 +197,24 @@ void InteractorController::onTouchUp(glm::vec2 pos) {
   holding = false;
   disconnect();
   holdingObject.reset();
+}
+
+void InteractorController::onTouchCanceled(glm::vec2 pos) {
+  Ref<Rigidbody2D> held = holdingObject;
+  keepHoldObject = false;  // nothing is aiming any more
+  onTouchUp(pos);
+  if (!held) return;
+  // A lift without velocity: the held body and the item it belongs to (a character's other
+  // limbs hang on it) stop where they are, instead of flying off with the drag's speed.
+  SceneObject& object = held->object();
+  SceneObject* item = object.parent() ? object.parent() : &object;
+  std::vector<Rigidbody2D*> bodies;
+  if (!item->parent()) bodies = item->getComponentsInChildren<Rigidbody2D>();
+  else bodies.push_back(held.get());
+  for (Rigidbody2D* b : bodies) {
+    b->setVelocity({0, 0});
+    b->setAngularVelocity(0);
+  }
 }
 
 void InteractorController::onSingleClicked(glm::vec2 pos) {

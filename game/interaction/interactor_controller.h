@@ -1,7 +1,7 @@
 #pragma once
 // The player's hand: a press on (or near) a body grabs it with a hinge from a kinematic hand body
 // that follows the finger after 0.25 s; releasing lets it fly with the velocity it has. A tap
-// runs the tapped object's tap action instead.
+// runs the tapped object's tap action instead. A cancelled touch lets go without a throw.
 #include "engine/core/routine.h"
 #include "game/app/singleton.h"
 #include "game/interaction/interaction_interfaces.h"
@@ -50,6 +50,8 @@ class InteractorController : public Singleton<InteractorController> {
   void onTouchDown(glm::vec2 pos) { onHoldDown(pos); }
   void onHoldDown(glm::vec2 pos);
   void onTouchUp(glm::vec2 pos);
+  // The system took the touch away: let go where the object is, without throwing it.
+  void onTouchCanceled(glm::vec2 pos);
   void onSingleClicked(glm::vec2 pos);
   void keepHold(Rigidbody2D* target);
   void unhold(Rigidbody2D* target);

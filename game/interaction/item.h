@@ -22,16 +22,12 @@ enum class ItemCategory : int32_t {
 // A value record; the empty record (no template) stands for "nothing selected".
 struct Item {
   std::string name;
-  std::string description;
-  int index = 0;
   TemplateRef itemPrefab;
   SpritePtr itemSprite;
   game::ItemCategory category = game::ItemCategory::Character;
 
   static void declare(FieldList<Item>& f) {
     f.field("name", &Item::name)
-        .field("description", &Item::description)
-        .field("index", &Item::index)
         .field("itemPrefab", &Item::itemPrefab)
         .field("itemSprite", &Item::itemSprite)
         .field("category", &Item::category);

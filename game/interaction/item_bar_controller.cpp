@@ -26,7 +26,6 @@ namespace bb::game {
 
 void ItemBarController::declare(Fields& f) {
   f.field("categories", &ItemBarController::categories)
-      .field("maxRagdoll", &ItemBarController::maxRagdoll)
       .field("scrollSelectionObject", &ItemBarController::scrollSelectionObject)
       .field("clickLayerMask", &ItemBarController::clickLayerMask)
       .field("eraseButton", &ItemBarController::eraseButton)
@@ -191,6 +190,11 @@ void ItemBarController::playSpawnEffect(glm::vec2 pos) {
 
 void ItemBarController::onObjectSpawned(const Item& itm) {
   if (AnalyticsReporter::instance) AnalyticsReporter::instance->usedByUser(itm.name);
+  for (auto& c : categories) {
+    if (!c) continue;
+    for (auto& it : c->items)
+      if (it && it->itemData.itemPrefab == itm.itemPrefab) it->markSpawned();
+  }
 }
 
 // ---------------------------------------------------------------- ItemCategories
@@ -272,8 +276,20 @@ void ItemSelection::setupButton(std::function<void()> onButtonClick, const Butto
   setUnselected();
   if (newItem && !badgeMade_ && GameReferences::exists()) {
     badgeMade_ = true;
-    if (!GameReferences::instance()->newMark.empty())
-      engine().instantiate(GameReferences::instance()->newMark, {0, 0}, 0, &object());
+    bool spawnedBefore = PlayerPrefs::of(engine()).getInt(kSpawnedKeyPrefix + itemData.name, 0) > 0;
+    if (!spawnedBefore && !GameReferences::instance()->newMark.empty())
+      badge_ = engine().instantiate(GameReferences::instance()->newMark, {0, 0}, 0, &object());
+  }
+}
+
+void ItemSelection::markSpawned() {
+  if (!newItem) return;  // only new items are remembered
+  PlayerPrefs& prefs = PlayerPrefs::of(engine());
+  std::string key = kSpawnedKeyPrefix + itemData.name;
+  if (prefs.getInt(key, 0) <= 0) prefs.setInt(key, 1);
+  if (badge_) {
+    engine().destroy(*badge_);
+    badge_.reset();
   }
 }
 

@@ -22,7 +22,6 @@ class ItemBarController : public Singleton<ItemBarController> {
   std::vector<Ref<game::ItemCategories>> categories;
   Event<Item> onItemSpawned;
   Item selectedItem;
-  int maxRagdoll = 5;
   Ref<SceneObject> scrollSelectionObject;
   // Ground and walls (layer 0) block spawns; UI (5) and ignore-raycast (2) never do.
   uint32_t clickLayerMask = 0xFFFFFFFFu & ~(1u << 2) & ~(1u << 5);
@@ -76,6 +75,9 @@ class ItemCategories : public Component {
 class ItemSelection : public UiSelectedButton {
   BB_COMPONENT(ItemSelection)
  public:
+  // Settings-store flag, one per item name, set once the item has been spawned: its "NEW" badge
+  // stays off in later runs.
+  static constexpr const char* kSpawnedKeyPrefix = "itemSpawned_";
   Ref<UiImage> itemImg;
   Item itemData;
   Ref<game::ItemCategories> category;
@@ -86,9 +88,14 @@ class ItemSelection : public UiSelectedButton {
   void setupButton(std::function<void()> onButtonClick, const ButtonArgs& args) override;
   void buttonClicked() override;
   void selectByDefault();
+  // The "NEW" badge, while it shows.
+  SceneObject* badge() const { return badge_.get(); }
+  // The item has been spawned: remember it and take the badge off.
+  void markSpawned();
 
  private:
   bool badgeMade_ = false;
+  Ref<SceneObject> badge_;
 };
 
 }  // namespace bb::game

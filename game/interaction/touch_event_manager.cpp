@@ -34,6 +34,7 @@ void TouchEventManager::onInitialize() {
   secondPointUp.add([](glm::vec2) {});
   firstPointSingleClick.add([](glm::vec2) {});
   singleCancel.add([] {});
+  firstPointCancel.add([this](glm::vec2) { singleClickProcessing = false; });
 }
 
 void TouchEventManager::onFirstPointDown(glm::vec2) {
@@ -75,6 +76,9 @@ void TouchEventManager::update() {
         secondPointIsTouchDown = false;
       }
       firstPointUp.raise(t.position);
+      firstPointIsTouchDown = false;
+    } else if (t.phase == TouchPhase::Canceled) {
+      firstPointCancel.raise(t.position);
       firstPointIsTouchDown = false;
     }
   }

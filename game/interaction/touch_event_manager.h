@@ -3,6 +3,8 @@
 // first point down/up, second point down/up, single click and single-click cancel; a press
 // released before 0.15 s of accumulated frame time is a single click, raised from inside the
 // manager's own up handler so that it runs before every other up handler of that release.
+// A touch the platform cancels (the system took the screen away) is neither a lift nor a click:
+// it raises first point cancel, so that whoever holds something can let it go quietly.
 #include "engine/core/event.h"
 #include "game/app/singleton.h"
 
@@ -29,10 +31,10 @@ class TouchEventManager : public Singleton<TouchEventManager> {
   Event<glm::vec2> secondPointUp;
   Event<glm::vec2> firstPointSingleClick;
   Event<> singleCancel;
+  Event<glm::vec2> firstPointCancel;
 
   bool firstPointIsTouchDown = false;
   bool secondPointIsTouchDown = false;
-  bool freeClick = false;
   bool lastClickOnUi = false;
   float minSelectRadius = 0.25f;
   float maxSelectRadius = 1.0f;

@@ -4,6 +4,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/input/input.h"
 #include "engine/render/camera.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/player_prefs.h"
 #include "game/app/sandbox_scene.h"
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace bb::game::testing {
 
@@ -70,6 +72,26 @@ class SandboxFixture : public ::testing::Test {
     up(screen);
   }
   void tapWorld(glm::vec2 world) { tap(screenOf(world)); }
+  // A HUD object by its path under the HUD ("Tools/Home"); fails the test when it is missing.
+  SceneObject& hud(const std::string& path) {
+    SceneObject* o = engine.find("Sandbox/HUD/" + path);
+    EXPECT_NE(o, nullptr) << path;
+    return o ? *o : *engine.find("Sandbox/HUD");
+  }
+  // A tap in the middle of a laid-out HUD element, as a finger would make it.
+  void tapHud(const std::string& path) {
+    SceneObject& o = hud(path);
+    ASSERT_TRUE(o.activeInHierarchy()) << path << " is not on screen";
+    tap(o.getComponent<RectTransform>()->rect().center());
+    frames(1);
+  }
+  // The spawned items (scene roots) of one name.
+  std::vector<SceneObject*> rootsNamed(const std::string& name) {
+    std::vector<SceneObject*> out;
+    for (SceneObject* r : engine.roots())
+      if (r->name() == name) out.push_back(r);
+    return out;
+  }
 
  private:
   static int& counter() {

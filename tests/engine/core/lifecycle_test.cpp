@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <string>
 #include <vector>
 
@@ -210,6 +212,45 @@ TEST_F(Fixture, AFailingComponentIsReportedAndTheFrameGoesOn) {
   engine.runFrame(0.0f);
   EXPECT_TRUE(cap.contains("Throws.update on 'a' failed: boom"));
   EXPECT_NE(std::find(t.begin(), t.end(), "p.update"), t.end());
+}
+
+// Busy for at least the given time in one moment of the frame, so the frame's timings must put
+// at least that much in the phase the moment belongs to.
+void busy(double seconds) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  while (std::chrono::steady_clock::now() < until) {
+  }
+}
+class SlowStep : public Component {
+  BB_COMPONENT(SlowStep)
+ public:
+  void fixedUpdate() override { busy(0.002); }
+};
+class SlowUpdate : public Component {
+  BB_COMPONENT(SlowUpdate)
+ public:
+  void lateUpdate() override { busy(0.004); }
+};
+struct SlowDraw : EngineSystem {
+  explicit SlowDraw(Engine&) {}
+  void draw() override { busy(0.003); }
+};
+
+TEST_F(Fixture, FrameTimingsPutEachMomentInItsPhase) {
+  auto& o = engine.createObject("slow");
+  o.addComponent<SlowStep>();
+  o.addComponent<SlowUpdate>();
+  engine.system<SlowDraw>();
+  engine.runFrame(0.0f);  // starts
+  engine.runFrame(0.05f);  // two and a half fixed steps of 0.02 s: two now
+  const FrameTimings& f = engine.lastFrameTimings();
+  EXPECT_EQ(f.physicsSteps, 2);
+  EXPECT_GE(f.physics, 0.004);
+  EXPECT_GE(f.logic, 0.004);
+  EXPECT_GE(f.draw, 0.003);
+  EXPECT_NEAR(f.total, f.physics + f.logic + f.draw, 1e-9);
+  engine.runFrame(0.01f);  // the half step left over and this one make one
+  EXPECT_EQ(engine.lastFrameTimings().physicsSteps, 1);
 }
 
 TEST(TransformTest, WorldPoseComposesThroughParents) {

@@ -1,7 +1,9 @@
 #include <box2d/box2d.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <string>
 
 #include "tests/engine/physics/physics_test_support.h"
 
@@ -192,6 +194,124 @@ TEST_F(PhysicsTest, AListenerAddedLaterHearsTheContactsGoingOn) {
   bool heardFoot = false;
   for (auto& e : log.entries) heardFoot |= e.collision.otherCollider == foot.getComponent<Collider>();
   EXPECT_TRUE(heardFoot);
+}
+
+// Components that each hear one moment (and one that hears none), counting what they are told.
+class HearsEnter : public Component {
+  BB_COMPONENT(HearsEnter)
+ public:
+  int heard = 0;
+  void onCollisionEnter(const Collision&) override { ++heard; }
+};
+class HearsStay : public Component {
+  BB_COMPONENT(HearsStay)
+ public:
+  int heard = 0;
+  std::vector<const Collider*> own;  // the colliders of ours each stay was about
+  void onCollisionStay(const Collision& c) override {
+    ++heard;
+    own.push_back(c.otherCollider);
+  }
+};
+class HearsExit : public Component {
+  BB_COMPONENT(HearsExit)
+ public:
+  int heard = 0;
+  void onCollisionExit(const Collision&) override { ++heard; }
+};
+class HearsNothing : public Component {
+  BB_COMPONENT(HearsNothing)
+ public:
+  int heard = 0;  // never told anything: it only updates
+  void update() override {}
+};
+// Hears through its base's override.
+class HearsEnterToo : public HearsEnter {
+  BB_COMPONENT(HearsEnterToo)
+};
+// Its override is out of the engine's sight: it counts as hearing.
+class HearsExitPrivately : public Component {
+  BB_COMPONENT(HearsExitPrivately)
+  void onCollisionExit(const Collision&) override {}
+};
+
+TEST(ContactMoments, AClassHearsTheMomentsItOrABaseOverrides) {
+  EXPECT_EQ(classInfoOf<Rigidbody2D>().contactMoments, 0);
+  EXPECT_EQ(classInfoOf<BoxCollider2D>().contactMoments, 0);
+  EXPECT_EQ(classInfoOf<HingeJoint2D>().contactMoments, 0);
+  EXPECT_EQ(classInfoOf<HearsNothing>().contactMoments, 0);
+  EXPECT_EQ(classInfoOf<HearsEnter>().contactMoments, ContactMoments::kCollisionEnter);
+  EXPECT_EQ(classInfoOf<HearsEnterToo>().contactMoments, ContactMoments::kCollisionEnter);
+  EXPECT_EQ(classInfoOf<HearsExitPrivately>().contactMoments & ContactMoments::kCollisionExit,
+            ContactMoments::kCollisionExit);
+  EXPECT_EQ(classInfoOf<MomentLog>().contactMoments, 0x3f) << "every contact and trigger moment";
+}
+
+struct HeardCase {
+  const char* name;
+  std::function<int*(SceneObject&)> add;  // puts the component on the box; its count
+  bool enters, stays, exits;              // which moments are copied out and delivered
+};
+
+class HeardMoments : public PhysicsTest, public ::testing::WithParamInterface<HeardCase> {};
+
+// A box lands on the floor, rests, and is lifted off: each pair is copied out only in the moments
+// a component on either side overrides.
+TEST_P(HeardMoments, ArePairsCopiedOutAndDelivered) {
+  floor(0);
+  SceneObject& b = box("box", {0, 0.52f});
+  b.getComponent<Rigidbody2D>()->canSleep = false;
+  int* heard = GetParam().add(b);
+  int enters = 0, stays = 0, exits = 0;
+  auto count = [&] {
+    enters += world.lastStepStats().collisionEnters;
+    stays += world.lastStepStats().collisionStays;
+    exits += world.lastStepStats().collisionExits;
+  };
+  for (int i = 0; i < 10; ++i) {
+    step();
+    count();
+  }
+  b.getComponent<Rigidbody2D>()->setPosition({0, 3});
+  step();
+  exits += world.lastStepStats().collisionExits;
+  EXPECT_EQ(enters > 0, GetParam().enters);
+  EXPECT_EQ(stays > 0, GetParam().stays);
+  EXPECT_EQ(exits > 0, GetParam().exits);
+  EXPECT_EQ(*heard > 0, GetParam().enters || GetParam().stays || GetParam().exits);
+}
+
+template <class T>
+std::function<int*(SceneObject&)> adds() {
+  return [](SceneObject& o) { return &o.addComponent<T>().heard; };
+}
+
+INSTANTIATE_TEST_SUITE_P(OneComponent, HeardMoments,
+                         ::testing::Values(HeardCase{"nothing", adds<HearsNothing>(), false, false, false},
+                                           HeardCase{"enter", adds<HearsEnter>(), true, false, false},
+                                           HeardCase{"enter_by_its_base", adds<HearsEnterToo>(), true, false, false},
+                                           HeardCase{"stay", adds<HearsStay>(), false, true, false},
+                                           HeardCase{"exit", adds<HearsExit>(), false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, AComponentThatGoesStopsItsMomentsAndOneAddedToAChildsBodyObjectStartsThem) {
+  floor(0);
+  SceneObject& b = box("box", {0, 0.5f});
+  b.getComponent<Rigidbody2D>()->canSleep = false;
+  auto& stay = b.addComponent<HearsStay>();
+  step(3);
+  EXPECT_GT(world.lastStepStats().collisionStays, 0);
+  engine.destroy(stay);
+  step(2);
+  EXPECT_EQ(world.lastStepStats().collisionStays, 0) << "nobody left to hear the stays";
+  // The body's object hears the contacts of a collider on its child, from the moment it can.
+  SceneObject& foot = engine.createObject("foot", &b);
+  foot.transform().setLocalPosition(glm::vec2(0, -0.45f));
+  foot.addComponent<CircleCollider2D>().radius = 0.1f;
+  step(2);
+  auto& again = b.addComponent<HearsStay>();
+  step(2);
+  EXPECT_NE(std::find(again.own.begin(), again.own.end(), foot.getComponent<Collider>()), again.own.end());
 }
 
 TEST_F(PhysicsTest, ResizingWhileTouchingDoesNotPartThePair) {

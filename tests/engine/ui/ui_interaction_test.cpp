@@ -26,6 +26,34 @@ TEST_F(HitTest, AButtonIsOverUiInsideItsRectangleAndNotOutside) {
   for (const Case& c : cases) EXPECT_EQ(ui.isPointerOverUI(c.p), c.over) << c.p.x << ", " << c.p.y;
 }
 
+TEST_F(HitTest, CanvasesStackBySortOrderThenCreationAlsoAfterBeingHiddenAndShownAgain) {
+  // Three canvases with a button each at the same place: the topmost takes the point.
+  SceneObject& low = *canvas;  // sort order 0, made first
+  SceneObject& mid = ui::canvas(engine, "Mid");
+  SceneObject& top = ui::canvas(engine, "Top", 5);
+  UiButton& a = button(low, "A", {400, 300}, {200, 100}, nullptr);
+  UiButton& b = button(mid, "B", {400, 300}, {200, 100}, nullptr);
+  UiButton& c = button(top, "C", {400, 300}, {200, 100}, nullptr);
+  frame();
+  EXPECT_EQ(ui.hitTest({400, 300}), &c);
+  top.setActive(false);
+  frame();
+  EXPECT_EQ(ui.hitTest({400, 300}), &b);
+  // Shown again, the first canvas still lies under the second, made after it.
+  low.setActive(false);
+  frame();
+  EXPECT_EQ(ui.hitTest({400, 300}), &b);
+  low.setActive(true);
+  frame();
+  EXPECT_EQ(ui.hitTest({400, 300}), &b);
+  mid.setActive(false);
+  frame();
+  EXPECT_EQ(ui.hitTest({400, 300}), &a);
+  top.setActive(true);
+  frame();
+  EXPECT_EQ(ui.hitTest({400, 300}), &c);
+}
+
 TEST_F(HitTest, DeactivatedPanelsGroupsThatLetTouchesThroughAndPlainTextAreNotHit) {
   SceneObject& panel = ui::element(*canvas, "Panel", {0, 0}, {960, 540}, {800, 600});
   panel.addComponent<UiImage>().color = Color{0, 0, 0, 0.8f};

@@ -209,6 +209,109 @@ TEST_F(UiRender, ASandboxHudWithEveryElementDrawsWhereItsLayoutSays) {
   EXPECT_TRUE(ui.isPointerOverUI(hud.bar->rect().center()));
 }
 
+// Rounded boxes drawn in one pass by the box painter against every layer drawn in turn: the same
+// frame, but for soft edges landing a fraction of a pixel apart.
+TEST_F(UiRender, BoxesPaintedInOnePassLookAsTheirLayersDrawnInTurn) {
+  Hud hud = buildHud(engine, *canvas);
+  // Beside the HUD's own boxes: a square translucent bar with a shadow over the sky (the shadow
+  // must show through it as before), a faded panel, and a box too small to be painted apart.
+  auto& bar = ui::element(*canvas, "Bar", {0.5f, 1}, {0, -300}, {900, 120}).addComponent<UiImage>();
+  bar.color = Color{ui_style::kPanel.r, ui_style::kPanel.g, ui_style::kPanel.b, 0.6f};
+  bar.cornerRadius = 0;
+  bar.shadow = true;
+  SceneObject& faded = ui::element(*canvas, "Faded", {0.5f, 1}, {0, -480}, {500, 140});
+  faded.addComponent<UiCanvasGroup>().alpha = 0.4f;
+  auto& fadedImg = faded.addComponent<UiImage>();
+  fadedImg.color = ui_style::kAccent;
+  fadedImg.cornerRadius = 30;
+  fadedImg.shadow = true;
+  fadedImg.outlineColor = ui_style::kTextDark;
+  fadedImg.outlineWidth = 5;
+  auto& tiny = ui::element(*canvas, "Tiny", {0.5f, 1}, {400, -480}, {30, 24}).addComponent<UiButton>();
+  tiny.label = "";
+
+  ui.setBoxPainting(false);
+  frame(2);
+  const PixelImage layered = renderer.readPixels();
+  ui.setBoxPainting(true);
+  frame(2);
+  const PixelImage painted = renderer.readPixels();
+  ASSERT_EQ(painted.width, layered.width);
+
+  double sum = 0;
+  int far = 0;
+  for (int y = 0; y < painted.height; ++y)
+    for (int x = 0; x < painted.width; ++x) {
+      const Color32 a = layered.at(x, y), b = painted.at(x, y);
+      const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+      sum += d;
+      if (d > 40) ++far;
+    }
+  const double pixels = static_cast<double>(painted.width) * painted.height;
+  EXPECT_LT(sum / pixels, 1.5) << "mean difference per pixel";
+  EXPECT_LT(far / pixels, 0.01) << far << " pixels differ by more than 40";
+  // Inside the boxes, away from their edges, the colours agree: the shadow under the
+  // translucent bar, the faded panel with its shadow, and the HUD's own panel and button.
+  const UiRect inside[] = {bar.rect().inset(20), fadedImg.rect().inset(20), hud.panel->rect().inset(30, 30),
+                           UiRect{hud.spawn->rect().min + glm::vec2(20, 8), hud.spawn->rect().min + glm::vec2(40, 16)}};
+  for (const UiRect& r : inside) {
+    const glm::ivec2 at(static_cast<int>(r.min.x + 3), static_cast<int>(r.min.y + 3));
+    EXPECT_TRUE(near(layered.at(at.x, at.y), painted.at(at.x, at.y), 3))
+        << str(layered.at(at.x, at.y)) << " against " << str(painted.at(at.x, at.y)) << " at " << at.x << "," << at.y;
+  }
+  // Below the bar its shadow falls on the sky as before.
+  const glm::ivec2 shade(static_cast<int>(bar.rect().center().x), static_cast<int>(bar.rect().min.y - 2));
+  EXPECT_TRUE(near(layered.at(shade.x, shade.y), painted.at(shade.x, shade.y), 6))
+      << str(layered.at(shade.x, shade.y)) << " against " << str(painted.at(shade.x, shade.y));
+}
+
+// Flat rectangles blended straight into the off-screen surface land exactly as SDL's own fill
+// puts them: every pixel of a HUD full of translucent boxes, faded groups and text the same.
+TEST_F(UiRender, FlatRectanglesFilledInTheSurfaceMatchSdlsOwnFillPixelForPixel) {
+  buildHud(engine, *canvas);
+  for (int i = 0; i < 6; ++i) {
+    SceneObject& o = ui::element(*canvas, "Glass" + std::to_string(i), {0.5f, 1}, {-500 + 170.0f * i, -250}, {150, 90});
+    o.addComponent<UiCanvasGroup>().alpha = 0.15f + 0.15f * static_cast<float>(i);
+    auto& img = o.addComponent<UiImage>();
+    img.color = Color{0.9f, 0.3f + 0.1f * static_cast<float>(i), 0.2f, 0.5f + 0.08f * static_cast<float>(i)};
+    img.cornerRadius = static_cast<float>(6 * i);
+    img.shadow = i % 2 == 0;
+  }
+  ASSERT_NE(renderer.softwareSurface(), nullptr);
+  ui.setSoftwareFills(false);
+  frame(2);
+  const PixelImage bySdl = renderer.readPixels();
+  ui.setSoftwareFills(true);
+  frame(2);
+  const PixelImage byUs = renderer.readPixels();
+  ASSERT_EQ(bySdl.pixels.size(), byUs.pixels.size());
+  int differing = 0;
+  for (std::size_t i = 0; i < byUs.pixels.size(); ++i) differing += byUs.pixels[i] == bySdl.pixels[i] ? 0 : 1;
+  EXPECT_EQ(differing, 0);
+}
+
+// More looks in one frame than the painter keeps: the ones it drops while the frame is still
+// being built are drawn all the same.
+TEST_F(UiRender, AFrameWithMoreBoxLooksThanThePainterKeepsDrawsThemAll) {
+  std::vector<UiImage*> boxes;
+  for (int i = 0; i < 300; ++i) {
+    auto& img = ui::element(*canvas, "Box" + std::to_string(i), {0, 0}, {40 + (i % 20) * 60, 40 + (i / 20) * 44}, {54, 38})
+                    .addComponent<UiImage>();
+    img.color = Color::rgba8(static_cast<uint8_t>(40 + i % 200), static_cast<uint8_t>(200 - i % 150), 90, 255);
+    img.cornerRadius = 8;
+    boxes.push_back(&img);
+  }
+  frame(2);
+  const PixelImage img = renderer.readPixels();
+  for (UiImage* b : boxes) {
+    // The middle, and a pixel inside the rounded corner copied from the look's texture.
+    for (glm::vec2 p : {b->rect().center(), b->rect().min + glm::vec2(3, 3)}) {
+      const Color32 got = img.at(static_cast<int>(p.x), static_cast<int>(p.y));
+      ASSERT_TRUE(near(got, to32(b->color), 3)) << b->object().name() << " at " << p.x << "," << p.y << ": " << str(got);
+    }
+  }
+}
+
 TEST_F(UiRender, APressedButtonSinksAndShowsItsPressedColour) {
   Hud hud = buildHud(engine, *canvas);
   frame();

@@ -146,10 +146,10 @@ TEST_F(ScriptedRun, TheEraserButtonThenATapErasesAndTheHomeDialogIsAnsweredByIts
   EXPECT_TRUE(dialogSeen);
   EXPECT_FALSE(hud->backDialog->activeSelf());  // "Stay" closed it
 
-  // The dialog is closed now: its "Leave" cannot be pressed, and the run fails there.
-  play(R"([{"t": 0, "button": "Leave"}, {"t": 0.1, "button": "Home"}])");
+  // The dialog is closed now: its "Quit" cannot be pressed, and the run fails there.
+  play(R"([{"t": 0, "button": "Quit"}, {"t": 0.1, "button": "Home"}])");
   runToEnd();
-  EXPECT_EQ(player.failure(), "run.json: events[0]: cannot press \"Leave\": it is not shown");
+  EXPECT_EQ(player.failure(), "run.json: events[0]: cannot press \"Quit\": it is not shown");
   EXPECT_FALSE(hud->backDialog->activeSelf());  // what followed never played
 }
 
@@ -170,7 +170,7 @@ TEST_F(ScriptedRun, UnknownItemsAndButtonsAreRefusedWhenTheScenarioIsLoaded) {
     EXPECT_FALSE(player.playing());
   }
   // Names the bar and the HUD have, shown or not, are accepted.
-  EXPECT_EQ(refusal(R"([{"t": 0, "spawn": "Brick wall", "pos": [0, 0]}, {"t": 0, "button": "Leave"},
+  EXPECT_EQ(refusal(R"([{"t": 0, "spawn": "Brick wall", "pos": [0, 0]}, {"t": 0, "button": "Quit"},
                         {"t": 0, "button": "TabTools"}, {"t": 0, "button": "Plank"}])"), "accepted");
 }
 

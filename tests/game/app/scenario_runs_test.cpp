@@ -71,6 +71,16 @@ const std::map<std::string, Expectation>& expectations() {
           ASSERT_FALSE(plank.empty());
           for (const json& p : plank) EXPECT_GT(p["position"][0].get<double>(), 3) << p.dump();
         }}},
+      {"cancel_a_hurl",
+       {0,
+        [](const json& r) {
+          // Taken away at x = 4 mid-swing: the plank drops there whole, neither thrown into the
+          // right wall nor dragged after a finger that is gone.
+          EXPECT_EQ(r["counters"]["objectsDestroyed"], 0);
+          std::vector<json> plank = itemsNamed(r, "Plank");
+          ASSERT_EQ(plank.size(), 1u);
+          EXPECT_NEAR(plank[0]["position"][0].get<double>(), 3, 1.5);
+        }}},
       {"spawn_man_by_name",
        {0,
         [](const json& r) {

@@ -1,4 +1,6 @@
 #include "engine/core/log.h"
+#include "engine/slicer/sprite_slicer.h"
+#include "game/body/game_stats.h"
 #include "game/body/body_part.h"
 #include "game/body/object_body_base.h"
 #include "game/weapons/melee_attack.h"
@@ -7,6 +9,9 @@
 #include <glm/geometric.hpp>
 
 #include <functional>
+#include <map>
+#include <string>
+#include <utility>
 
 namespace bb::game {
 namespace {
@@ -247,6 +252,121 @@ TEST_F(BodyFixture, SliceChildObjectShattersEverySpriteBelowAndDestroysTheObject
   }
   EXPECT_GE(made.size(), 12u);
   EXPECT_GE(high, 6) << "the lid's own pieces";
+}
+
+// ---------------------------------------------------------------- which props hear contacts
+
+struct HearingCase {
+  const char* item;
+  uint8_t moments;  // what the spawned object's components override
+};
+
+class PropHearing : public BodyFixture, public ::testing::WithParamInterface<HearingCase> {};
+
+// Only the props whose rules read impacts make the physics copy out their contacts, and none of
+// them the stays of a resting pile.
+TEST_P(PropHearing, OnlyPropsWithImpactRulesHearTheirContacts) {
+  SceneObject* o =
+      engine.instantiate(TemplateRef{std::string("templates/items/") + GetParam().item + ".json"}, {0, 0}, 0);
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->contactMoments(), GetParam().moments);
+}
+
+constexpr uint8_t kImpacts = ContactMoments::kCollisionEnter | ContactMoments::kCollisionExit;
+INSTANTIATE_TEST_SUITE_P(Catalogue, PropHearing,
+                         ::testing::Values(HearingCase{"ball", 0}, HearingCase{"metal_barrel", 0},
+                                           HearingCase{"tnt_crate", 0}, HearingCase{"wood_crate", kImpacts},
+                                           HearingCase{"wood_plank", kImpacts}, HearingCase{"vase", kImpacts},
+                                           HearingCase{"brick", kImpacts}),
+                         [](const auto& info) { return std::string(info.param.item); });
+
+// ---------------------------------------------------------------- many breaks at once
+
+// Breaks every listed body from inside a physics step, as a blast over all of them would.
+class BreakAll : public Component {
+  BB_COMPONENT(BreakAll)
+ public:
+  std::vector<Ref<ObjectBodyBase>> bodies;
+  bool armed = false;
+  void fixedUpdate() override {
+    if (!std::exchange(armed, false)) return;
+    for (auto& b : bodies)
+      if (b) b->sliceObject(5.0f);
+  }
+};
+
+TEST_F(BodyFixture, ThreeHundredBreaksInOneStepAreCutOverTheFollowingFramesInOrderAndNoneIsLost) {
+  constexpr int kBodies = 300;
+  SpriteSlicer& slicer = SpriteSlicer::of(engine);
+  const int budget = slicer.settings.cutsPerFrame;
+  ASSERT_GE(budget, 1);
+  ASSERT_LT(budget, kBodies);
+  auto& breaker = engine.createObject("Breaker").addComponent<BreakAll>();
+  std::vector<Ref<SceneObject>> objects;
+  for (int i = 0; i < kBodies; ++i) {
+    auto& b = breakable<BrittleBody>(32, 32, {static_cast<float>(i % 30) * 6, static_cast<float>(i / 30) * 6}, 1,
+                                     "Thing" + std::to_string(i));
+    breaker.bodies.emplace_back(&b);
+    objects.emplace_back(&b.object());
+  }
+  breaker.armed = true;
+  int frames = 0, peak = 0;
+  while (slicer.pendingCuts() > 0 || frames == 0) {
+    engine.runFrame(0.02f);
+    ++frames;
+    peak = std::max(peak, slicer.lastFrameCuts());
+    ASSERT_LE(slicer.lastFrameCuts(), budget) << "frame " << frames;
+    // In the order asked: the ones already cut are the first ones.
+    int cut = 0;
+    while (cut < kBodies && !objects[static_cast<std::size_t>(cut)]) ++cut;
+    for (int i = cut; i < kBodies; ++i) {
+      SceneObject* o = objects[static_cast<std::size_t>(i)].get();
+      ASSERT_NE(o, nullptr) << "body " << i << " went before body " << cut;
+      EXPECT_TRUE(o->activeInHierarchy()) << "a body waiting its turn stays as it is";
+      EXPECT_NE(o->getComponent<Rigidbody2D>()->b2(), nullptr);
+    }
+    ASSERT_LE(frames, kBodies) << "the queue drains";
+  }
+  EXPECT_EQ(peak, budget);
+  EXPECT_GE(frames, kBodies / budget);
+  engine.runFrame(0.02f);
+  std::map<std::string, int> made;
+  for (SceneObject* p : pieces()) ++made[p->name()];
+  for (int i = 0; i < kBodies; ++i) {
+    EXPECT_FALSE(objects[static_cast<std::size_t>(i)]) << "body " << i << " is replaced";
+    EXPECT_GE(made["Thing" + std::to_string(i)], 2) << "by its own pieces";
+  }
+  EXPECT_EQ(GameStats::of(engine).counters().objectsDestroyed, kBodies) << "every break counted once it is cut";
+}
+
+TEST_F(BodyFixture, AWaitingBreakIsAskedOnceAndDroppedWhenItsBodyGoesFirst) {
+  SpriteSlicer& slicer = SpriteSlicer::of(engine);
+  slicer.settings.cutsPerFrame = 1;
+  auto& first = breakable<BrittleBody>(64, 64, {0, 0}, 2, "First");
+  auto& twice = breakable<BrittleBody>(64, 64, {3, 0}, 2, "Twice");
+  auto& gone = breakable<BrittleBody>(64, 64, {6, 0}, 2, "Gone");
+  auto& last = breakable<BrittleBody>(64, 64, {9, 0}, 2, "Last");
+  first.sliceObject(50.0f);  // within the budget: at once
+  EXPECT_TRUE(first.object().isDestroying());
+  twice.sliceObject(glm::vec3(3.1f, 0, 0), glm::vec3(0, 1, 0));
+  twice.sliceObject(50.0f);  // already waiting: the line cut asked first is the one made
+  gone.sliceObject(50.0f);
+  last.sliceObject(50.0f);
+  EXPECT_EQ(slicer.pendingCuts(), 3u);
+  twice.transform().setPosition(glm::vec2(3, 4));  // moved while waiting: the cut moves with it
+  engine.destroy(gone.object());
+  Ref<SceneObject> lastRef(&last.object());
+  engine.runFrame(0.02f);
+  std::map<std::string, int> made;
+  for (SceneObject* p : pieces()) ++made[p->name()];
+  EXPECT_EQ(made["Twice"], 2) << "one line cut, through the same line of the moved body";
+  EXPECT_TRUE(lastRef) << "one cut a frame";
+  engine.runFrame(0.02f);
+  EXPECT_EQ(slicer.pendingCuts(), 0u) << "the destroyed body's turn is skipped, not spent";
+  made.clear();
+  for (SceneObject* p : pieces()) ++made[p->name()];
+  EXPECT_EQ(made["Gone"], 0);
+  EXPECT_GE(made["Last"], 6);
 }
 
 // ---------------------------------------------------------------- what pieces become

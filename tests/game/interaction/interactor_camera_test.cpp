@@ -78,6 +78,30 @@ TEST_F(HandTest, AHeldDragMovesAfterAQuarterSecondAndAFastReleaseThrows) {
   EXPECT_EQ(probe->calls, (std::vector<std::string>{"begin", "end"}));
 }
 
+TEST_F(HandTest, ACancelledTouchLetsGoWhereTheObjectIsWithoutAThrow) {
+  loadSandbox(1);
+  spawnBox({0, 3}, 0);
+  frames(1);
+  down(screenOf({0, 3}));
+  frames(16);  // past the quarter second: the hand follows the finger
+  for (int i = 1; i <= 6; ++i) move(screenOf({0.5f * static_cast<float>(i), 3}));  // a fast drag
+  ASSERT_GT(body->velocity().x, 2.0f);
+  input().injectTouch(0, TouchPhase::Canceled, screenOf({3, 3}));
+  frames(1);
+  EXPECT_FALSE(InteractorController::instance()->holding);
+  EXPECT_FALSE(InteractorController::instance()->holdingObject);
+  EXPECT_EQ(probe->calls, (std::vector<std::string>{"begin", "end"}));
+  EXPECT_NEAR(glm::length(body->velocity()), 0, 0.05);
+  glm::vec2 at(body->object().transform().position());
+  frames(30);
+  // Neither thrown on nor dragged towards the corner of the screen.
+  EXPECT_NEAR(glm::length(glm::vec2(body->object().transform().position()) - at), 0, 0.05);
+  // The next press grabs afresh.
+  down(screenOf(at));
+  EXPECT_TRUE(InteractorController::instance()->holding);
+  up(screenOf(at));
+}
+
 TEST_F(HandTest, APressOnEmptySpacePansAndStopsAtTheMapBounds) {
   loadSandbox(1);
   CameraDrag& drag = cam();

@@ -1,3 +1,4 @@
+#include "engine/physics/collider.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_text.h"
@@ -113,7 +114,7 @@ TEST_F(ItemBarTest, OccupiedSpotsAndTheCharacterLimitAreRefusedWithAToast) {
   EXPECT_EQ(count("Knife"), 1);
 }
 
-TEST_F(ItemBarTest, EraseModeRemovesSpawnedItemsButNotTheGroundAndEndsOnEmptySpace) {
+TEST_F(ItemBarTest, EraseModeRemovesSpawnedItemsButNotPermanentOnesAndEndsOnEmptySpace) {
   choose("Crate");
   tapWorld({0, 4});
   choose("Man");
@@ -133,11 +134,17 @@ TEST_F(ItemBarTest, EraseModeRemovesSpawnedItemsButNotTheGroundAndEndsOnEmptySpa
   frames(1);
   EXPECT_EQ(count("Man"), 0);
   EXPECT_EQ(UiController::instance->liveCharacters(), 0);
-  // The floor survives.
-  tapWorld({0, -0.5f});
+  // A body on the permanent layer survives, even one a player could otherwise erase.
+  SceneObject& keep = engine.createObject("Keep");
+  keep.setLayer(kPermanentLayer);
+  keep.transform().setPosition(glm::vec3(2, 4, 0));
+  keep.addComponent<Rigidbody2D>().gravityScale = 0;
+  keep.addComponent<BoxCollider2D>().size = {0.8f, 0.8f};
   frames(1);
-  EXPECT_NE(engine.find("Sandbox/Map0 Room/Floor"), nullptr);
-  EXPECT_TRUE(bar->eraseObject);
+  tapWorld({2, 4});
+  frames(1);
+  EXPECT_EQ(count("Keep"), 1);
+  EXPECT_TRUE(bar->eraseObject);  // a tap on an object, not on empty space
   // Empty space ends erase mode.
   tapWorld({0, 5});
   EXPECT_FALSE(bar->eraseObject);

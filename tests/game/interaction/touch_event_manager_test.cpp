@@ -32,6 +32,7 @@ struct TouchTest : ::testing::Test {
     tm->secondPointUp.add([this](glm::vec2) { seen.push_back("up2"); });
     tm->firstPointSingleClick.add([this](glm::vec2 p) { seen.push_back("click@" + std::to_string(int(p.x))); });
     tm->singleCancel.add([this] { seen.push_back("cancel"); });
+    tm->firstPointCancel.add([this](glm::vec2) { seen.push_back("lost"); });
   }
   void frame() { engine.runFrame(dt); }
   void inject(int finger, TouchPhase ph, glm::vec2 p) {
@@ -77,6 +78,18 @@ TEST_F(TouchTest, ASwipeReleasedInTimeIsAClickAtTheReleasePosition) {
   inject(0, TouchPhase::Moved, {400, 100});
   inject(0, TouchPhase::Ended, {640, 100});
   EXPECT_EQ(seen, (std::vector<std::string>{"down", "click@640", "up"}));
+}
+
+TEST_F(TouchTest, ACancelledTouchIsNeitherALiftNorAClick) {
+  inject(0, TouchPhase::Began, {100, 100});
+  inject(0, TouchPhase::Canceled, {120, 100});  // inside the click window
+  EXPECT_EQ(seen, (std::vector<std::string>{"down", "lost"}));
+  EXPECT_FALSE(tm->firstPointIsTouchDown);
+  for (int i = 0; i < 12; ++i) frame();
+  EXPECT_EQ(seen, (std::vector<std::string>{"down", "lost"}));  // no late cancel of the click either
+  seen.clear();
+  press(3);
+  EXPECT_EQ(seen, (std::vector<std::string>{"down", "click@100", "up"}));
 }
 
 TEST_F(TouchTest, TwoFingerRules) {
@@ -135,7 +148,7 @@ TEST_F(TouchTest, PressOnAButtonMarksLastClickOnUiUntilTheNextPress) {
   EXPECT_FALSE(tm->lastClickOnUi);
 }
 
-TEST_F(TouchTest, ColliderOnPointDirectNearAndNone) {
+TEST_F(TouchTest, ThePickRadiusGrowsAsTheCameraZoomsOut) {
   auto box = [&](glm::vec2 at, const char* name) -> Rigidbody2D& {
     SceneObject& o = engine.createObject(name);
     o.transform().setPosition(at);
@@ -144,33 +157,46 @@ TEST_F(TouchTest, ColliderOnPointDirectNearAndNone) {
     o.addComponent<BoxCollider2D>().size = {1, 1};
     return rb;
   };
+  // Edges: a from -0.5 to 0.5, b from 1.7 to 2.7.
   Rigidbody2D& a = box({0, 0}, "a");
   Rigidbody2D& b = box({2.2f, 0}, "b");
-  frame();
   Camera* cam = Camera::main(engine);
-  auto screen = [&](glm::vec2 w) { return cam->worldToScreenPoint(w); };
+  auto& drag = cam->object().addComponent<CameraDrag>();  // zoom 0 at size 1, 1 at size 5
+  tm->cameraController = &drag;
   tm->minSelectRadius = 0.25f;
   tm->maxSelectRadius = 1.0f;
-  Rigidbody2D* rig = nullptr;
-  glm::vec2 out;
-  tm->getColliderOnPoint(screen({0.1f, 0.1f}), rig, out, 0xFFFFFFFF);
-  EXPECT_EQ(rig, &a);
-  tm->getColliderOnPoint(screen({0.7f, 0}), rig, out, 0xFFFFFFFF);  // 0.2 from a's edge
-  EXPECT_EQ(rig, &a);
-  EXPECT_NEAR(out.x, 0.5f, 1e-3);
-  // Between the two, nearer b's edge (0.15) than a's (0.45): with the zoomed-out radius both are
-  // in the circle and the closer one wins.
-  SceneObject& camObj = cam->object();
-  auto& drag = camObj.addComponent<CameraDrag>();
-  cam->orthographicSize = drag.maxZoom;
-  tm->cameraController = &drag;
-  tm->getColliderOnPoint(screen({1.55f, 0}), rig, out, 0xFFFFFFFF);
-  EXPECT_EQ(rig, &b);
-  EXPECT_NEAR(out.x, 1.7f, 1e-3);
-  // Far from everything: nothing and (0, 0).
-  tm->getColliderOnPoint(screen({-4, 3}), rig, out, 0xFFFFFFFF);
-  EXPECT_EQ(rig, nullptr);
-  EXPECT_EQ(out, glm::vec2(0, 0));
+  frame();
+  struct Case {
+    const char* name;
+    float size;  // the camera's orthographic size
+    float x;     // the point, on y = 0
+    Rigidbody2D* want;
+    float outX;
+  } cases[] = {
+      {"inside a: the point itself", 1, 0.1f, &a, 0.1f},
+      {"0.2 from a, zoomed in", 1, 0.7f, &a, 0.5f},
+      {"0.6 from a, zoomed in", 1, -1.1f, nullptr, 0},
+      {"0.6 from a, zoomed out", 5, -1.1f, &a, -0.5f},
+      {"0.6 from a, half way (radius 0.625)", 3, -1.1f, &a, -0.5f},
+      {"0.65 from a, half way", 3, -1.15f, nullptr, 0},
+      {"between, nearer a, zoomed out", 5, 1.0f, &a, 0.5f},
+      {"between, nearer b, zoomed out", 5, 1.3f, &b, 1.7f},
+      {"between, zoomed in", 1, 1.1f, nullptr, 0},
+      {"far from both, zoomed out", 5, -4, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cam->orthographicSize = c.size;
+    Rigidbody2D* rig = nullptr;
+    glm::vec2 out{9, 9};
+    // The screen point is taken at the zoom under test: the same world point each time.
+    tm->getColliderOnPoint(cam->worldToScreenPoint({c.x, 0}), rig, out, 0xFFFFFFFF);
+    EXPECT_EQ(rig, c.want);
+    EXPECT_NEAR(out.x, c.outX, 1e-3);
+    if (!c.want) {
+      EXPECT_EQ(out, glm::vec2(0, 0));
+    }
+  }
 }
 
 }  // namespace

@@ -1,0 +1,622 @@
+// The whole game's frame, headless in the software renderer with the HUD and the item panel open,
+// in scenes built as a player builds them: the sandbox scene on the field map, items chosen on
+// the item bar and spawned by the bar's own tap handler. Per scene it prints the frame's median,
+// 95th percentile and maximum, where the time went (physics, game logic, world drawing, UI), the
+// UI pass again at 1920 x 1080, and the game's physics step against a bare Box2D world holding
+// copies of the same bodies, stepped in the same run. Then each goal, and whether it is met.
+//
+//   build/release/bench/frame_bench            every scene (about a minute)
+//   build/release/bench/frame_bench crates     scenes whose name contains "crates"
+//
+// Figures are reported, never asserted: the machine may be shared.
+#include "engine/assets/template_library.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform/data_dir.h"
+#include "engine/render/camera.h"
+#include "engine/render/offscreen_target.h"
+#include "engine/render/renderer.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/ui_system.h"
+#include "game/app/player_prefs.h"
+#include "game/app/sandbox_scene.h"
+#include "game/app/scene_controller.h"
+#include "game/app/ui_controller.h"
+#include "game/body/object_body_base.h"
+#include "game/interaction/item_bar_controller.h"
+
+#include <box2d/box2d.h>
+
+#include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace bb;
+using namespace bb::game;
+using Clock = std::chrono::steady_clock;
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kSettleFrames = 60;    // after spawning: things land before the measured frames
+constexpr int kMeasuredFrames = 90;  // at 1280 x 720
+constexpr int kWideFrames = 20;      // the UI pass at 1920 x 1080
+constexpr int kAfterBreakFrames = 30;
+
+constexpr double kUiBudget720 = 3e-3, kUiBudget1080 = 6e-3;
+constexpr double kPhysicsRatioGoal = 1.2, kBreakPeakGoal = 3.0;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+double ms(double s) { return s * 1e3; }
+
+struct Series {
+  std::vector<double> v;
+  void add(double x) { v.push_back(x); }
+  double quantile(double q) const {
+    if (v.empty()) return 0;
+    std::vector<double> s = v;
+    std::sort(s.begin(), s.end());
+    return s[std::min(s.size() - 1, static_cast<std::size_t>(q * static_cast<double>(s.size() - 1) + 0.5))];
+  }
+  double median() const { return quantile(0.5); }
+  double max() const { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()); }
+  double mean() const {
+    double t = 0;
+    for (double x : v) t += x;
+    return v.empty() ? 0 : t / static_cast<double>(v.size());
+  }
+};
+
+// ---------------------------------------------------------------- the bare Box2D copy
+
+// The pairs the game's world lets collide (its layer matrix and ignored pairs), so both worlds
+// solve the same contacts; the copies keep their originals' user data to be asked about.
+class SamePairs : public b2ContactFilter {
+ public:
+  explicit SamePairs(const PhysicsWorld& w) : w_(w) {}
+  bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+    Collider* a = detail::colliderOf(fa);
+    Collider* b = detail::colliderOf(fb);
+    if (!a || !b) return true;
+    if (fa->IsSensor() && fb->IsSensor()) return false;
+    return w_.layersCollide(a->object().layer(), b->object().layer()) && !w_.isCollisionIgnored(*a, *b);
+  }
+
+ private:
+  const PhysicsWorld& w_;
+};
+
+// A plain b2World with every body of the game's world copied: type, pose, velocities, damping,
+// mass, fixtures (shape, density, friction, bounciness, filter, sensor) and the joints of the
+// kinds the game makes. No contact listener and nothing of the engine around the step: what
+// Box2D alone costs for this world.
+class BareWorld {
+ public:
+  BareWorld(const PhysicsWorld& game, int velocityIterations, int positionIterations)
+      : world_(game.b2().GetGravity()),
+        pairs_(game),
+        velocityIterations_(velocityIterations),
+        positionIterations_(positionIterations) {
+    b2World& source = game.b2();
+    world_.SetContactFilter(&pairs_);
+    std::vector<std::pair<const b2Body*, b2Body*>> map;
+    for (b2Body* b = source.GetBodyList(); b; b = b->GetNext()) {
+      b2BodyDef def;
+      def.type = b->GetType();
+      def.position = b->GetPosition();
+      def.angle = b->GetAngle();
+      def.linearVelocity = b->GetLinearVelocity();
+      def.angularVelocity = b->GetAngularVelocity();
+      def.linearDamping = b->GetLinearDamping();
+      def.angularDamping = b->GetAngularDamping();
+      def.gravityScale = b->GetGravityScale();
+      def.fixedRotation = b->IsFixedRotation();
+      def.bullet = b->IsBullet();
+      def.awake = b->IsAwake();
+      def.allowSleep = b->IsSleepingAllowed();
+      def.enabled = b->IsEnabled();
+      b2Body* copy = world_.CreateBody(&def);
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        b2FixtureDef fd;
+        fd.shape = f->GetShape();
+        fd.density = f->GetDensity();
+        fd.friction = f->GetFriction();
+        fd.restitution = f->GetRestitution();
+        fd.restitutionThreshold = f->GetRestitutionThreshold();
+        fd.isSensor = f->IsSensor();
+        fd.filter = f->GetFilterData();
+        fd.userData = f->GetUserData();
+        copy->CreateFixture(&fd);
+      }
+      if (def.type == b2_dynamicBody) {
+        b2MassData mass;
+        b->GetMassData(&mass);
+        copy->SetMassData(&mass);
+      }
+      map.push_back({b, copy});
+    }
+    auto find = [&](const b2Body* b) -> b2Body* {
+      for (auto& [from, to] : map)
+        if (from == b) return to;
+      return nullptr;
+    };
+    for (b2Joint* j = source.GetJointList(); j; j = j->GetNext()) {
+      b2Body* a = find(j->GetBodyA());
+      b2Body* b = find(j->GetBodyB());
+      if (!a || !b) continue;
+      copyJoint(*j, a, b);
+    }
+    bodies_ = static_cast<int>(map.size());
+  }
+
+  int bodyCount() const { return bodies_; }
+  int jointCount() const { return world_.GetJointCount(); }
+
+  double step(float dt) {
+    const Clock::time_point t0 = Clock::now();
+    world_.Step(dt, velocityIterations_, positionIterations_);
+    return seconds(t0, Clock::now());
+  }
+
+ private:
+  void copyJoint(const b2Joint& j, b2Body* a, b2Body* b) {
+    switch (j.GetType()) {
+      case e_revoluteJoint: {
+        auto& r = static_cast<const b2RevoluteJoint&>(j);
+        b2RevoluteJointDef d;
+        fill(d, j, a, b);
+        d.localAnchorA = r.GetLocalAnchorA();
+        d.localAnchorB = r.GetLocalAnchorB();
+        d.referenceAngle = r.GetReferenceAngle();
+        d.enableLimit = r.IsLimitEnabled();
+        d.lowerAngle = r.GetLowerLimit();
+        d.upperAngle = r.GetUpperLimit();
+        d.enableMotor = r.IsMotorEnabled();
+        d.motorSpeed = r.GetMotorSpeed();
+        d.maxMotorTorque = r.GetMaxMotorTorque();
+        world_.CreateJoint(&d);
+        break;
+      }
+      case e_distanceJoint: {
+        auto& r = static_cast<const b2DistanceJoint&>(j);
+        b2DistanceJointDef d;
+        fill(d, j, a, b);
+        d.localAnchorA = r.GetLocalAnchorA();
+        d.localAnchorB = r.GetLocalAnchorB();
+        d.length = r.GetLength();
+        d.minLength = r.GetMinLength();
+        d.maxLength = r.GetMaxLength();
+        d.stiffness = r.GetStiffness();
+        d.damping = r.GetDamping();
+        world_.CreateJoint(&d);
+        break;
+      }
+      case e_weldJoint: {
+        auto& r = static_cast<const b2WeldJoint&>(j);
+        b2WeldJointDef d;
+        fill(d, j, a, b);
+        d.localAnchorA = r.GetLocalAnchorA();
+        d.localAnchorB = r.GetLocalAnchorB();
+        d.referenceAngle = r.GetReferenceAngle();
+        d.stiffness = r.GetStiffness();
+        d.damping = r.GetDamping();
+        world_.CreateJoint(&d);
+        break;
+      }
+      case e_wheelJoint: {
+        auto& r = static_cast<const b2WheelJoint&>(j);
+        b2WheelJointDef d;
+        fill(d, j, a, b);
+        d.localAnchorA = r.GetLocalAnchorA();
+        d.localAnchorB = r.GetLocalAnchorB();
+        d.localAxisA = r.GetLocalAxisA();
+        d.enableMotor = r.IsMotorEnabled();
+        d.motorSpeed = r.GetMotorSpeed();
+        d.maxMotorTorque = r.GetMaxMotorTorque();
+        d.stiffness = r.GetStiffness();
+        d.damping = r.GetDamping();
+        world_.CreateJoint(&d);
+        break;
+      }
+      case e_motorJoint: {
+        auto& r = static_cast<const b2MotorJoint&>(j);
+        b2MotorJointDef d;
+        fill(d, j, a, b);
+        d.linearOffset = r.GetLinearOffset();
+        d.angularOffset = r.GetAngularOffset();
+        d.maxForce = r.GetMaxForce();
+        d.maxTorque = r.GetMaxTorque();
+        d.correctionFactor = r.GetCorrectionFactor();
+        world_.CreateJoint(&d);
+        break;
+      }
+      default:
+        break;  // the hand's target joint: it follows a finger, not the world
+    }
+  }
+  static void fill(b2JointDef& d, const b2Joint& j, b2Body* a, b2Body* b) {
+    d.bodyA = a;
+    d.bodyB = b;
+    d.collideConnected = j.GetCollideConnected();
+  }
+
+  b2World world_;
+  SamePairs pairs_;
+  int velocityIterations_, positionIterations_;
+  int bodies_ = 0;
+};
+
+// ---------------------------------------------------------------- the game, headless
+
+struct FrameSample {
+  FrameTimings engine;
+  double ui = 0;
+};
+
+class Game {
+ public:
+  Game() {
+    log::setConsole(false);
+    dir_ = std::filesystem::temp_directory_path() / ("bb_frame_bench_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    setDataDirOverride(dir_);
+    engine_ = std::make_unique<Engine>(7);
+    Engine& e = *engine_;
+    e.system<TemplateLibrary>();
+    registerGameClasses();
+    PlayerPrefs::of(e).open(dir_ / "settings.json");
+    SceneController::setCurrentMap(e, 1);  // the field
+    e.system<Input>();
+    e.system<UiSystem>();
+    e.system<AudioSystem>().openDevice(true);
+    e.system<AudioSystem>().loadClips();
+    resize(1280, 720);
+    registerScenes(e);
+    e.loadScene(kSandboxScene);
+    frames(12);  // the bar selects its first category 0.1 s after start, which opens the panel
+  }
+  ~Game() {
+    engine_.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  Engine& engine() { return *engine_; }
+
+  void resize(int w, int h) {
+    if (!target_.isOpen()) {
+      target_.open(w, h);
+      target_.attachTo(engine_->system<Renderer>());
+    } else {
+      target_.resize(w, h);
+    }
+    engine_->system<Input>().setScreenSize(w, h);
+  }
+
+  FrameSample frame() {
+    engine_->runFrame(kFrame);
+    return {engine_->lastFrameTimings(), engine_->system<UiSystem>().stats().seconds};
+  }
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+  }
+
+  // ---- as a player does it
+  glm::vec2 screenOf(glm::vec2 world) { return Camera::main(*engine_)->worldToScreenPoint(world); }
+  void tap(glm::vec2 screen) {
+    Input& in = engine_->system<Input>();
+    in.injectTouch(0, TouchPhase::Began, screen);
+    frames(1);
+    in.injectTouch(0, TouchPhase::Ended, screen);
+    frames(1);
+  }
+  // The centre of a HUD element, by its object's name.
+  glm::vec2 buttonAt(const std::string& name) {
+    SceneObject* o = findNamed(name);
+    if (!o || !o->getComponent<RectTransform>()) {
+      std::fprintf(stderr, "frame_bench: no HUD element named %s\n", name.c_str());
+      std::exit(1);
+    }
+    return o->getComponent<RectTransform>()->rect().center();
+  }
+  // Opens a category's tab (unless its row is showing: a second tap would close it) and taps one
+  // of its items, unless it is chosen already (opening a tab chooses its first item, and a tap
+  // on the chosen item lets go of it).
+  void choose(const std::string& tab, const std::string& item) {
+    if (!findNamed(item)) {
+      tap(buttonAt("Tab" + tab));
+      frames(2);
+    }
+    if (ItemBarController::instance()->selectedItem.name != item) {
+      tap(buttonAt(item));
+      frames(2);
+    }
+    if (ItemBarController::instance()->selectedItem.name != item) {
+      std::fprintf(stderr, "frame_bench: cannot choose %s on the item bar\n", item.c_str());
+      std::exit(1);
+    }
+  }
+  // Spawns the chosen item by taps on each point (world units), the way the item bar spawns it
+  // for a tap on empty space; the last point is tapped for real, the rest go straight to the
+  // bar's tap handler, so a thousand spawns do not take a thousand frames of tapping. Returns
+  // how many items appeared.
+  int spawnAt(const std::vector<glm::vec2>& points) {
+    if (points.empty()) return 0;
+    ItemBarController* bar = ItemBarController::instance();
+    int spawned = 0;
+    const auto id = bar->onItemSpawned.add([&spawned](Item) { ++spawned; });
+    tap(screenOf(points.back()));  // the pointer is now over the world, not the HUD
+    for (std::size_t i = 0; i + 1 < points.size(); ++i) bar->onSingleClicked(screenOf(points[i]));
+    frames(1);
+    bar->onItemSpawned.remove(id);
+    spawnedTotal_ += spawned;
+    return spawned;
+  }
+  int spawnedTotal() const { return spawnedTotal_; }
+  // The item panel closes on a tap on empty space; a player opens it again with its tab.
+  void openItemPanel(const std::string& tab, const std::string& anItem) {
+    if (findNamed(anItem)) return;
+    tap(buttonAt("Tab" + tab));
+    frames(2);
+  }
+  void zoomOutFully() {
+    for (int i = 0; i < 20; ++i) {
+      engine_->system<Input>().injectScroll({0, -1});
+      frames(1);
+    }
+  }
+
+  std::vector<SceneObject*> rootsNamed(const std::string& name) {
+    std::vector<SceneObject*> out;
+    for (SceneObject* r : engine_->roots())
+      if (r->name() == name) out.push_back(r);
+    return out;
+  }
+
+ private:
+  SceneObject* findNamed(const std::string& name) {
+    std::function<SceneObject*(SceneObject&)> walk = [&](SceneObject& o) -> SceneObject* {
+      if (o.name() == name && o.activeInHierarchy()) return &o;
+      for (Transform* c : o.transform().children())
+        if (SceneObject* f = walk(c->object())) return f;
+      return nullptr;
+    };
+    for (SceneObject* r : engine_->roots())
+      if (SceneObject* f = walk(*r)) return f;
+    return nullptr;
+  }
+
+  std::filesystem::path dir_;
+  int spawnedTotal_ = 0;
+  std::unique_ptr<Engine> engine_;
+  OffscreenTarget target_;
+};
+
+// Tap points over the field, left to right, bottom to top; every `kinds`-th column belongs to
+// one kind of item, which is spawned all in one frame. An item appears one unit below its tap,
+// so rows are far enough apart that an item never covers the tap point of the row below (a tap
+// on an item is refused), and columns keep items of a kind spawned later clear of the earlier
+// ones, which fall meanwhile.
+std::vector<std::vector<glm::vec2>> grid(int count, int kinds = 1) {
+  constexpr float kHalfWidth = 32, kDx = 1.2f, kDy = 1.6f, kBottom = 2.5f;
+  std::vector<std::vector<glm::vec2>> out(static_cast<std::size_t>(kinds));
+  const int columns = static_cast<int>(2 * kHalfWidth / kDx) + 1;
+  for (int i = 0; i < count; ++i) {
+    const int column = i % columns, row = i / columns;
+    out[static_cast<std::size_t>(column % kinds)].push_back(
+        {-kHalfWidth + kDx * static_cast<float>(column), kBottom + kDy * static_cast<float>(row)});
+  }
+  return out;
+}
+
+// A mix of the bar's tools: crates, barrels, balls and bricks, a quarter of each.
+void spawnProps(Game& g, int count) {
+  const char* items[] = {"Crate", "Barrel", "Ball", "Brick"};
+  const auto points = grid(count, 4);
+  for (int k = 0; k < 4; ++k) {
+    g.choose("Tools", items[k]);
+    g.spawnAt(points[static_cast<std::size_t>(k)]);
+  }
+}
+
+void spawnCharacters(Game& g, int count) {
+  if (UiController::instance)
+    UiController::instance->maxCharacter = std::max(UiController::instance->maxCharacter, count);
+  const char* who[] = {"Man", "Woman", "Robot", "Golem"};
+  const int kinds = count < 4 ? 1 : 4;
+  for (int k = 0; k < kinds; ++k) {
+    std::vector<glm::vec2> all, mine;
+    for (int i = 0; i < count; ++i)
+      all.push_back({-30.0f + 2.4f * static_cast<float>(i % 25), 3.5f + 3.0f * static_cast<float>(i / 25)});
+    for (std::size_t i = k; i < all.size(); i += kinds) mine.push_back(all[i]);
+    g.choose("Character", who[k]);
+    g.spawnAt(mine);
+  }
+}
+
+// ---------------------------------------------------------------- measuring
+
+struct Result {
+  std::string name;
+  int items = 0, bodies = 0;
+  Series total, physics, logic, render, ui, ui1080;
+  double physicsPerStep = 0, barePerStep = 0;
+  int triangles = 0;
+  double quietMedian = 0, breakPeak = 0;  // the crate scene only
+  bool breaks = false;
+};
+
+void measure(Game& g, Result& r) {
+  Engine& e = g.engine();
+  PhysicsWorld& world = e.system<PhysicsWorld>();
+  {
+    // Stepped first, while every collider it asks about is still alive: the game's own frames
+    // may destroy some.
+    BareWorld bare(world, world.velocityIterations(), world.positionIterations());
+    r.bodies = bare.bodyCount();
+    const float dt = e.time().fixedDeltaTime;
+    const int steps = std::max(1, static_cast<int>(kMeasuredFrames * kFrame / dt));
+    double bareTime = 0;
+    for (int i = 0; i < steps; ++i) bareTime += bare.step(dt);
+    r.barePerStep = bareTime / steps;
+  }
+  int steps = 0;
+  double physics = 0;
+  for (int i = 0; i < kMeasuredFrames; ++i) {
+    FrameSample s = g.frame();
+    r.total.add(s.engine.total);
+    r.physics.add(s.engine.physics);
+    r.logic.add(s.engine.logic);
+    r.render.add(std::max(0.0, s.engine.draw - s.ui));
+    r.ui.add(s.ui);
+    steps += s.engine.physicsSteps;
+    physics += s.engine.physics;
+  }
+  r.triangles = e.system<UiSystem>().stats().triangles;
+  r.physicsPerStep = steps ? physics / steps : 0;
+}
+
+void measureWideUi(Game& g, Result& r) {
+  g.resize(1920, 1080);
+  g.frames(3);
+  for (int i = 0; i < kWideFrames; ++i) r.ui1080.add(g.frame().ui);
+  g.resize(1280, 720);
+}
+
+struct SceneCase {
+  const char* name;
+  std::function<void(Game&)> build;
+  bool breaksCrates = false;
+};
+
+Result run(const SceneCase& c) {
+  Game g;
+  c.build(g);
+  g.openItemPanel("Tools", "Crate");
+  g.frames(kSettleFrames);
+  Result r;
+  r.name = c.name;
+  r.items = g.spawnedTotal();
+  measure(g, r);
+  if (c.breaksCrates) {
+    // Every crate shatters in the same frame, as under one big blast; the peak is that frame or
+    // one of the next ones, while the pieces land.
+    r.breaks = true;
+    r.quietMedian = r.total.median();
+    std::vector<ObjectBodyBase*> crates;
+    for (SceneObject* o : g.rootsNamed("Wood Crate"))
+      if (auto* b = o->getComponent<ObjectBodyBase>()) crates.push_back(b);
+    const Clock::time_point t0 = Clock::now();
+    for (ObjectBodyBase* b : crates) b->sliceObject(4.0f);
+    const double breaking = seconds(t0, Clock::now());
+    FrameSample peak = g.frame();
+    peak.engine.logic += breaking;  // the break is game logic of that frame
+    peak.engine.total += breaking;
+    for (int i = 0; i < kAfterBreakFrames; ++i) {
+      const FrameSample s = g.frame();
+      if (s.engine.total > peak.engine.total) peak = s;
+    }
+    r.breakPeak = peak.engine.total;
+    std::printf(
+        "  (%zu crates broken, %.1f ms in the break calls; the peak frame: physics %.1f, logic %.1f, "
+        "render %.1f, ui %.1f ms)\n",
+        crates.size(), breaking * 1e3, ms(peak.engine.physics), ms(peak.engine.logic),
+        ms(std::max(0.0, peak.engine.draw - peak.ui)), ms(peak.ui));
+  }
+  measureWideUi(g, r);
+  return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string only = argc > 1 ? argv[1] : "";
+  const std::vector<SceneCase> cases = {
+      {"empty field", [](Game&) {}},
+      {"500 props", [](Game& g) { spawnProps(g, 500); }},
+      {"5 characters + 500 props",
+       [](Game& g) {
+         spawnCharacters(g, 5);
+         spawnProps(g, 500);
+       }},
+      {"50 characters", [](Game& g) { spawnCharacters(g, 50); }},
+      {"2000 props zoomed out",
+       [](Game& g) {
+         spawnProps(g, 2000);
+         g.zoomOutFully();
+       }},
+      {"300 crates breaking",
+       [](Game& g) {
+         g.choose("Tools", "Crate");
+         g.spawnAt(grid(300).front());
+       },
+       true},
+  };
+
+  std::printf(
+      "Bonebox frame benchmark: headless, software renderer, 1280 x 720 (UI also at 1920 x 1080),\n"
+      "HUD and item panel open, %d measured frames a scene. Times in ms; the split is a mean;\n"
+      "ui720 and ui1080 are the UI pass's median, ui tri its triangles; step is the game's physics\n"
+      "per fixed step, bare the same bodies in a bare Box2D world.\n\n",
+      kMeasuredFrames);
+  std::printf("%-26s %5s %6s | %7s %7s %7s | %7s %7s %7s %7s | %8s %8s %6s | %9s %9s %6s\n", "scene", "items", "bodies",
+              "median", "p95", "max", "physics", "logic", "render", "ui", "ui720", "ui1080", "ui tri", "step", "bare",
+              "ratio");
+  std::vector<Result> results;
+  for (const SceneCase& c : cases) {
+    if (!only.empty() && std::string(c.name).find(only) == std::string::npos) continue;
+    Result r = run(c);
+    std::printf("%-26s %5d %6d | %7.2f %7.2f %7.2f | %7.2f %7.2f %7.2f %7.2f | %8.2f %8.2f %6d | %9.3f %9.3f %6.2f\n",
+                r.name.c_str(), r.items, r.bodies, ms(r.total.median()), ms(r.total.quantile(0.95)), ms(r.total.max()),
+                ms(r.physics.mean()), ms(r.logic.mean()), ms(r.render.mean()), ms(r.ui.mean()), ms(r.ui.median()),
+                ms(r.ui1080.median()), r.triangles, ms(r.physicsPerStep), ms(r.barePerStep),
+                r.barePerStep > 0 ? r.physicsPerStep / r.barePerStep : 0.0);
+    std::fflush(stdout);
+    results.push_back(std::move(r));
+  }
+  if (results.empty()) {
+    std::fprintf(stderr, "frame_bench: no scene matches \"%s\"\n", only.c_str());
+    return 1;
+  }
+
+  // Goals: the worst scene decides.
+  double ui720 = 0, ui1080 = 0, ratio = 0;
+  std::string ui720At, ui1080At, ratioAt;
+  for (const Result& r : results) {
+    if (r.ui.median() > ui720) ui720 = r.ui.median(), ui720At = r.name;
+    if (r.ui1080.median() > ui1080) ui1080 = r.ui1080.median(), ui1080At = r.name;
+    const double q = r.barePerStep > 0 ? r.physicsPerStep / r.barePerStep : 0;
+    if (r.bodies > 50 && q > ratio) ratio = q, ratioAt = r.name;
+  }
+  auto goal = [](const char* what, bool met, const std::string& detail) {
+    std::printf("goal: %-52s %-8s %s\n", what, met ? "met" : "NOT MET", detail.c_str());
+  };
+  char buf[160];
+  std::printf("\n");
+  std::snprintf(buf, sizeof buf, "(worst median %.2f ms, %s)", ms(ui720), ui720At.c_str());
+  goal("UI pass <= 3 ms at 1280 x 720", ui720 <= kUiBudget720, buf);
+  std::snprintf(buf, sizeof buf, "(worst median %.2f ms, %s)", ms(ui1080), ui1080At.c_str());
+  goal("UI pass <= 6 ms at 1920 x 1080", ui1080 <= kUiBudget1080, buf);
+  if (!ratioAt.empty()) {
+    std::snprintf(buf, sizeof buf, "(worst %.2fx, %s; scenes of more than 50 bodies)", ratio, ratioAt.c_str());
+    goal("game physics step <= 1.2 x bare Box2D", ratio <= kPhysicsRatioGoal, buf);
+  }
+  for (const Result& r : results) {
+    if (!r.breaks) continue;
+    const double q = r.quietMedian > 0 ? r.breakPeak / r.quietMedian : 0;
+    std::snprintf(buf, sizeof buf, "(peak %.1f ms against a quiet %.1f ms: %.2fx)", ms(r.breakPeak), ms(r.quietMedian),
+                  q);
+    goal("300-crate break frame peak <= 3 x the quiet frame", q <= kBreakPeakGoal, buf);
+  }
+  return 0;
+}
