@@ -1,0 +1,64 @@
+// `--bleeding MODE` on the real program: a good word is stored in the settings file and kept for
+// the runs after; a bad one is refused with one line on stderr and a non-zero exit, and changes
+// nothing.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct BleedingOption : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("bonebox-bleeding-option-" + std::to_string(::getpid()));
+  std::string stderrText;
+  BleedingOption() { fs::create_directories(dir); }
+  ~BleedingOption() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  int run(const std::string& args) {
+    std::ostringstream cmd;
+    cmd << BONEBOX_BINARY << " --headless --frames 2 --width 320 --height 240 --data-dir " << dir << " " << args
+        << " 2>" << (dir / "stderr.txt");
+    int rc = std::system(cmd.str().c_str());
+    std::ifstream err(dir / "stderr.txt");
+    stderrText.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    return rc;
+  }
+  // The word the settings file holds.
+  std::string stored() {
+    std::ifstream in(dir / "settings.json");
+    if (!in) return "(no settings file)";
+    nlohmann::json j = nlohmann::json::parse(in);
+    return j.contains("BLEEDING_MODE") ? j["BLEEDING_MODE"].dump() : "(not stored)";
+  }
+};
+
+TEST_F(BleedingOption, AGoodWordIsStoredAndKeptABadOneIsRefusedWithOneLine) {
+  for (const char* word : {"hurt", "off", "until", "hurt"}) {
+    ASSERT_EQ(run(std::string("--bleeding ") + word), 0) << stderrText;
+    EXPECT_EQ(stored(), "\"" + std::string(word) + "\"");
+  }
+  // Without the option the choice stays.
+  ASSERT_EQ(run(""), 0) << stderrText;
+  EXPECT_EQ(stored(), "\"hurt\"");
+  for (const char* bad : {"--bleeding sometimes", "--bleeding ''", "--bleeding OFF", "--bleeding"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_NE(run(bad), 0);
+    EXPECT_NE(stderrText.find("--bleeding"), std::string::npos) << stderrText;
+    EXPECT_EQ(std::count(stderrText.begin(), stderrText.end(), '\n'), 1) << stderrText;
+    EXPECT_EQ(stored(), "\"hurt\"");
+  }
+}
+
+}  // namespace
