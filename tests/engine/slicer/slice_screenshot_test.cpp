@@ -11,6 +11,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/slicer/sprite_slicer.h"
+#include "tests/support/shots_folder.h"
 
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
@@ -28,9 +29,7 @@ struct Shots : ::testing::Test {
   std::filesystem::path dir;
 
   Shots() {
-    const char* env = std::getenv("BONEBOX_SHOTS");
-    dir = env ? std::filesystem::path(env) : std::filesystem::temp_directory_path() / "bonebox_slicer_shots";
-    std::filesystem::create_directories(dir);
+    dir = test::shotsFolder("bonebox_slicer_shots");
     if (!target.open(800, 450) || !target.attachTo(renderer)) ADD_FAILURE() << target.error();
     engine.system<PhysicsWorld>().setGravity({0, 0});
     auto& cam = engine.createObject("Camera");

@@ -22,14 +22,6 @@ namespace {
 struct StandingTest : testing::SandboxFixture {
   RagdollController* man = nullptr;
 
-  void choose(const std::string& item) {
-    ItemBarController* bar = ItemBarController::instance();
-    if (bar->selectedItem.name == item) return;
-    for (auto& c : bar->categories)
-      for (auto& it : c->items)
-        if (it->itemData.name == item) it->selectByDefault();
-    ASSERT_EQ(bar->selectedItem.name, item);
-  }
   void spawnMan(const std::string& who = "Man", glm::vec2 tapAt = {0.5f, 3}) {
     loadSandbox(0);
     ItemBarController* bar = ItemBarController::instance();
