@@ -14,7 +14,10 @@ class Ticker : public Component {
   Ref<SceneObject> target;
   std::vector<float> table{1, 2, 3};
   static void declare(Fields& f) {
-    f.field("value", &Ticker::value).field("speed", &Ticker::speed).field("target", &Ticker::target).field("table", &Ticker::table);
+    f.field("value", &Ticker::value)
+        .field("speed", &Ticker::speed)
+        .field("target", &Ticker::target)
+        .field("table", &Ticker::table);
   }
   void update() override { value += speed; }
 };
@@ -61,7 +64,8 @@ void spawnAndDestroy(benchmark::State& state, bool fromLive) {
     engine.destroy(copy);
     engine.runFrame(0);
   }
-  state.counters["per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["per_second"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_SpawnDestroyTemplate(benchmark::State& state) { spawnAndDestroy(state, false); }

@@ -22,11 +22,11 @@
 #include "engine/render/renderer.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
-#include "game/app/player_prefs.h"
 #include "game/app/sandbox_scene.h"
 #include "game/app/scene_controller.h"
 #include "game/app/ui_controller.h"
 #include "game/body/object_body_base.h"
+#include "game/body/player_prefs.h"
 #include "game/interaction/item_bar_controller.h"
 
 #include <box2d/box2d.h>
@@ -337,11 +337,11 @@ class Game {
       tap(buttonAt("Tab" + tab));
       frames(2);
     }
-    if (ItemBarController::instance()->selectedItem.name != item) {
+    if (ItemBarController::instance(engine())->selectedItem.name != item) {
       tap(buttonAt(item));
       frames(2);
     }
-    if (ItemBarController::instance()->selectedItem.name != item) {
+    if (ItemBarController::instance(engine())->selectedItem.name != item) {
       std::fprintf(stderr, "frame_bench: cannot choose %s on the item bar\n", item.c_str());
       std::exit(1);
     }
@@ -352,7 +352,7 @@ class Game {
   // how many items appeared.
   int spawnAt(const std::vector<glm::vec2>& points) {
     if (points.empty()) return 0;
-    ItemBarController* bar = ItemBarController::instance();
+    ItemBarController* bar = ItemBarController::instance(engine());
     int spawned = 0;
     const auto id = bar->onItemSpawned.add([&spawned](Item) { ++spawned; });
     tap(screenOf(points.back()));  // the pointer is now over the world, not the HUD
@@ -430,8 +430,7 @@ void spawnProps(Game& g, int count) {
 }
 
 void spawnCharacters(Game& g, int count) {
-  if (UiController::instance)
-    UiController::instance->maxCharacter = std::max(UiController::instance->maxCharacter, count);
+  if (UiController* hud = UiController::existing(g.engine())) hud->maxCharacter = std::max(hud->maxCharacter, count);
   const char* who[] = {"Man", "Woman", "Robot", "Golem"};
   const int kinds = count < 4 ? 1 : 4;
   for (int k = 0; k < kinds; ++k) {

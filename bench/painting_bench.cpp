@@ -11,19 +11,19 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/app/game_references.h"
-#include "game/app/player_prefs.h"
 #include "game/app/sandbox_scene.h"
 #include "game/app/ui_controller.h"
 #include "game/body/body_part.h"
 #include "game/body/body_texture_handle.h"
+#include "game/body/player_prefs.h"
 #include "game/ragdoll/ragdoll_controller.h"
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 

@@ -268,8 +268,7 @@ void BM_ThousandContactBegins(benchmark::State& state) {
   for (auto _ : state) {
     Scene s;
     for (int i = 0; i < kBoxes; ++i)
-      s.boxes.push_back(
-          {-37 + 1.5f * static_cast<float>(i % 50), 0.504f + 2.0f * static_cast<float>(i / 50)});
+      s.boxes.push_back({-37 + 1.5f * static_cast<float>(i % 50), 0.504f + 2.0f * static_cast<float>(i / 50)});
     // Rows of 50 on the ground and on shelves above it, so that every box lands at once.
     BareWorld b(Scene{});
     EngineWorld e(Scene{});

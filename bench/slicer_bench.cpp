@@ -75,17 +75,28 @@ void cutLoop(benchmark::State& state, Cut cut, bool freshArt) {
 }
 
 void BM_LineCut(benchmark::State& state) {
-  cutLoop(state, [](SpriteSlicer& s, SceneObject& o) { return s.slice(o, {-2, -0.3f}, {2, 0.4f}); }, false);
+  cutLoop(
+      state,
+      [](SpriteSlicer& s, SceneObject& o) {
+        return s.slice(o, {-2, -0.3f}, {2, 0.4f});
+      },
+      false);
 }
 BENCHMARK(BM_LineCut)->Unit(benchmark::kMicrosecond);
 
 void BM_LineCutFirstOfItsArt(benchmark::State& state) {
-  cutLoop(state, [](SpriteSlicer& s, SceneObject& o) { return s.slice(o, {-2, -0.3f}, {2, 0.4f}); }, true);
+  cutLoop(
+      state,
+      [](SpriteSlicer& s, SceneObject& o) {
+        return s.slice(o, {-2, -0.3f}, {2, 0.4f});
+      },
+      true);
 }
 BENCHMARK(BM_LineCutFirstOfItsArt)->Unit(benchmark::kMicrosecond);
 
 void BM_Shatter14(benchmark::State& state) {
-  cutLoop(state, [](SpriteSlicer& s, SceneObject& o) { return s.explode(o, 14, 20); }, false);
+  cutLoop(
+      state, [](SpriteSlicer& s, SceneObject& o) { return s.explode(o, 14, 20); }, false);
 }
 BENCHMARK(BM_Shatter14)->Unit(benchmark::kMicrosecond);
 
@@ -116,7 +127,8 @@ struct SettleScene {
     SpriteSlicer& slicer = SpriteSlicer::of(engine);
     std::vector<Ref<SceneObject>> made;
     for (int i = 0; static_cast<int>(made.size()) < kPieces; ++i) {
-      SceneObject& o = makeThing(engine, art, {-7.0f + static_cast<float>(i % 15), 2.0f + static_cast<float>(i / 15) * 1.5f});
+      SceneObject& o =
+          makeThing(engine, art, {-7.0f + static_cast<float>(i % 15), 2.0f + static_cast<float>(i / 15) * 1.5f});
       for (auto& r : slicer.explode(o, 14, 5))
         for (auto& p : r.pieces) made.push_back(p);
     }

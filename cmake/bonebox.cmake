@@ -1,7 +1,11 @@
-# Shared build rules: our own code builds with warnings as errors; libraries' headers are system headers.
+# Shared build rules: our own code builds warning-free (as errors with BONEBOX_WERROR, which
+# scripts/build and CI turn on); libraries' headers are system headers.
 function(bonebox_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<BOOL:${BONEBOX_WERROR}>:-Werror>
+                                           -Wno-missing-field-initializers)
   if(BONEBOX_SANITIZE)
+    # Sanitizer builds are for finding mistakes: BB_ASSERT stays on even when optimised.
+    target_compile_definitions(${target} PRIVATE BB_FORCE_ASSERTS)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()

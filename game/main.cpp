@@ -1,6 +1,7 @@
 // Bonebox: the command line, then the game in a window or headless.
 #include "engine/assets/template_library.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/app_names.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/platform/data_dir.h"
@@ -8,10 +9,10 @@
 #include "engine/platform/host/showcase.h"
 #include "engine/ui/ui_system.h"
 #include "game/app/game_report.h"
-#include "game/app/player_prefs.h"
 #include "game/app/sandbox_scene.h"
 #include "game/app/scenario_actions.h"
 #include "game/app/scene_controller.h"
+#include "game/body/player_prefs.h"
 #include "game/body/bleeding_setting.h"
 
 #include <CLI/CLI.hpp>
@@ -23,6 +24,8 @@
 int main(int argc, char** argv) {
   CLI::App app{"Bonebox: a side-view 2D physics sandbox"};
   bb::HostOptions host;
+  host.names = {.title = "Bonebox", .name = "bonebox", .envPrefix = "BONEBOX", .uiWindowId = "##bonebox_ui"};
+  bb::setAppNames(host.names);
   int map = -1;
   uint64_t seed = 1;
   std::string dataDir;

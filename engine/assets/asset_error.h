@@ -65,9 +65,7 @@ inline std::string readAssetText(const std::string& path) {
 struct AssetReader {
   const std::string& file;
 
-  [[noreturn]] void fail(const std::string& key, const std::string& what) const {
-    throw AssetError(file, key, what);
-  }
+  [[noreturn]] void fail(const std::string& key, const std::string& what) const { throw AssetError(file, key, what); }
 
   void onlyKeys(const nlohmann::json& object, const std::string& key,
                 std::initializer_list<std::string_view> allowed) const {
@@ -99,7 +97,11 @@ inline nlohmann::json parseAssetJson(std::string_view text, const std::string& f
       if (l.isObject) {
         path += (path.empty() ? "" : ".") + l.key;
       } else {
-        path += "[" + std::to_string(l.index) + "]";
+        // Appended piece by piece: "[" + std::to_string(...) makes GCC 12 at -O3 warn of an
+        // overlapping copy inside std::string that cannot happen (a false -Wrestrict).
+        path += '[';
+        path += std::to_string(l.index);
+        path += ']';
       }
     }
     return path.empty() ? last : path + "." + last;

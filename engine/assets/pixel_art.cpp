@@ -64,8 +64,7 @@ struct Reader : AssetReader {
       if (!it.value().is_string()) fail(k, "expected a colour string (\"transparent\" or \"#rrggbb[aa]\")");
       const std::string text = it.value().get<std::string>();
       std::optional<Color32> colour = text == "transparent" ? Color32::transparent() : parseHexColor(text);
-      if (!colour)
-        fail(k, "bad colour \"" + text + "\" (expected \"transparent\", #rgb, #rgba, #rrggbb or #rrggbbaa)");
+      if (!colour) fail(k, "bad colour \"" + text + "\" (expected \"transparent\", #rgb, #rgba, #rrggbb or #rrggbbaa)");
       base[ch[0]] = *colour;
     }
     return base;
@@ -153,17 +152,14 @@ struct Canvas {
   }
 };
 
-void drawOp(const Reader& rd, const Json& op, const std::string& key, const Palette& palette,
-            Canvas& canvas) {
-  if (!op.is_object())
-    rd.fail(key, "expected a drawing step object such as {\"rect\": [x, y, w, h], \"c\": \"k\"}");
+void drawOp(const Reader& rd, const Json& op, const std::string& key, const Palette& palette, Canvas& canvas) {
+  if (!op.is_object()) rd.fail(key, "expected a drawing step object such as {\"rect\": [x, y, w, h], \"c\": \"k\"}");
   rd.onlyKeys(op, key, {"rect", "frame", "circle", "ring", "line", "points", "c"});
   if (!op.contains("c")) rd.fail(key + ".c", "missing colour character");
   const Color32 c = rd.colourOf(op["c"], key + ".c", palette);
   int shapes = 0;
   for (auto it = op.begin(); it != op.end(); ++it) shapes += it.key() != "c";
-  if (shapes != 1)
-    rd.fail(key, "each drawing step has exactly one shape (rect, frame, circle, ring, line or points)");
+  if (shapes != 1) rd.fail(key, "each drawing step has exactly one shape (rect, frame, circle, ring, line or points)");
 
   if (op.contains("rect") || op.contains("frame")) {
     const bool filled = op.contains("rect");

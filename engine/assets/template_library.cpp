@@ -1,13 +1,16 @@
 #include "engine/assets/template_library.h"
 
+#include "engine/core/app_names.h"
+
 #include <cstdlib>
 
 namespace bb {
 
 std::string defaultAssetRoot() {
-  if (const char* env = std::getenv("BONEBOX_ASSETS"); env && *env) return env;
-#ifdef BONEBOX_ASSET_DIR
-  return BONEBOX_ASSET_DIR;
+  if (const std::string name = appNames().envVar("ASSETS"); !name.empty())
+    if (const char* env = std::getenv(name.c_str()); env && *env) return env;
+#ifdef BB_DEFAULT_ASSET_DIR
+  return BB_DEFAULT_ASSET_DIR;
 #else
   return "assets";
 #endif
@@ -100,7 +103,6 @@ SceneObject& TemplateLibrary::build(const json& j, const std::string& file) {
   }
   return *root;
 }
-
 
 namespace {
 

@@ -30,7 +30,7 @@ class TemplateLibrary : public EngineSystem, public TemplateSource {
   explicit TemplateLibrary(Engine& engine);
   ~TemplateLibrary() override;
 
-  // The folder asset paths are relative to. Defaults to $BONEBOX_ASSETS, else the build's assets/.
+  // The folder asset paths are relative to. Defaults to $PREFIX_ASSETS (see AppNames), else the build's assets/.
   void setRoot(std::string root) { root_ = std::move(root); }
   const std::string& root() const { return root_; }
 

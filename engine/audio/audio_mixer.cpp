@@ -74,7 +74,8 @@ float AudioMixer::groupGain(std::string_view group) const {
   int g = findGroup(group);
   if (g < 0) g = 0;
   float gain = 1;
-  for (; g >= 0; g = groups_[static_cast<std::size_t>(g)].parent) gain *= dbToGain(groups_[static_cast<std::size_t>(g)].db);
+  for (; g >= 0; g = groups_[static_cast<std::size_t>(g)].parent)
+    gain *= dbToGain(groups_[static_cast<std::size_t>(g)].db);
   return gain;
 }
 

@@ -3,6 +3,7 @@
 #include "engine/assets/template_library.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -168,7 +169,7 @@ float AudioSystem::computeVolume(const Voice& v) const {
   float source = v.volume;
   if (auto* s = static_cast<const AudioSource*>(v.source.get())) source = s->volume;
   float gain = mixer_.groupGain(mixer_.hasGroup(v.group) ? std::string_view(v.group) : std::string_view("Master"));
-  return std::clamp(source * v.scale, 0.0f, 1.0f) * gain;
+  return clamp01(source * v.scale) * gain;
 }
 
 void AudioSystem::applyVolume(Voice& v) {
@@ -277,7 +278,8 @@ float AudioSystem::effectiveVolume(VoiceId id) const {
 }
 
 int AudioSystem::activeVoices() const {
-  return static_cast<int>(std::count_if(voices_.begin(), voices_.end(), [this](const Voice& v) { return !voiceDone(v); }));
+  return static_cast<int>(
+      std::count_if(voices_.begin(), voices_.end(), [this](const Voice& v) { return !voiceDone(v); }));
 }
 
 float AudioSystem::channelVolume(int channel) const {
@@ -299,7 +301,9 @@ void AudioSystem::clearPlayed() {
 
 bool AudioSystem::voiceDone(const Voice& v) const {
   if (v.loop) return false;
-  if (silent_) return engine_.time().unscaledTime >= v.startTime + static_cast<double>(v.clip->variant(v.variant).durationSeconds());
+  if (silent_)
+    return engine_.time().unscaledTime >=
+           v.startTime + static_cast<double>(v.clip->variant(v.variant).durationSeconds());
   return !Mix_Playing(v.channel);
 }
 

@@ -90,7 +90,7 @@ class AudioSystem : public EngineSystem {
     float volume = 0;  // channel volume 0..1 when it started
     bool loop = false;
     int channel = -1;
-    double time = 0;   // unscaled engine time
+    double time = 0;  // unscaled engine time
   };
   // The most recent starts, oldest first (at most kPlayedKept), and the total ever started.
   const std::deque<PlayRecord>& played() const { return played_; }

@@ -74,8 +74,7 @@ double glide(double a, double b, double u, Sweep sweep) {
 }
 
 // Renders one layer into `mix`, starting at its own start sample.
-void renderLayer(const SoundLayer& layer, double pitchScale, Rng rng, int sampleRate,
-                 std::vector<double>& mix) {
+void renderLayer(const SoundLayer& layer, double pitchScale, Rng rng, int sampleRate, std::vector<double>& mix) {
   const double sr = sampleRate;
   const size_t first = static_cast<size_t>(std::llround(layer.start * sr));
   const size_t length = static_cast<size_t>(std::llround(layer.duration * sr));
@@ -180,8 +179,7 @@ void validateSoundRecipe(const SoundRecipe& r) {
   const std::string base = "sounds." + r.name;
   auto fail = [&](const std::string& key, const std::string& what) { throw AssetError(file, key, what); };
   auto range = [&](const std::string& key, float v, float lo, float hi) {
-    if (!std::isfinite(v) || v < lo || v > hi)
-      fail(key, fmt::format("{} is out of range ({} to {})", v, lo, hi));
+    if (!std::isfinite(v) || v < lo || v > hi) fail(key, fmt::format("{} is out of range ({} to {})", v, lo, hi));
   };
   auto offOrRange = [&](const std::string& key, float v, float lo, float hi) {
     if (v != 0.0f) range(key, v, lo, hi);
@@ -209,8 +207,7 @@ void validateSoundRecipe(const SoundRecipe& r) {
         if (l.frequency <= 0.0f) fail(key("freq"), "a tone needs a frequency above 0 Hz");
         range(key("freq"), l.frequency, 1.0f, kMaxFrequency);
     }
-    offOrRange(key("freqEnd"), l.frequencyEnd, 1.0f,
-               l.wave == Wave::Crackle ? kMaxCrackleRate : kMaxFrequency);
+    offOrRange(key("freqEnd"), l.frequencyEnd, 1.0f, l.wave == Wave::Crackle ? kMaxCrackleRate : kMaxFrequency);
     range(key("duty"), l.duty, 0.05f, 0.95f);
     range(key("start"), l.start, 0.0f, kMaxSoundSeconds);
     if (!(l.duration > 0.0f)) fail(key("duration"), "a layer needs a duration above 0 seconds");
@@ -247,17 +244,15 @@ float soundLength(const SoundRecipe& r) {
 
 PcmClip synthesize(const SoundRecipe& recipe, uint32_t seed, int sampleRate) {
   if (sampleRate < 8000 || sampleRate > 192000)
-    throw std::invalid_argument("synthesize: sample rate " + std::to_string(sampleRate) +
-                                " is outside 8000..192000");
+    throw std::invalid_argument("synthesize: sample rate " + std::to_string(sampleRate) + " is outside 8000..192000");
   validateSoundRecipe(recipe);
 
   // Sized from each layer's own rounded start and length, so that every layer's final (silent)
   // sample fits and the clip ends exactly where its longest layer does.
   size_t total = 0;
   for (const SoundLayer& l : recipe.layers) {
-    total =
-        std::max(total, static_cast<size_t>(std::llround(static_cast<double>(l.start) * sampleRate)) +
-                            static_cast<size_t>(std::llround(static_cast<double>(l.duration) * sampleRate)));
+    total = std::max(total, static_cast<size_t>(std::llround(static_cast<double>(l.start) * sampleRate)) +
+                                static_cast<size_t>(std::llround(static_cast<double>(l.duration) * sampleRate)));
   }
   std::vector<double> mix(total, 0.0);
 
@@ -308,8 +303,8 @@ struct RecipeReader : AssetReader {
   SoundLayer layer(const Json& j, const std::string& key) const {
     if (!j.is_object()) fail(key, "expected a layer object");
     onlyKeys(j, key,
-             {"wave", "freq", "freqEnd", "sweep", "duty", "start", "duration", "attack", "decay", "sustain",
-              "release", "volume", "lowpass", "lowpassEnd", "highpass", "distortion"});
+             {"wave", "freq", "freqEnd", "sweep", "duty", "start", "duration", "attack", "decay", "sustain", "release",
+              "volume", "lowpass", "lowpassEnd", "highpass", "distortion"});
     SoundLayer l;
     if (!j.contains("wave")) fail(key + ".wave", "missing (sine, square, saw, triangle, noise or crackle)");
     const Json& wave = j["wave"];
@@ -323,8 +318,7 @@ struct RecipeReader : AssetReader {
         known = true;
       }
     }
-    if (!known)
-      fail(key + ".wave", "unknown wave " + wave.dump() + " (sine, square, saw, triangle, noise or crackle)");
+    if (!known) fail(key + ".wave", "unknown wave " + wave.dump() + " (sine, square, saw, triangle, noise or crackle)");
     // Noise is white unless given a rate; tones must say their pitch.
     l.frequency = 0.0f;
     if (l.wave != Wave::Noise && !j.contains("freq")) fail(key + ".freq", "missing frequency in Hz");
@@ -363,8 +357,7 @@ struct RecipeReader : AssetReader {
     SoundRecipe r;
     r.name = name;
     r.source = file;
-    if (!j.contains("layers") || !j["layers"].is_array())
-      fail(key + ".layers", "expected an array of layers");
+    if (!j.contains("layers") || !j["layers"].is_array()) fail(key + ".layers", "expected an array of layers");
     const Json& layers = j["layers"];
     if (layers.size() > static_cast<size_t>(kMaxLayers))
       fail(key + ".layers", fmt::format("more than {} layers", kMaxLayers));
@@ -406,8 +399,6 @@ SoundRecipes parseSoundRecipes(std::string_view text, const std::string& nameFor
   }
 }
 
-SoundRecipes loadSoundRecipes(const std::string& path) {
-  return parseSoundRecipes(readAssetText(path), path);
-}
+SoundRecipes loadSoundRecipes(const std::string& path) { return parseSoundRecipes(readAssetText(path), path); }
 
 }  // namespace bb

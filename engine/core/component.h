@@ -68,16 +68,16 @@ class Component : public Tracked {
   virtual void onTriggerExit(Collider&) {}
   virtual void onParticleCollision(const ParticleHit&) {}
   virtual void onJointBreak(Joint&) {}
-  virtual void onDisable() {}    // each time it stops being active and enabled
-  virtual void onDestroy() {}    // once, before removal
+  virtual void onDisable() {}  // each time it stops being active and enabled
+  virtual void onDestroy() {}  // once, before removal
 
  private:
   friend class Engine;
   friend class SceneObject;
   SceneObject* object_ = nullptr;
   bool enabled_ = true;
-  bool created_ = false;    // onCreate has run
-  bool live_ = false;       // onEnable ran without a matching onDisable
+  bool created_ = false;  // onCreate has run
+  bool live_ = false;     // onEnable ran without a matching onDisable
   bool started_ = false;
   bool destroyed_ = false;  // removal requested
   uint64_t seq_ = 0;        // creation order
@@ -96,6 +96,7 @@ struct ContactMoments {
 struct ClassInfo {
   std::string name;
   int priority = 0;
+  bool service = false;  // derives from Service: the engine files it in its registry
   std::function<std::unique_ptr<Component>()> create;
   Fields fields;
   uint8_t contactMoments = 0;
@@ -131,8 +132,9 @@ const ClassInfo& classInfoOf() {
     auto* i = new ClassInfo;  // lives for the program, like the class itself
     i->name = std::string(T::kClassName);
     if constexpr (requires { T::kPriority; }) i->priority = T::kPriority;
+    if constexpr (requires { T::kIsService; }) i->service = T::kIsService;
     if constexpr (std::is_default_constructible_v<T>) i->create = [] { return std::make_unique<T>(); };
-    if constexpr (requires(Fields& f) { T::declare(f); }) T::declare(i->fields);
+    if constexpr (requires(Fields & f) { T::declare(f); }) T::declare(i->fields);
     i->contactMoments = detail::contactMomentsOf<T>();
     return i;
   }();
@@ -167,9 +169,9 @@ json inspect(const SceneObject& object);
 }  // namespace bb
 
 // Names a component class and ties it to its class description.
-#define BB_COMPONENT(T)                                                   \
- public:                                                                   \
-  static constexpr std::string_view kClassName = #T;                       \
+#define BB_COMPONENT(T)                                                                \
+ public:                                                                               \
+  static constexpr std::string_view kClassName = #T;                                   \
   const ::bb::ClassInfo& classInfo() const override { return ::bb::classInfoOf<T>(); } \
-                                                                           \
+                                                                                       \
  private:

@@ -57,6 +57,7 @@ Engine::~Engine() {
   for (auto& r : routines_)
     if (r->handle) r->handle.destroy();
   routines_.clear();
+  services_.clear();
   systemOrder_.clear();
   systems_.clear();
   if (gCurrent == this) gCurrent = nullptr;
@@ -229,6 +230,7 @@ void Engine::componentActivityChanged(Component& c) {
   SceneObject& o = *c.object_;
   if (!c.created_) {
     if (!o.activeInHierarchy() || c.destroyed_) return;
+    if (!admitService(c)) return;
     c.created_ = true;
     guarded(c, "onCreate", [&] { c.onCreate(); });
   }
@@ -242,6 +244,25 @@ void Engine::componentActivityChanged(Component& c) {
     stopRoutines(c);
     guarded(c, "onDisable", [&] { c.onDisable(); });
   }
+}
+
+bool Engine::admitService(Component& c) {
+  if (!c.classInfo().service) return true;
+  auto& s = static_cast<Service&>(c);
+  if (services_.add(s)) {
+    if (s.lifetime() == ServiceLifetime::Run) dontDestroyOnLoad(s.object());
+    return true;
+  }
+  if (s.lifetime() == ServiceLifetime::Scene) return true;  // refused, it lives on unfiled
+  // The run already has this service: the copy leaves before any of its moments run.
+  markDestroy(s.object());
+  return false;
+}
+
+// onDestroy, then the component leaves the service registry if it was filed there.
+void Engine::retire(Component& c) {
+  if (c.created_) guarded(c, "onDestroy", [&] { c.onDestroy(); });
+  if (c.classInfo().service) services_.remove(static_cast<Service&>(c));
 }
 
 void Engine::objectActivityChanged(SceneObject& o) {
@@ -308,7 +329,7 @@ void Engine::safePoint() {
         guarded(*c, "onDisable", [&] { c->onDisable(); });
       }
       stopRoutines(*c);
-      if (c->created_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+      retire(*c);
     }
     auto objs = std::move(destroyQueue_);
     destroyQueue_.clear();
@@ -320,8 +341,7 @@ void Engine::safePoint() {
         }
         stopRoutines(*c);
       }
-      for (auto& c : o->components_)
-        if (c->created_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
+      for (auto& c : o->components_) retire(*c);
     }
     for (SceneObject* o : objs)
       for (EngineSystem* s : std::vector<EngineSystem*>(systemOrder_)) s->objectRemoved(*o);
@@ -435,13 +455,27 @@ void Engine::resumeRoutines(bool endOfFrame) {
     bool later = r.frame < time_.frameCount;
     bool go = false;
     switch (r.wait.kind) {
-      case K::EndOfFrame: go = endOfFrame; break;
-      case K::Seconds: go = !endOfFrame && later && time_.time >= r.wakeTime - 1e-9; break;
-      case K::RealSeconds: go = !endOfFrame && later && time_.unscaledTime >= r.wakeTime - 1e-9; break;
-      case K::NextFrame: go = !endOfFrame && later; break;
-      case K::Until: go = !endOfFrame && later && (!r.wait.condition || r.wait.condition()); break;
-      case K::Routine: go = !endOfFrame && later && !isRoutineRunning(r.wait.other); break;
-      case K::None: go = !endOfFrame && later; break;
+      case K::EndOfFrame:
+        go = endOfFrame;
+        break;
+      case K::Seconds:
+        go = !endOfFrame && later && time_.time >= r.wakeTime - 1e-9;
+        break;
+      case K::RealSeconds:
+        go = !endOfFrame && later && time_.unscaledTime >= r.wakeTime - 1e-9;
+        break;
+      case K::NextFrame:
+        go = !endOfFrame && later;
+        break;
+      case K::Until:
+        go = !endOfFrame && later && (!r.wait.condition || r.wait.condition());
+        break;
+      case K::Routine:
+        go = !endOfFrame && later && !isRoutineRunning(r.wait.other);
+        break;
+      case K::None:
+        go = !endOfFrame && later;
+        break;
     }
     if (go) resume(*routines_[i]);
   }
@@ -639,7 +673,8 @@ void Engine::stepAsyncLoad() {
   // A share of the roots each frame, so the loading screen keeps drawing.
   std::size_t chunk = std::max<std::size_t>(1, (a.roots.size() + 7) / 8);
   for (std::size_t i = 0; i < chunk && a.next < a.roots.size(); ++i) instantiate(*a.roots[a.next++]);
-  a.op->progress = a.roots.empty() ? 0.9f : 0.1f + 0.8f * static_cast<float>(a.next) / static_cast<float>(a.roots.size());
+  a.op->progress =
+      a.roots.empty() ? 0.9f : 0.1f + 0.8f * static_cast<float>(a.next) / static_cast<float>(a.roots.size());
   if (a.next < a.roots.size()) return;
   if (auto& build = scenes_[index].build) build(*this);
   activeScene_ = index;

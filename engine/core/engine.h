@@ -11,8 +11,10 @@
 //   for the end of the frame; a safe point (destruction, scene change).
 #include "engine/core/component.h"
 #include "engine/core/event.h"
+#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/scene_object.h"
+#include "engine/core/service.h"
 #include "engine/core/time.h"
 
 #include <glm/vec2.hpp>
@@ -94,6 +96,30 @@ class Engine {
   T* findSystem() const {
     auto it = systems_.find(typeid(T));
     return it == systems_.end() ? nullptr : static_cast<T*>(it->second.get());
+  }
+
+  // ---- services (see service.h) ----
+  ServiceRegistry& services() { return services_; }
+  // The instance of a service class. Before that instance's creation, the first lookup finds it
+  // among the active components (an object being activated or copied counts) and files it.
+  template <class T>
+  requires std::is_base_of_v<Service, T> T* service() {
+    if (T* s = findService<T>()) return s;
+    T* found = findObjectOfType<T>();
+    return found && services_.add(*found) ? found : nullptr;
+  }
+  // The filed instance of a service class, or null; never searches.
+  template <class T>
+  requires std::is_base_of_v<Service, T> T* findService() const {
+    Service* s = services_.find(typeid(typename T::ServiceKey));
+    if constexpr (std::is_same_v<T, typename T::ServiceKey>)
+      return static_cast<T*>(s);
+    else
+      return dynamic_cast<T*>(s);  // the interface's entry may hold another implementation
+  }
+  template <class T>
+  bool hasService() const {
+    return findService<T>() != nullptr;
   }
 
   // ---- objects ----
@@ -196,6 +222,8 @@ class Engine {
   void contactMomentsChanged(SceneObject& o);
   void objectActivityChanged(SceneObject& o);
   void markDestroy(SceneObject& o);
+  bool admitService(Component& c);
+  void retire(Component& c);
   void safePoint();
   void removeObject(SceneObject& o);
   void mergeAdded();
@@ -228,6 +256,7 @@ class Engine {
 
   std::unordered_map<std::type_index, std::unique_ptr<EngineSystem>> systems_;
   std::vector<EngineSystem*> systemOrder_;
+  ServiceRegistry services_;
 
   std::vector<std::unique_ptr<RoutineState>> routines_;
   uint64_t nextRoutineId_ = 1;
@@ -239,5 +268,20 @@ class Engine {
   std::unique_ptr<AsyncLoad> asyncLoad_;
   Event<int> sceneLoaded_;
 };
+
+template <class T, ServiceLifetime L>
+template <class Self>
+Self* ServiceOf<T, L>::instance(Engine& e) {
+  Self* s = e.service<Self>();
+  if constexpr (requires { Self::kClassName; })
+    if (!s) log::warn("no {} in the scene", Self::kClassName);
+  return s;
+}
+
+template <class T, ServiceLifetime L>
+template <class Self>
+Self* ServiceOf<T, L>::existing(Engine& e) {
+  return e.findService<Self>();
+}
 
 }  // namespace bb

@@ -14,15 +14,23 @@ std::string LoadContext::key() const {
 
 std::string jsonTypeName(const json& j) {
   switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "true/false";
-    case json::value_t::string: return "a text";
-    case json::value_t::array: return "a list";
-    case json::value_t::object: return "an object";
-    case json::value_t::number_float: return "a decimal number";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "true/false";
+    case json::value_t::string:
+      return "a text";
+    case json::value_t::array:
+      return "a list";
+    case json::value_t::object:
+      return "an object";
+    case json::value_t::number_float:
+      return "a decimal number";
     case json::value_t::number_integer:
-    case json::value_t::number_unsigned: return "a whole number";
-    default: return "an unknown value";
+    case json::value_t::number_unsigned:
+      return "a whole number";
+    default:
+      return "an unknown value";
   }
 }
 
@@ -81,7 +89,8 @@ void FieldTraits<Color>::load(Color& v, const json& j, LoadContext&) {
       ok = false;
     }
     if (!ok || n < 3) throw FieldError("expected a colour like \"#rrggbb\" or \"#rrggbbaa\", found \"" + s + "\"");
-    v = Color::rgba8(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b), static_cast<uint8_t>(a));
+    v = Color::rgba8(static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b),
+                     static_cast<uint8_t>(a));
     return;
   }
   if (!j.is_array() || (j.size() != 3 && j.size() != 4)) throwFieldType("a colour [r, g, b, a] or \"#rrggbb\"", j);

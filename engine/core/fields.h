@@ -56,8 +56,8 @@ struct LoadContext {
   Engine* engine = nullptr;
   SceneObject* root = nullptr;
   std::string file;
-  std::vector<std::string> keyPath;               // for error messages
-  std::vector<std::function<void()>> deferred;   // run after the tree is built
+  std::vector<std::string> keyPath;             // for error messages
+  std::vector<std::function<void()>> deferred;  // run after the tree is built
   std::string key() const;
 };
 
@@ -89,8 +89,8 @@ template <class Owner>
 class FieldList {
  public:
   template <class F, class C>
-    requires(std::is_base_of_v<C, Owner> || std::is_base_of_v<Owner, C>)
-  FieldList& field(std::string name, F C::*member) {
+  requires(std::is_base_of_v<C, Owner> || std::is_base_of_v<Owner, C>) FieldList& field(std::string name,
+                                                                                        F C::*member) {
     FieldInfo<Owner> fi;
     fi.name = std::move(name);
     fi.load = [member](Owner& o, const json& j, LoadContext& ctx) {
@@ -270,8 +270,10 @@ struct FieldTraits<Ref<T>> {
       d.reset();
       return;
     }
-    if (T* mapped = m.find<T>(t)) d = mapped;  // inside the copied tree: point at the copy
-    else d = t;                                // outside: keep
+    if (T* mapped = m.find<T>(t))
+      d = mapped;  // inside the copied tree: point at the copy
+    else
+      d = t;  // outside: keep
   }
 };
 
@@ -290,25 +292,27 @@ const FieldList<T>& recordFields() {
 void loadRecord(const json& j, LoadContext& ctx, const std::function<bool(const std::string&, const json&)>& one);
 
 template <class T>
-struct FieldTraits<T, std::enable_if_t<std::is_class_v<T> && requires(FieldList<T>& l) { T::declare(l); }>> {
-  static void load(T& v, const json& j, LoadContext& ctx) {
-    if (!j.is_object()) throwFieldType("an object", j);
-    const auto& fields = recordFields<T>();
-    loadRecord(j, ctx, [&](const std::string& k, const json& val) {
-      const FieldInfo<T>* f = fields.find(k);
-      if (!f) return false;
-      f->load(v, val, ctx);
-      return true;
-    });
-  }
-  static json print(const T& v, const PrintContext& ctx) {
-    json o = json::object();
-    for (auto& f : recordFields<T>().all()) o[f.name] = f.print(v, ctx);
-    return o;
-  }
-  static void copy(T& d, const T& s, const CopyMap& m) {
-    for (auto& f : recordFields<T>().all()) f.copy(d, s, m);
-  }
-};
+    struct FieldTraits < T,
+    std::enable_if_t < std::is_class_v<T>&& requires(FieldList<T>& l) {
+  T::declare(l);
+} >> {static void load(T & v, const json& j, LoadContext& ctx){if (!j.is_object()) throwFieldType("an object", j);
+const auto& fields = recordFields<T>();
+loadRecord(j, ctx, [&](const std::string& k, const json& val) {
+  const FieldInfo<T>* f = fields.find(k);
+  if (!f) return false;
+  f->load(v, val, ctx);
+  return true;
+});
+}  // namespace bb
+static json print(const T& v, const PrintContext& ctx) {
+  json o = json::object();
+  for (auto& f : recordFields<T>().all()) o[f.name] = f.print(v, ctx);
+  return o;
+}
+static void copy(T& d, const T& s, const CopyMap& m) {
+  for (auto& f : recordFields<T>().all()) f.copy(d, s, m);
+}
+}
+;
 
 }  // namespace bb

@@ -1,5 +1,7 @@
 #include "engine/core/log.h"
 
+#include "engine/core/app_names.h"
+
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -14,6 +16,7 @@ namespace {
 
 struct State {
   std::mutex mutex;
+  std::string fileLoggerName;
   std::shared_ptr<spdlog::logger> console;
   std::shared_ptr<spdlog::logger> file;
   bool consoleOn = true;
@@ -26,11 +29,20 @@ State& state() {
   return s;
 }
 
+// Loggers are kept in spdlog's registry under the program's name (the engine's own when unnamed).
+std::string loggerName(const char* suffix) {
+  std::string name = appNames().name;
+  return (name.empty() ? std::string("engine") : name) + suffix;
+}
+
 spdlog::level::level_enum toSpd(Level l) {
   switch (l) {
-    case Level::Info: return spdlog::level::info;
-    case Level::Warning: return spdlog::level::warn;
-    case Level::Error: return spdlog::level::err;
+    case Level::Info:
+      return spdlog::level::info;
+    case Level::Warning:
+      return spdlog::level::warn;
+    case Level::Error:
+      return spdlog::level::err;
   }
   return spdlog::level::info;
 }
@@ -44,7 +56,7 @@ void write(Level level, std::string_view message) {
     std::lock_guard lock(s.mutex);
     if (s.consoleOn) {
       if (!s.console) {
-        s.console = spdlog::stderr_color_mt("bonebox");
+        s.console = spdlog::stderr_color_mt(loggerName(""));
         s.console->set_pattern("[%H:%M:%S.%e] [%^%l%$] %v");
       }
       s.console->log(toSpd(level), message);
@@ -76,12 +88,13 @@ void setFile(const std::string& path) {
   State& s = state();
   std::lock_guard lock(s.mutex);
   if (s.file) {
-    spdlog::drop("bonebox-file");
+    spdlog::drop(s.fileLoggerName);
     s.file.reset();
   }
   if (path.empty()) return;
   try {
-    s.file = spdlog::basic_logger_mt("bonebox-file", path);
+    s.fileLoggerName = loggerName("-file");
+    s.file = spdlog::basic_logger_mt(s.fileLoggerName, path);
     s.file->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
   } catch (const spdlog::spdlog_ex&) {
     s.file.reset();  // an unwritable log file must not stop the game
@@ -94,8 +107,7 @@ void setConsole(bool enabled) {
   s.consoleOn = enabled;
 }
 
-Capture::Capture()
-    : id_(addListener([this](Level l, std::string_view t) { lines_.push_back({l, std::string(t)}); })) {}
+Capture::Capture() : id_(addListener([this](Level l, std::string_view t) { lines_.push_back({l, std::string(t)}); })) {}
 
 Capture::~Capture() { removeListener(id_); }
 

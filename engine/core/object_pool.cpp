@@ -5,10 +5,7 @@
 namespace bb {
 
 ObjectPool::ObjectPool(Engine& engine, const SceneObject& prototype, std::size_t initialSize, SceneObject* parent)
-    : engine_(engine),
-      prototype_(&prototype),
-      prototypeRef_(const_cast<SceneObject*>(&prototype)),
-      parent_(parent) {
+    : engine_(engine), prototype_(&prototype), prototypeRef_(const_cast<SceneObject*>(&prototype)), parent_(parent) {
   for (std::size_t i = 0; i < initialSize; ++i) grow().setActive(false);
 }
 

@@ -34,8 +34,7 @@ class Ref {
   Ref(T* p)               // NOLINT(google-explicit-constructor)
       : ptr_(p), token_(p ? std::weak_ptr<char>(p->lifeToken()) : std::weak_ptr<char>()) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& o)  // NOLINT(google-explicit-constructor)
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o)  // NOLINT(google-explicit-constructor)
       : Ref(static_cast<T*>(o.get())) {}
 
   T* get() const { return token_.expired() ? nullptr : ptr_; }

@@ -11,9 +11,7 @@ SceneObject::SceneObject(Engine& engine, std::string name, bool prototype)
 
 SceneObject::~SceneObject() = default;
 
-SceneObject* SceneObject::parent() const {
-  return transform_.parent() ? &transform_.parent()->object() : nullptr;
-}
+SceneObject* SceneObject::parent() const { return transform_.parent() ? &transform_.parent()->object() : nullptr; }
 
 void SceneObject::setLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
 
@@ -104,13 +102,29 @@ void SceneObject::forEachLive(F&& f) {
   }
 }
 
-void SceneObject::sendCollisionEnter(const Collision& col) { forEachLive([&](Component& c) { c.onCollisionEnter(col); }); }
-void SceneObject::sendCollisionStay(const Collision& col) { forEachLive([&](Component& c) { c.onCollisionStay(col); }); }
-void SceneObject::sendCollisionExit(const Collision& col) { forEachLive([&](Component& c) { c.onCollisionExit(col); }); }
-void SceneObject::sendTriggerEnter(Collider& o) { forEachLive([&](Component& c) { c.onTriggerEnter(o); }); }
-void SceneObject::sendTriggerStay(Collider& o) { forEachLive([&](Component& c) { c.onTriggerStay(o); }); }
-void SceneObject::sendTriggerExit(Collider& o) { forEachLive([&](Component& c) { c.onTriggerExit(o); }); }
-void SceneObject::sendParticleCollision(const ParticleHit& h) { forEachLive([&](Component& c) { c.onParticleCollision(h); }); }
-void SceneObject::sendJointBreak(Joint& j) { forEachLive([&](Component& c) { c.onJointBreak(j); }); }
+void SceneObject::sendCollisionEnter(const Collision& col) {
+  forEachLive([&](Component& c) { c.onCollisionEnter(col); });
+}
+void SceneObject::sendCollisionStay(const Collision& col) {
+  forEachLive([&](Component& c) { c.onCollisionStay(col); });
+}
+void SceneObject::sendCollisionExit(const Collision& col) {
+  forEachLive([&](Component& c) { c.onCollisionExit(col); });
+}
+void SceneObject::sendTriggerEnter(Collider& o) {
+  forEachLive([&](Component& c) { c.onTriggerEnter(o); });
+}
+void SceneObject::sendTriggerStay(Collider& o) {
+  forEachLive([&](Component& c) { c.onTriggerStay(o); });
+}
+void SceneObject::sendTriggerExit(Collider& o) {
+  forEachLive([&](Component& c) { c.onTriggerExit(o); });
+}
+void SceneObject::sendParticleCollision(const ParticleHit& h) {
+  forEachLive([&](Component& c) { c.onParticleCollision(h); });
+}
+void SceneObject::sendJointBreak(Joint& j) {
+  forEachLive([&](Component& c) { c.onJointBreak(j); });
+}
 
 }  // namespace bb

@@ -149,7 +149,7 @@ class SceneObject : public Tracked {
   bool persistent_ = false;  // survives scene changes (roots only)
   bool born_ = false;        // in the scene with its lifecycle running (copies are born once complete)
   uint8_t contactMoments_ = 0;
-  std::size_t slot_ = 0;     // index in the engine's object list
+  std::size_t slot_ = 0;  // index in the engine's object list
   Transform transform_;
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -6,10 +6,10 @@
 namespace bb {
 
 struct Time {
-  float deltaTime = 0;          // scaled; inside a physics step it reads fixedDeltaTime
+  float deltaTime = 0;  // scaled; inside a physics step it reads fixedDeltaTime
   float unscaledDeltaTime = 0;
   float fixedDeltaTime = 0.02f;
-  double time = 0;              // scaled seconds since start (in a step: the step's time)
+  double time = 0;  // scaled seconds since start (in a step: the step's time)
   double unscaledTime = 0;
   double fixedTime = 0;
   float timeScale = 1;

@@ -1,22 +1,12 @@
 #include "engine/core/transform.h"
 
+#include "engine/core/math.h"
 #include "engine/core/scene_object.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace bb {
-namespace {
-
-constexpr float kDegToRad = 0.017453292519943295f;
-
-glm::vec2 rotate(glm::vec2 v, float degrees) {
-  float r = degrees * kDegToRad;
-  float c = std::cos(r), s = std::sin(r);
-  return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
-
-}  // namespace
 
 void Transform::setLocalPosition(glm::vec3 p) {
   localPosition_ = p;
@@ -38,7 +28,7 @@ glm::vec3 Transform::position() const {
   glm::vec3 pp = parent_->position();
   glm::vec3 ps = parent_->lossyScale();
   glm::vec2 scaled(localPosition_.x * ps.x, localPosition_.y * ps.y);
-  glm::vec2 w = glm::vec2(pp) + rotate(scaled, parent_->rotation());
+  glm::vec2 w = glm::vec2(pp) + rotated(scaled, parent_->rotation());
   return {w.x, w.y, pp.z + localPosition_.z * ps.z};
 }
 
@@ -60,9 +50,7 @@ void Transform::setPosition(glm::vec3 p) {
   setLocalPosition(glm::vec3(l, sz != 0 ? (p.z - pp.z) / sz : 0.0f));
 }
 
-void Transform::setRotation(float degrees) {
-  setLocalRotation(parent_ ? degrees - parent_->rotation() : degrees);
-}
+void Transform::setRotation(float degrees) { setLocalRotation(parent_ ? degrees - parent_->rotation() : degrees); }
 
 void Transform::setPositionAndRotation(glm::vec2 p, float degrees) {
   setPosition(p);
@@ -70,28 +58,28 @@ void Transform::setPositionAndRotation(glm::vec2 p, float degrees) {
 }
 
 glm::vec2 Transform::right() const {
-  glm::vec2 r = rotate({1, 0}, rotation());
+  glm::vec2 r = rotated({1, 0}, rotation());
   return lossyScale().x < 0 ? -r : r;
 }
 
 glm::vec2 Transform::up() const {
-  glm::vec2 u = rotate({0, 1}, rotation());
+  glm::vec2 u = rotated({0, 1}, rotation());
   return lossyScale().y < 0 ? -u : u;
 }
 
 glm::vec2 Transform::transformPoint(glm::vec2 local) const {
   glm::vec3 s = lossyScale();
-  return glm::vec2(position()) + rotate({local.x * s.x, local.y * s.y}, rotation());
+  return glm::vec2(position()) + rotated({local.x * s.x, local.y * s.y}, rotation());
 }
 
 glm::vec2 Transform::inverseTransformPoint(glm::vec2 world) const {
   glm::vec3 s = lossyScale();
-  glm::vec2 d = rotate(world - glm::vec2(position()), -rotation());
+  glm::vec2 d = rotated(world - glm::vec2(position()), -rotation());
   return {s.x != 0 ? d.x / s.x : 0.0f, s.y != 0 ? d.y / s.y : 0.0f};
 }
 
-glm::vec2 Transform::transformDirection(glm::vec2 local) const { return rotate(local, rotation()); }
-glm::vec2 Transform::inverseTransformDirection(glm::vec2 world) const { return rotate(world, -rotation()); }
+glm::vec2 Transform::transformDirection(glm::vec2 local) const { return rotated(local, rotation()); }
+glm::vec2 Transform::inverseTransformDirection(glm::vec2 world) const { return rotated(world, -rotation()); }
 
 Transform* Transform::root() {
   Transform* t = this;

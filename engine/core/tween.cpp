@@ -1,16 +1,22 @@
 #include "engine/core/tween.h"
 
+#include "engine/core/math.h"
+
 #include <algorithm>
 
 namespace bb {
 
 float applyEase(Ease e, float t) {
-  t = std::clamp(t, 0.0f, 1.0f);
+  t = clamp01(t);
   switch (e) {
-    case Ease::Linear: return t;
-    case Ease::InQuad: return t * t;
-    case Ease::OutQuad: return t * (2 - t);
-    case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+    case Ease::Linear:
+      return t;
+    case Ease::InQuad:
+      return t * t;
+    case Ease::OutQuad:
+      return t * (2 - t);
+    case Ease::InOutQuad:
+      return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
     case Ease::OutBack: {
       const float c1 = 1.70158f, c3 = c1 + 1;
       float u = t - 1;
@@ -69,7 +75,8 @@ bool TweenSequence::advance(float dt) {
     // Frame times summed in floats fall a hair short of the step's length; that counts as done.
     if (elapsed_ + 1e-5f >= s.seconds) elapsed_ = s.seconds;
     float k = s.seconds > 0 ? applyEase(s.ease, elapsed_ / s.seconds) : 1.0f;
-    if (s.kind == Step::Kind::Move) t.setPosition(glm::vec2(from_ + (glm::vec3(glm::vec2(s.target), from_.z) - from_) * k));
+    if (s.kind == Step::Kind::Move)
+      t.setPosition(glm::vec2(from_ + (glm::vec3(glm::vec2(s.target), from_.z) - from_) * k));
     if (s.kind == Step::Kind::Scale) t.setLocalScale(from_ + (s.target - from_) * k);
     if (elapsed_ < s.seconds) return false;  // this step goes on next frame
     ++current_;

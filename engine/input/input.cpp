@@ -9,11 +9,16 @@ namespace bb {
 
 const char* touchPhaseName(TouchPhase p) {
   switch (p) {
-    case TouchPhase::Began: return "Began";
-    case TouchPhase::Moved: return "Moved";
-    case TouchPhase::Stationary: return "Stationary";
-    case TouchPhase::Ended: return "Ended";
-    case TouchPhase::Canceled: return "Canceled";
+    case TouchPhase::Began:
+      return "Began";
+    case TouchPhase::Moved:
+      return "Moved";
+    case TouchPhase::Stationary:
+      return "Stationary";
+    case TouchPhase::Ended:
+      return "Ended";
+    case TouchPhase::Canceled:
+      return "Canceled";
   }
   return "?";
 }
@@ -80,8 +85,11 @@ bool Input::handleEvent(const SDL_Event& e) {
       // Mouse clicks may be mirrored as touches (SDL_HINT_MOUSE_TOUCH_EVENTS); the mouse path has them.
       if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) return true;
       touchScreenSeen_ = true;
-      Pending::Kind kind = e.type == SDL_FINGERDOWN ? Pending::Down : e.type == SDL_FINGERUP ? Pending::Up : Pending::Move;
-      queue_.push_back({kind, Source::Finger, static_cast<int64_t>(e.tfinger.fingerId), fromNormalised(e.tfinger.x, e.tfinger.y)});
+      Pending::Kind kind = e.type == SDL_FINGERDOWN ? Pending::Down
+                           : e.type == SDL_FINGERUP ? Pending::Up
+                                                    : Pending::Move;
+      queue_.push_back(
+          {kind, Source::Finger, static_cast<int64_t>(e.tfinger.fingerId), fromNormalised(e.tfinger.x, e.tfinger.y)});
       return true;
     }
     case SDL_KEYDOWN:
@@ -120,11 +128,20 @@ bool Input::handleEvent(const SDL_Event& e) {
 void Input::injectTouch(int finger, TouchPhase phase, glm::vec2 screenPos) {
   Pending::Kind kind;
   switch (phase) {
-    case TouchPhase::Began: kind = Pending::Down; break;
-    case TouchPhase::Moved: kind = Pending::Move; break;
-    case TouchPhase::Ended: kind = Pending::Up; break;
-    case TouchPhase::Canceled: kind = Pending::Cancel; break;
-    default: return;  // stationary is what a finger is when nothing is injected
+    case TouchPhase::Began:
+      kind = Pending::Down;
+      break;
+    case TouchPhase::Moved:
+      kind = Pending::Move;
+      break;
+    case TouchPhase::Ended:
+      kind = Pending::Up;
+      break;
+    case TouchPhase::Canceled:
+      kind = Pending::Cancel;
+      break;
+    default:
+      return;  // stationary is what a finger is when nothing is injected
   }
   queue_.push_back({kind, Source::Injected, finger, screenPos});
 }
@@ -258,7 +275,8 @@ bool Input::apply(const Pending& p) {
 
 void Input::beginFrame() {
   // Last frame's ended touches are gone; the others stand still until an event moves them.
-  std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+  std::erase_if(touches_,
+                [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
   framePrevious_.clear();
   for (Touch& t : touches_) {
     t.phase = TouchPhase::Stationary;
@@ -279,7 +297,8 @@ void Input::beginFrame() {
   std::vector<std::pair<int, int64_t>> blocked;  // (channel kind, id)
   for (Pending& p : queue_) {
     bool isKey = p.kind == Pending::KeyDown || p.kind == Pending::KeyUp;
-    bool isFinger = p.kind == Pending::Down || p.kind == Pending::Move || p.kind == Pending::Up || p.kind == Pending::Cancel;
+    bool isFinger =
+        p.kind == Pending::Down || p.kind == Pending::Move || p.kind == Pending::Up || p.kind == Pending::Cancel;
     std::pair<int, int64_t> channel{isKey ? -1 : static_cast<int>(p.source), isKey ? p.key : p.id};
     bool ordered = isKey || isFinger;
     if (ordered && std::find(blocked.begin(), blocked.end(), channel) != blocked.end()) {
@@ -306,8 +325,8 @@ SDL_Keycode Input::keyFromName(const std::string& name) {
   // Keys whose codes are characters: SDL's name lookup goes through the keyboard map, which is
   // empty until the video subsystem starts, so these are answered here.
   static const std::pair<const char*, SDL_Keycode> kCharKeys[] = {
-      {"space", SDLK_SPACE},         {"return", SDLK_RETURN}, {"enter", SDLK_RETURN}, {"escape", SDLK_ESCAPE},
-      {"esc", SDLK_ESCAPE},          {"backspace", SDLK_BACKSPACE}, {"tab", SDLK_TAB}, {"delete", SDLK_DELETE},
+      {"space", SDLK_SPACE}, {"return", SDLK_RETURN},       {"enter", SDLK_RETURN}, {"escape", SDLK_ESCAPE},
+      {"esc", SDLK_ESCAPE},  {"backspace", SDLK_BACKSPACE}, {"tab", SDLK_TAB},      {"delete", SDLK_DELETE},
   };
   for (auto& [n, k] : kCharKeys)
     if (lower == n) return k;

@@ -31,12 +31,12 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 const char* touchPhaseName(TouchPhase p);
 
 struct Touch {
-  int fingerId = 0;              // stable for the life of the touch; the lowest free id when it began
-  glm::vec2 position{0, 0};      // screen pixels, origin lower-left
-  glm::vec2 deltaPosition{0, 0}; // since the previous frame
-  glm::vec2 startPosition{0, 0}; // where it began
+  int fingerId = 0;               // stable for the life of the touch; the lowest free id when it began
+  glm::vec2 position{0, 0};       // screen pixels, origin lower-left
+  glm::vec2 deltaPosition{0, 0};  // since the previous frame
+  glm::vec2 startPosition{0, 0};  // where it began
   TouchPhase phase = TouchPhase::Began;
-  double beganTime = 0;          // unscaled engine time of the frame it began
+  double beganTime = 0;  // unscaled engine time of the frame it began
 };
 
 class Input : public EngineSystem {
@@ -75,9 +75,9 @@ class Input : public EngineSystem {
   // The touch of a finger id, or nullptr.
   const Touch* touchById(int fingerId) const;
 
-  bool keyDown(SDL_Keycode key) const { return pressed_.count(key) != 0; }   // went down this frame
-  bool keyHeld(SDL_Keycode key) const { return held_.count(key) != 0; }      // is down this frame
-  bool keyUp(SDL_Keycode key) const { return released_.count(key) != 0; }    // went up this frame
+  bool keyDown(SDL_Keycode key) const { return pressed_.count(key) != 0; }  // went down this frame
+  bool keyHeld(SDL_Keycode key) const { return held_.count(key) != 0; }     // is down this frame
+  bool keyUp(SDL_Keycode key) const { return released_.count(key) != 0; }   // went up this frame
   // Text typed this frame (UTF-8), for text fields.
   const std::string& textInput() const { return text_; }
 
@@ -94,8 +94,8 @@ class Input : public EngineSystem {
   struct Pending {
     enum Kind { Down, Move, Up, Cancel, KeyDown, KeyUp, Text, Scroll } kind;
     Source source = Source::Injected;
-    int64_t id = 0;        // mouse button slot, SDL finger id, or injected finger id
-    glm::vec2 pos{0, 0};   // lower-left pixels
+    int64_t id = 0;       // mouse button slot, SDL finger id, or injected finger id
+    glm::vec2 pos{0, 0};  // lower-left pixels
     SDL_Keycode key = SDLK_UNKNOWN;
     std::string text;
   };
@@ -124,8 +124,8 @@ class Input : public EngineSystem {
 
   std::vector<Touch> touches_;
   std::unordered_map<SourceKey, int, SourceKeyHash> fingerOf_;  // live source finger -> finger id
-  std::unordered_set<int> changedThisFrame_;                     // finger ids that began or ended
-  std::unordered_map<int, glm::vec2> framePrevious_;             // position at the frame start
+  std::unordered_set<int> changedThisFrame_;                    // finger ids that began or ended
+  std::unordered_map<int, glm::vec2> framePrevious_;            // position at the frame start
 
   std::unordered_set<SDL_Keycode> held_, pressed_, released_;
   std::unordered_set<SDL_Keycode> keysChanged_;  // went down or up this frame

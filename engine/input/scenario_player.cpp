@@ -14,19 +14,28 @@ namespace bb {
 using json = nlohmann::json;
 
 ScenarioError::ScenarioError(std::string f, std::string e, const std::string& what)
-    : std::runtime_error(e.empty() ? f + ": " + what : f + ": " + e + ": " + what), file(std::move(f)), entry(std::move(e)) {}
+    : std::runtime_error(e.empty() ? f + ": " + what : f + ": " + e + ": " + what),
+      file(std::move(f)),
+      entry(std::move(e)) {}
 
 namespace {
 
 std::string typeName(const json& j) {
   switch (j.type()) {
-    case json::value_t::null: return "null";
-    case json::value_t::boolean: return "true/false";
-    case json::value_t::string: return "a text";
-    case json::value_t::array: return "a list";
-    case json::value_t::object: return "an object";
-    case json::value_t::number_float: return "a decimal number";
-    default: return "a whole number";
+    case json::value_t::null:
+      return "null";
+    case json::value_t::boolean:
+      return "true/false";
+    case json::value_t::string:
+      return "a text";
+    case json::value_t::array:
+      return "a list";
+    case json::value_t::object:
+      return "an object";
+    case json::value_t::number_float:
+      return "a decimal number";
+    default:
+      return "a whole number";
   }
 }
 
@@ -83,16 +92,21 @@ ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& fil
   int kinds = 0;
   for (const char* k : {"phase", "key", "text", "scroll", "spawn", "button", "end"}) kinds += int(j.contains(k));
   if (kinds != 1)
-    r.fail("needs exactly one of \"phase\" (a touch), \"key\", \"text\", \"scroll\", \"spawn\", \"button\" and "
-           "\"end\"");
+    r.fail(
+        "needs exactly one of \"phase\" (a touch), \"key\", \"text\", \"scroll\", \"spawn\", \"button\" and "
+        "\"end\"");
   std::set<std::string> allowed{"t", "frame", "comment"};
   auto readSpace = [&] {
     if (!j.contains("space")) return;
     std::string space = r.text("space");
-    if (space == "screen") e.space = ScenarioEvent::Space::Screen;
-    else if (space == "world") e.space = ScenarioEvent::Space::World;
-    else if (space == "normalized") e.space = ScenarioEvent::Space::Normalized;
-    else r.fail("unknown space \"" + space + "\" (expected screen, world or normalized)", "space");
+    if (space == "screen")
+      e.space = ScenarioEvent::Space::Screen;
+    else if (space == "world")
+      e.space = ScenarioEvent::Space::World;
+    else if (space == "normalized")
+      e.space = ScenarioEvent::Space::Normalized;
+    else
+      r.fail("unknown space \"" + space + "\" (expected screen, world or normalized)", "space");
   };
   auto readName = [&](const char* key, const char* what) {
     e.name = r.text(key);
@@ -102,9 +116,11 @@ ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& fil
     e.kind = ScenarioEvent::Kind::Touch;
     allowed.insert({"phase", "finger", "pos", "space", "to", "frames"});
     std::string phase = r.text("phase");
-    static const std::pair<const char*, ScenarioEvent::Action> kPhases[] = {
-        {"down", ScenarioEvent::Action::Down}, {"move", ScenarioEvent::Action::Move}, {"up", ScenarioEvent::Action::Up},
-        {"cancel", ScenarioEvent::Action::Cancel}, {"tap", ScenarioEvent::Action::Tap}};
+    static const std::pair<const char*, ScenarioEvent::Action> kPhases[] = {{"down", ScenarioEvent::Action::Down},
+                                                                            {"move", ScenarioEvent::Action::Move},
+                                                                            {"up", ScenarioEvent::Action::Up},
+                                                                            {"cancel", ScenarioEvent::Action::Cancel},
+                                                                            {"tap", ScenarioEvent::Action::Tap}};
     bool found = false;
     for (auto& [name, action] : kPhases)
       if (phase == name) {
@@ -181,8 +197,9 @@ void checkEnd(const std::vector<ScenarioEvent>& events, const std::string& file)
   for (const ScenarioEvent& e : events) {
     bool later = (e.time && end->time && *e.time > *end->time) || (e.frame && end->frame && *e.frame > *end->frame);
     if (later)
-      throw ScenarioError(file, entryName(e),
-                          "comes after the end (" + entryName(*end) + " at " + whenText(*end) + ") and would never play");
+      throw ScenarioError(
+          file, entryName(e),
+          "comes after the end (" + entryName(*end) + " at " + whenText(*end) + ") and would never play");
   }
 }
 
@@ -239,8 +256,9 @@ void ScenarioPlayer::play(std::vector<ScenarioEvent> events, std::string name) {
     const bool spawn = e.kind == ScenarioEvent::Kind::Spawn;
     const std::string key = entryName(e) + (spawn ? ".spawn" : ".button");
     if (!actions_)
-      throw ScenarioError(name, key, spawn ? "spawning by name needs the game, and none is running"
-                                           : "pressing a button by name needs the game, and none is running");
+      throw ScenarioError(name, key,
+                          spawn ? "spawning by name needs the game, and none is running"
+                                : "pressing a button by name needs the game, and none is running");
     std::string problem = spawn ? actions_->checkItem(e.name) : actions_->checkButton(e.name);
     if (!problem.empty()) throw ScenarioError(name, key, problem);
   }
@@ -284,7 +302,8 @@ bool ScenarioPlayer::finished() const {
 
 std::optional<glm::vec2> ScenarioPlayer::toScreen(const ScenarioEvent& e, glm::vec2 p) {
   switch (e.space) {
-    case ScenarioEvent::Space::Screen: return p;
+    case ScenarioEvent::Space::Screen:
+      return p;
     case ScenarioEvent::Space::Normalized: {
       glm::vec2 size = engine_.system<Input>().screenSize();
       return p * size;
@@ -305,14 +324,22 @@ void ScenarioPlayer::apply(const ScenarioEvent& e) {
       auto p = toScreen(e, e.pos);
       if (!p) return;
       switch (e.action) {
-        case ScenarioEvent::Action::Down: input.injectTouch(e.finger, TouchPhase::Began, *p); break;
+        case ScenarioEvent::Action::Down:
+          input.injectTouch(e.finger, TouchPhase::Began, *p);
+          break;
         case ScenarioEvent::Action::Move:
           input.injectTouch(e.finger, TouchPhase::Moved, *p);
           if (e.to) drags_.push_back({&e, 0});
           break;
-        case ScenarioEvent::Action::Up: input.injectTouch(e.finger, TouchPhase::Ended, *p); break;
-        case ScenarioEvent::Action::Cancel: input.injectTouch(e.finger, TouchPhase::Canceled, *p); break;
-        case ScenarioEvent::Action::Tap: tap(e.finger, *p); break;
+        case ScenarioEvent::Action::Up:
+          input.injectTouch(e.finger, TouchPhase::Ended, *p);
+          break;
+        case ScenarioEvent::Action::Cancel:
+          input.injectTouch(e.finger, TouchPhase::Canceled, *p);
+          break;
+        case ScenarioEvent::Action::Tap:
+          tap(e.finger, *p);
+          break;
       }
       break;
     }
@@ -320,8 +347,12 @@ void ScenarioPlayer::apply(const ScenarioEvent& e) {
       if (!e.down || *e.down) input.injectKey(e.key, true);
       if (!e.down || !*e.down) input.injectKey(e.key, false);
       break;
-    case ScenarioEvent::Kind::Text: input.injectText(e.text); break;
-    case ScenarioEvent::Kind::Scroll: input.injectScroll(e.scroll); break;
+    case ScenarioEvent::Kind::Text:
+      input.injectText(e.text);
+      break;
+    case ScenarioEvent::Kind::Scroll:
+      input.injectScroll(e.scroll);
+      break;
     case ScenarioEvent::Kind::Spawn: {
       // A spawn is a tap with the item chosen, so every refusal a tap meets (the UI in the way,
       // an occupied spot, the character limit) applies to it too.
@@ -339,7 +370,9 @@ void ScenarioPlayer::apply(const ScenarioEvent& e) {
       tap(0, *target.point);
       break;
     }
-    case ScenarioEvent::Kind::End: ended_ = true; break;
+    case ScenarioEvent::Kind::End:
+      ended_ = true;
+      break;
   }
 }
 

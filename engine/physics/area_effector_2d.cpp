@@ -18,7 +18,7 @@ void AreaEffector2D::declare(Fields& f) {
 }
 
 glm::vec2 AreaEffector2D::forceDirection() const {
-  float a = detail::finiteOr(forceAngle, 0) * detail::kDegToRad;
+  float a = toRadians(finiteOr(forceAngle, 0));
   glm::vec2 d(std::cos(a), std::sin(a));
   if (useGlobalAngle) return d;
   // A flipped object (negative scale) blows the other way, as its picture does.

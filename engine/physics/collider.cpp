@@ -62,8 +62,8 @@ bool makeConvexPolygon(b2PolygonShape& shape, const b2Vec2* points, std::size_t 
   return true;
 }
 
-ShapeBuilder::ShapeBuilder(b2Body* body, const Collider& c, glm::vec2 relPos, float relRotDeg,
-                           glm::vec2 scale, std::vector<b2Fixture*>& out)
+ShapeBuilder::ShapeBuilder(b2Body* body, const Collider& c, glm::vec2 relPos, float relRotDeg, glm::vec2 scale,
+                           std::vector<b2Fixture*>& out)
     : body_(body), out_(out), relPos_(relPos), scale_(scale) {
   float r = relRotDeg * kDegToRad;
   cos_ = std::cos(r);
@@ -187,8 +187,8 @@ void ShapeBuilder::capsule(glm::vec2 localA, glm::vec2 localB, float r) {
   float iRect = mRect * (len * len + 4 * r * r) / 12;
   float mHalf = density_ * pi * r * r / 2;
   float dCentroid = 4 * r / (3 * pi);
-  float iHalf = mHalf * r * r / 2 - mHalf * dCentroid * dCentroid +
-                mHalf * (len / 2 + dCentroid) * (len / 2 + dCentroid);
+  float iHalf =
+      mHalf * r * r / 2 - mHalf * dCentroid * dCentroid + mHalf * (len / 2 + dCentroid) * (len / 2 + dCentroid);
   float m = mRect + 2 * mHalf;
   b2Vec2 c = 0.5f * (a + b);
   addMass(m, toGlm(c), iRect + 2 * iHalf + m * b2Dot(c, c));
@@ -289,8 +289,7 @@ glm::vec2 Collider::closestPoint(glm::vec2 p) const {
     for (int32 child = 0; child < s->GetChildCount(); ++child) {
       b2DistanceInput in;
       in.proxyA.Set(s, child);
-      if (s->GetType() == b2Shape::e_polygon)
-        in.proxyA.m_radius = std::max(0.0f, s->m_radius - b2_polygonRadius);
+      if (s->GetType() == b2Shape::e_polygon) in.proxyA.m_radius = std::max(0.0f, s->m_radius - b2_polygonRadius);
       in.proxyB.Set(&q, 1, 0.0f);
       in.transformA = f->GetBody()->GetTransform();
       in.transformB.SetIdentity();
@@ -342,8 +341,8 @@ void BoxCollider2D::declare(Fields& f) {
 
 void BoxCollider2D::buildShapes(ShapeBuilder& b) const {
   glm::vec2 h(std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f);
-  glm::vec2 pts[4] = {offset + glm::vec2(-h.x, -h.y), offset + glm::vec2(h.x, -h.y),
-                      offset + glm::vec2(h.x, h.y), offset + glm::vec2(-h.x, h.y)};
+  glm::vec2 pts[4] = {offset + glm::vec2(-h.x, -h.y), offset + glm::vec2(h.x, -h.y), offset + glm::vec2(h.x, h.y),
+                      offset + glm::vec2(-h.x, h.y)};
   b.polygon(pts, 4, b.scaledRadius(std::max(0.0f, edgeRadius)));
 }
 
@@ -352,9 +351,7 @@ void CircleCollider2D::declare(Fields& f) {
   f.field("radius", &CircleCollider2D::radius);
 }
 
-void CircleCollider2D::buildShapes(ShapeBuilder& b) const {
-  b.circle(offset, b.scaledRadius(std::fabs(radius)));
-}
+void CircleCollider2D::buildShapes(ShapeBuilder& b) const { b.circle(offset, b.scaledRadius(std::fabs(radius))); }
 
 void CapsuleCollider2D::declare(Fields& f) {
   Collider::declare(f);

@@ -10,10 +10,7 @@
 
 namespace bb {
 
-using detail::finiteOr;
 using detail::JointFrame;
-using detail::kDegToRad;
-using detail::kRadToDeg;
 using detail::toB2;
 using detail::toGlm;
 
@@ -205,8 +202,7 @@ b2Joint* SpringJoint2D::create(const JointFrame& f) {
   d.minLength = spring ? 0.0f : len;
   d.maxLength = spring ? kLongest : len;
   if (spring)
-    b2LinearStiffness(d.stiffness, d.damping, nonNegative(frequency), nonNegative(dampingRatio), f.other,
-                      f.own);
+    b2LinearStiffness(d.stiffness, d.damping, nonNegative(frequency), nonNegative(dampingRatio), f.other, f.own);
   lengths_ = {d.length, d.minLength, d.maxLength};
   return f.own->GetWorld()->CreateJoint(&d);
 }
@@ -392,8 +388,7 @@ b2Joint* TargetJoint2D::create(const JointFrame& f) {
   // Box2D grabs the body where the target is at creation: start there, then move the target.
   d.target = grab;
   d.maxForce = nonNegative(maxForce);
-  b2LinearStiffness(d.stiffness, d.damping, nonNegative(frequency, 5), nonNegative(dampingRatio, 1), f.other,
-                    f.own);
+  b2LinearStiffness(d.stiffness, d.damping, nonNegative(frequency, 5), nonNegative(dampingRatio, 1), f.other, f.own);
   auto* j = static_cast<b2MouseJoint*>(f.own->GetWorld()->CreateJoint(&d));
   j->SetTarget(toB2(finiteOr(target, toGlm(grab))));
   return j;

@@ -8,9 +8,7 @@
 
 namespace bb {
 
-class PhysicsWorld::Callbacks final : public b2ContactListener,
-                                      public b2ContactFilter,
-                                      public b2DestructionListener {
+class PhysicsWorld::Callbacks final : public b2ContactListener, public b2ContactFilter, public b2DestructionListener {
  public:
   explicit Callbacks(PhysicsWorld& w) : w_(w) {}
 

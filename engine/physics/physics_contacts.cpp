@@ -92,8 +92,7 @@ void PhysicsWorld::Callbacks::BeginContact(b2Contact* c) {
   c->GetWorldManifold(&wm);
   b2Body* ba = fa->GetBody();
   b2Body* bb = fb->GetBody();
-  b2Vec2 p =
-      c->GetManifold()->pointCount > 0 ? wm.points[0] : 0.5f * (ba->GetWorldCenter() + bb->GetWorldCenter());
+  b2Vec2 p = c->GetManifold()->pointCount > 0 ? wm.points[0] : 0.5f * (ba->GetWorldCenter() + bb->GetWorldCenter());
   b2Vec2 rel = bb->GetLinearVelocityFromWorldPoint(p) - ba->GetLinearVelocityFromWorldPoint(p);
   s.begins.push_back({c, toGlm(rel), multi});
 }
@@ -306,8 +305,7 @@ void PhysicsWorld::snapshotContacts(bool stepped) {
   }
   if (!s.multiStays.empty()) {
     // One stay per pair with the points of all its touching contacts, in first-seen order.
-    std::sort(s.multiStays.begin(), s.multiStays.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::sort(s.multiStays.begin(), s.multiStays.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     for (std::size_t i = 0; i < s.multiStays.size();) {
       std::size_t j = i;
       b2Contact* c0 = s.multiStays[i].second;
@@ -344,8 +342,7 @@ void PhysicsWorld::sendCollision(const PairEvent& e, int kind) {
     else
       o->sendCollisionExit(col);
   };
-  auto fill = [&](Collider* self, Collider* other, Rigidbody2D* selfBody, Rigidbody2D* otherBody,
-                  float sign) {
+  auto fill = [&](Collider* self, Collider* other, Rigidbody2D* selfBody, Rigidbody2D* otherBody, float sign) {
     col.collider = other;
     col.otherCollider = self;
     col.rigidbody = otherBody;
@@ -415,9 +412,8 @@ void PhysicsWorld::deliver() {
       j->object().sendJointBreak(*j);
       engine_.destroy(*j);
     }
-    if (ce == s.enters.size() && cs == s.stays.size() && cx == s.exits.size() &&
-        te == s.triggerEnters.size() && ts == s.triggerStays.size() && tx == s.triggerExits.size() &&
-        jb == s.broken.size())
+    if (ce == s.enters.size() && cs == s.stays.size() && cx == s.exits.size() && te == s.triggerEnters.size() &&
+        ts == s.triggerStays.size() && tx == s.triggerExits.size() && jb == s.broken.size())
       break;
   }
   s.enters.clear();

@@ -3,6 +3,7 @@
 // per-step buffers of the contact delivery, and the shape builder colliders use. Not part of the
 // public contract; game code includes the component and world headers.
 #include "engine/core/component.h"
+#include "engine/core/math.h"
 #include "engine/core/scene_object.h"
 #include "engine/physics/physics_types.h"
 
@@ -27,19 +28,8 @@ class Rigidbody2D;
 
 namespace detail {
 
-constexpr float kDegToRad = 0.017453292519943295f;
-constexpr float kRadToDeg = 57.29577951308232f;
-
 inline b2Vec2 toB2(glm::vec2 v) { return {v.x, v.y}; }
 inline glm::vec2 toGlm(b2Vec2 v) { return {v.x, v.y}; }
-inline float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
-inline glm::vec2 finiteOr(glm::vec2 v, glm::vec2 fallback) {
-  return std::isfinite(v.x) && std::isfinite(v.y) ? v : fallback;
-}
-inline glm::vec2 rotate(glm::vec2 v, float degrees) {
-  float r = degrees * kDegToRad, c = std::cos(r), s = std::sin(r);
-  return {v.x * c - v.y * s, v.x * s + v.y * c};
-}
 
 // A fixture's user data is its Collider; the two lowest bits (free: colliders are aligned) say
 // what the solver callbacks must keep of its contacts, so they can tell without touching the
@@ -47,9 +37,7 @@ inline glm::vec2 rotate(glm::vec2 v, float degrees) {
 // sub-steps (someone hears enters or stays, which carry impulses). Box2D 2.4.1 offers user data
 // only through non-const accessors.
 constexpr std::uintptr_t kKeepSolvedBit = 1, kKeepImpulsesBit = 2, kKeepBits = 3;
-inline std::uintptr_t fixtureData(const b2Fixture* f) {
-  return const_cast<b2Fixture*>(f)->GetUserData().pointer;
-}
+inline std::uintptr_t fixtureData(const b2Fixture* f) { return const_cast<b2Fixture*>(f)->GetUserData().pointer; }
 inline Collider* colliderOf(const b2Fixture* f) { return reinterpret_cast<Collider*>(fixtureData(f) & ~kKeepBits); }
 inline std::uintptr_t keepBits(const b2Fixture* f) { return fixtureData(f) & kKeepBits; }
 // The user data for a fixture of a collider whose pairs can be heard in these moments.
@@ -111,8 +99,7 @@ struct PairKey {
 struct PairKeyHash {
   std::size_t operator()(const PairKey& k) const {
     auto x = reinterpret_cast<std::uintptr_t>(k.a), y = reinterpret_cast<std::uintptr_t>(k.b);
-    return std::hash<std::uintptr_t>()(x * 0x9E3779B97F4A7C15ull ^
-                                       (y + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2)));
+    return std::hash<std::uintptr_t>()(x * 0x9E3779B97F4A7C15ull ^ (y + 0x632BE59BD9B4E019ull + (x << 6) + (x >> 2)));
   }
 };
 

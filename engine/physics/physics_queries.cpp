@@ -50,8 +50,6 @@ std::vector<Collider*> queryAll(const b2World& w, b2AABB box, uint32_t mask, boo
   return std::move(q.found);
 }
 
-bool finite(glm::vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
-
 // Box2D asserts on a ray of no length, which a huge origin can make of a short one.
 bool castable(b2Vec2 a, b2Vec2 b) { return a.IsValid() && b.IsValid() && b2DistanceSquared(a, b) > 0; }
 
@@ -105,8 +103,8 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(glm::vec2 origin, glm::vec2 dir
                                                  uint32_t layerMask) const {
   std::vector<RaycastHit> hits;
   float dl = std::sqrt(direction.x * direction.x + direction.y * direction.y);
-  if (!(dl > 0) || !std::isfinite(dl) || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
-      std::isnan(distance) || distance < 0)
+  if (!(dl > 0) || !std::isfinite(dl) || !std::isfinite(origin.x) || !std::isfinite(origin.y) || std::isnan(distance) ||
+      distance < 0)
     return hits;
   glm::vec2 d = direction / dl;
   float len = std::min(distance, kMaxQueryDistance);
@@ -128,15 +126,14 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(glm::vec2 origin, glm::vec2 dir
 std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec2 origin, glm::vec2 direction, float distance,
                                                 uint32_t layerMask) const {
   float dl = std::sqrt(direction.x * direction.x + direction.y * direction.y);
-  if (!(dl > 0) || !std::isfinite(dl) || !std::isfinite(origin.x) || !std::isfinite(origin.y) ||
-      std::isnan(distance) || distance < 0)
+  if (!(dl > 0) || !std::isfinite(dl) || !std::isfinite(origin.x) || !std::isfinite(origin.y) || std::isnan(distance) ||
+      distance < 0)
     return std::nullopt;
   glm::vec2 d = direction / dl;
   if (queriesStartInColliders_) {
     b2Vec2 o = toB2(origin);
     auto inside = queryAll(
-        *world_, boxAround(o, o), layerMask, queriesHitTriggers_,
-        [o](b2Fixture* f) { return f->TestPoint(o); }, true);
+        *world_, boxAround(o, o), layerMask, queriesHitTriggers_, [o](b2Fixture* f) { return f->TestPoint(o); }, true);
     if (!inside.empty()) return RaycastHit{inside[0], inside[0]->attachedRigidbody(), origin, -d, 0.0f, 0.0f};
   }
   float len = std::min(distance, kMaxQueryDistance);
@@ -152,8 +149,8 @@ std::optional<RaycastHit> PhysicsWorld::linecast(glm::vec2 from, glm::vec2 to, u
   return raycast(from, d, std::sqrt(d.x * d.x + d.y * d.y), layerMask);
 }
 
-std::vector<RaycastHit> PhysicsWorld::circleCastAll(glm::vec2 origin, float radius, glm::vec2 direction,
-                                                    float distance, uint32_t layerMask) const {
+std::vector<RaycastHit> PhysicsWorld::circleCastAll(glm::vec2 origin, float radius, glm::vec2 direction, float distance,
+                                                    uint32_t layerMask) const {
   if (std::isnan(radius)) return {};
   if (!(radius > 0)) return raycastAll(origin, direction, distance, layerMask);  // a circle of no size
   std::vector<RaycastHit> hits;
@@ -203,16 +200,15 @@ std::vector<RaycastHit> PhysicsWorld::circleCastAll(glm::vec2 origin, float radi
 }
 
 Collider* PhysicsWorld::overlapPoint(glm::vec2 p, uint32_t layerMask) const {
-  if (!finite(p)) return nullptr;
+  if (!isFinite(p)) return nullptr;
   b2Vec2 q = toB2(p);
   auto found = queryAll(
-      *world_, boxAround(q, q), layerMask, queriesHitTriggers_, [q](b2Fixture* f) { return f->TestPoint(q); },
-      true);
+      *world_, boxAround(q, q), layerMask, queriesHitTriggers_, [q](b2Fixture* f) { return f->TestPoint(q); }, true);
   return found.empty() ? nullptr : found.front();
 }
 
 std::vector<Collider*> PhysicsWorld::overlapPointAll(glm::vec2 p, uint32_t layerMask) const {
-  if (!finite(p)) return {};
+  if (!isFinite(p)) return {};
   b2Vec2 q = toB2(p);
   return queryAll(*world_, boxAround(q, q), layerMask, queriesHitTriggers_,
                   [q](b2Fixture* f) { return f->TestPoint(q); });
@@ -228,9 +224,8 @@ bool overlapsShape(b2Fixture* f, const b2Shape& shape, const b2Transform& xf) {
 }
 }  // namespace
 
-std::vector<Collider*> PhysicsWorld::overlapCircleAll(glm::vec2 center, float radius,
-                                                      uint32_t layerMask) const {
-  if (!finite(center)) return {};
+std::vector<Collider*> PhysicsWorld::overlapCircleAll(glm::vec2 center, float radius, uint32_t layerMask) const {
+  if (!isFinite(center)) return {};
   if (!(radius > 0) || !std::isfinite(radius)) return overlapPointAll(center, layerMask);
   b2CircleShape circle;
   circle.m_radius = radius;
@@ -248,14 +243,14 @@ Collider* PhysicsWorld::overlapCircle(glm::vec2 center, float radius, uint32_t l
 std::vector<Collider*> PhysicsWorld::overlapBoxAll(glm::vec2 center, glm::vec2 size, float angleDegrees,
                                                    uint32_t layerMask) const {
   float hx = std::fabs(size.x) * 0.5f, hy = std::fabs(size.y) * 0.5f;
-  if (!std::isfinite(hx) || !std::isfinite(hy) || !std::isfinite(angleDegrees) || !finite(center)) return {};
+  if (!std::isfinite(hx) || !std::isfinite(hy) || !std::isfinite(angleDegrees) || !isFinite(center)) return {};
   // A box thinner than Box2D's welding distance is a line; keep it just thick enough.
   hx = std::max(hx, b2_linearSlop);
   hy = std::max(hy, b2_linearSlop);
   b2PolygonShape box;
   box.SetAsBox(hx, hy);
   box.m_radius = 0;
-  b2Transform xf(toB2(center), b2Rot(angleDegrees * detail::kDegToRad));
+  b2Transform xf(toB2(center), b2Rot(angleDegrees * kDegToRad));
   b2AABB aabb;
   box.ComputeAABB(&aabb, xf, 0);
   return queryAll(*world_, aabb, layerMask, queriesHitTriggers_,
@@ -274,9 +269,7 @@ class LineCollector final : public b2Draw {
   explicit LineCollector(std::vector<DebugPolyline>& out) : out_(out) {}
   void DrawPolygon(const b2Vec2* v, int32 n, const b2Color& c) override { poly(v, n, c); }
   void DrawSolidPolygon(const b2Vec2* v, int32 n, const b2Color& c) override { poly(v, n, c); }
-  void DrawCircle(const b2Vec2& center, float radius, const b2Color& c) override {
-    circle(center, radius, c, nullptr);
-  }
+  void DrawCircle(const b2Vec2& center, float radius, const b2Color& c) override { circle(center, radius, c, nullptr); }
   void DrawSolidCircle(const b2Vec2& center, float radius, const b2Vec2& axis, const b2Color& c) override {
     circle(center, radius, c, &axis);
   }

@@ -39,8 +39,7 @@ constexpr RigidbodyConstraints operator&(RigidbodyConstraints a, RigidbodyConstr
   return static_cast<RigidbodyConstraints>(static_cast<int>(a) & static_cast<int>(b));
 }
 constexpr bool hasConstraint(RigidbodyConstraints set, RigidbodyConstraints flag) {
-  return (static_cast<int>(set) & static_cast<int>(flag)) == static_cast<int>(flag) &&
-         static_cast<int>(flag) != 0;
+  return (static_cast<int>(set) & static_cast<int>(flag)) == static_cast<int>(flag) && static_cast<int>(flag) != 0;
 }
 
 // ---- layers ----

@@ -1,5 +1,6 @@
 #include "engine/physics/physics_world.h"
 
+#include "engine/core/assert.h"
 #include "engine/core/log.h"
 #include "engine/physics/area_effector_2d.h"
 #include "engine/physics/collider.h"
@@ -15,18 +16,13 @@
 namespace bb {
 
 using detail::BodyRecord;
-using detail::finiteOr;
-using detail::kDegToRad;
-using detail::kRadToDeg;
 using detail::toB2;
 using detail::toGlm;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point a, Clock::time_point b) {
-  return std::chrono::duration<double>(b - a).count();
-}
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 b2BodyType b2Type(BodyType t) {
   switch (t) {
@@ -113,6 +109,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 glm::vec2 PhysicsWorld::gravity() const { return toGlm(world_->GetGravity()); }
 
 void PhysicsWorld::setGravity(glm::vec2 g) {
+  BB_ASSERT(isFinite(g), "PhysicsWorld::setGravity: the gravity is not finite");
   world_->SetGravity(toB2(finiteOr(g, glm::vec2(0, -9.81f))));
   for (BodyRecord* r : s_->bodies)
     if (r->rigidbody) r->body->SetAwake(true);  // sleeping bodies would hang in the old gravity
@@ -128,6 +125,7 @@ std::size_t PhysicsWorld::jointCount() const {
 }
 
 void PhysicsWorld::simulate(float seconds) {
+  BB_ASSERT(isFinite(seconds), "PhysicsWorld::simulate: the time to simulate is not finite");
   if (!(seconds > 0) || !std::isfinite(seconds)) return;
   bool busy = engine_.inFrame() || s_->inStep || s_->delivering || s_->deferFlush;
   if (busy) {
@@ -198,8 +196,7 @@ bool PhysicsWorld::isCollisionIgnored(const Collider& a, const Collider& b) cons
 
 void PhysicsWorld::insertRecord(BodyRecord* r) {
   auto& v = s_->bodies;
-  auto at =
-      std::upper_bound(v.begin(), v.end(), r->depth, [](int d, const BodyRecord* x) { return d < x->depth; });
+  auto at = std::upper_bound(v.begin(), v.end(), r->depth, [](int d, const BodyRecord* x) { return d < x->depth; });
   v.insert(at, r);
 }
 
@@ -322,8 +319,7 @@ void PhysicsWorld::applyBodyFields(Rigidbody2D& rb, bool force) {
   if (force || w.simulated != a.simulated) b->SetEnabled(w.simulated);
   if (force || w.gravityScale != a.gravityScale) b->SetGravityScale(finiteOr(w.gravityScale, 1));
   if (force || w.linearDrag != a.linearDrag) b->SetLinearDamping(std::max(0.0f, finiteOr(w.linearDrag, 0)));
-  if (force || w.angularDrag != a.angularDrag)
-    b->SetAngularDamping(std::max(0.0f, finiteOr(w.angularDrag, 0)));
+  if (force || w.angularDrag != a.angularDrag) b->SetAngularDamping(std::max(0.0f, finiteOr(w.angularDrag, 0)));
   if (force || w.constraints != a.constraints) {
     b->SetFixedRotation(hasConstraint(w.constraints, RigidbodyConstraints::FreezeRotation));
     massDirty = freezeDirty = true;
@@ -376,8 +372,7 @@ void PhysicsWorld::destroyFreezeJoint(BodyRecord& r) {
 void PhysicsWorld::updateFreezeJoint(BodyRecord& r) {
   int want = 0;
   if (r.rigidbody && r.body && r.body->GetType() == b2_dynamicBody)
-    want = static_cast<int>(r.rigidbody->applied_.constraints) &
-           static_cast<int>(RigidbodyConstraints::FreezePosition);
+    want = static_cast<int>(r.rigidbody->applied_.constraints) & static_cast<int>(RigidbodyConstraints::FreezePosition);
   destroyFreezeJoint(r);
   if (!want) return;
   r.freezeKind = want;
@@ -499,7 +494,7 @@ void PhysicsWorld::attachCollider(Collider& c) {
   float relRot = 0;
   if (&co != r->object) {
     const Transform& bt = r->object->transform();
-    relPos = detail::rotate(ct.position2() - bt.position2(), -bt.rotation());
+    relPos = rotated(ct.position2() - bt.position2(), -bt.rotation());
     relRot = ct.rotation() - bt.rotation();
   }
   c.builtScale_ = scale;
@@ -598,8 +593,7 @@ void PhysicsWorld::tryCreateJoint(Joint& j) {
     BodyRecord* rr = ensureBody(*other);
     if (!rr) return;
     if (rr == ro) {
-      log::warn("{} on '{}' is connected to its own body; it does nothing", j.classInfo().name,
-                j.object().name());
+      log::warn("{} on '{}' is connected to its own body; it does nothing", j.classInfo().name, j.object().name());
       return;
     }
     f.other = rr->body;
@@ -628,9 +622,8 @@ void PhysicsWorld::tryCreateJoint(Joint& j) {
   if (!bj) return;
   bj->GetUserData().pointer = reinterpret_cast<uintptr_t>(&j);
   j.joint_ = bj;
-  j.applied_ = {
-      other,    connectedSet, j.anchor, j.connectedAnchor, j.autoConfigureConnectedAnchor, j.enableCollision,
-      ownScale, otherScale};
+  j.applied_ = {other,    connectedSet, j.anchor, j.connectedAnchor, j.autoConfigureConnectedAnchor, j.enableCollision,
+                ownScale, otherScale};
   j.rememberStructure();
 }
 
@@ -645,8 +638,7 @@ void PhysicsWorld::jointsOfBodyGoing(b2Body* body) {
 // ---------------------------------------------------------------- effectors
 
 void PhysicsWorld::effectorEnabled(AreaEffector2D& e) {
-  if (std::find(s_->effectors.begin(), s_->effectors.end(), &e) == s_->effectors.end())
-    s_->effectors.push_back(&e);
+  if (std::find(s_->effectors.begin(), s_->effectors.end(), &e) == s_->effectors.end()) s_->effectors.push_back(&e);
 }
 
 void PhysicsWorld::effectorDisabled(AreaEffector2D& e) { std::erase(s_->effectors, &e); }
@@ -750,8 +742,7 @@ void PhysicsWorld::syncRecords() {
     for (Collider* c : r->colliders) {
       const Collider::Applied& a = c->applied_;
       SceneObject& co = c->object();
-      bool again = c->isTrigger != a.isTrigger || c->offset != a.offset || c->density != a.density ||
-                   c->shapeChanged();
+      bool again = c->isTrigger != a.isTrigger || c->offset != a.offset || c->density != a.density || c->shapeChanged();
       if (!again) {
         const Transform& ct = co.transform();
         again = scale2(ct) != c->builtScale_;
@@ -760,7 +751,7 @@ void PhysicsWorld::syncRecords() {
           // and its own reparenting (it may now belong to another body, or to none).
           again = ct.parent() != c->builtParent_;
           if (!again) {
-            glm::vec2 rel = detail::rotate(ct.position2() - t.position2(), -t.rotation());
+            glm::vec2 rel = rotated(ct.position2() - t.position2(), -t.rotation());
             float rot = ct.rotation() - t.rotation();
             glm::vec2 d = rel - c->builtLocalPos_;
             again = d.x * d.x + d.y * d.y > 1e-8f || std::fabs(rot - c->builtLocalRot_) > 1e-3f;
@@ -772,8 +763,7 @@ void PhysicsWorld::syncRecords() {
         continue;
       }
       if (c->friction != a.friction || c->bounciness != a.bounciness) {
-        float fr = std::max(0.0f, finiteOr(c->friction, 0.4f)),
-              re = std::max(0.0f, finiteOr(c->bounciness, 0));
+        float fr = std::max(0.0f, finiteOr(c->friction, 0.4f)), re = std::max(0.0f, finiteOr(c->bounciness, 0));
         for (b2Fixture* f : c->fixtures_) {
           f->SetFriction(fr);
           f->SetRestitution(re);
@@ -819,8 +809,7 @@ void PhysicsWorld::syncJoints() {
     Rigidbody2D* other = j->usesConnectedBody() ? j->connectedBody.address() : nullptr;
     bool set = other != nullptr;
     bool changed = other != a.connected || set != a.connectedSet || j->anchor != a.anchor ||
-                   j->connectedAnchor != a.connectedAnchor ||
-                   j->autoConfigureConnectedAnchor != a.autoConfigure ||
+                   j->connectedAnchor != a.connectedAnchor || j->autoConfigureConnectedAnchor != a.autoConfigure ||
                    j->enableCollision != a.enableCollision || scale2(j->transform()) != a.ownScale ||
                    (other && scale2(other->transform()) != a.otherScale) || j->structureChanged();
     if (changed) {
@@ -841,15 +830,13 @@ void PhysicsWorld::applyEffectors() {
     ++s.effectorPass;
     b2Vec2 dir = toB2(e->forceDirection());
     float mag = finiteOr(e->forceMagnitude, 0);
-    float drag = std::max(0.0f, finiteOr(e->drag, 0)),
-          angularDrag = std::max(0.0f, finiteOr(e->angularDrag, 0));
+    float drag = std::max(0.0f, finiteOr(e->drag, 0)), angularDrag = std::max(0.0f, finiteOr(e->angularDrag, 0));
     for (const detail::TriggerPair& tp : s.triggers) {
       if (&tp.trigger->object() != &e->object()) continue;
       Collider* other = tp.other;
       if (!(e->colliderMask & layerBit(other->object().layer()))) continue;
       BodyRecord* r = other->record_;
-      if (!r || !r->rigidbody || r->body->GetType() != b2_dynamicBody || r->effectorStamp == s.effectorPass)
-        continue;
+      if (!r || !r->rigidbody || r->body->GetType() != b2_dynamicBody || r->effectorStamp == s.effectorPass) continue;
       r->effectorStamp = s.effectorPass;
       b2Body* b = r->body;
       b2Vec2 f = mag * dir;
@@ -857,8 +844,7 @@ void PhysicsWorld::applyEffectors() {
       b->ApplyForceToCenter(f, true);
       r->force += f;
       if (angularDrag > 0) {
-        float t = -angularDrag *
-                  (b->GetInertia() - b->GetMass() * b2Dot(b->GetLocalCenter(), b->GetLocalCenter())) *
+        float t = -angularDrag * (b->GetInertia() - b->GetMass() * b2Dot(b->GetLocalCenter(), b->GetLocalCenter())) *
                   b->GetAngularVelocity();
         b->ApplyTorque(t, true);
         r->torque += t;

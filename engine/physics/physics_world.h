@@ -76,11 +76,13 @@ class PhysicsWorld : public EngineSystem {
 
   // ---- world ----
   glm::vec2 gravity() const;
+  // Finite (asserted); release builds take the standard gravity for a non-finite one.
   void setGravity(glm::vec2 g);
 
   SimulationMode simulationMode() const { return mode_; }
   void setSimulationMode(SimulationMode m) { mode_ = m; }
-  // One step of this length (seconds > 0); see the header comment for when it runs.
+  // One step of this length (seconds > 0, finite: asserted; release builds ignore any other);
+  // see the header comment for when it runs.
   void simulate(float seconds);
 
   int velocityIterations() const { return velocityIterations_; }
@@ -124,15 +126,13 @@ class PhysicsWorld : public EngineSystem {
                                     uint32_t layerMask = kDefaultRaycastLayers) const;
   std::vector<RaycastHit> raycastAll(glm::vec2 origin, glm::vec2 direction, float distance,
                                      uint32_t layerMask = kDefaultRaycastLayers) const;
-  std::optional<RaycastHit> linecast(glm::vec2 from, glm::vec2 to,
-                                     uint32_t layerMask = kDefaultRaycastLayers) const;
+  std::optional<RaycastHit> linecast(glm::vec2 from, glm::vec2 to, uint32_t layerMask = kDefaultRaycastLayers) const;
   std::vector<RaycastHit> circleCastAll(glm::vec2 origin, float radius, glm::vec2 direction, float distance,
                                         uint32_t layerMask = kDefaultRaycastLayers) const;
   Collider* overlapPoint(glm::vec2 p, uint32_t layerMask = kAllLayers) const;
   std::vector<Collider*> overlapPointAll(glm::vec2 p, uint32_t layerMask = kAllLayers) const;
   Collider* overlapCircle(glm::vec2 center, float radius, uint32_t layerMask = kAllLayers) const;
-  std::vector<Collider*> overlapCircleAll(glm::vec2 center, float radius,
-                                          uint32_t layerMask = kAllLayers) const;
+  std::vector<Collider*> overlapCircleAll(glm::vec2 center, float radius, uint32_t layerMask = kAllLayers) const;
   std::vector<Collider*> overlapBoxAll(glm::vec2 center, glm::vec2 size, float angleDegrees,
                                        uint32_t layerMask = kAllLayers) const;
   // The axis-aligned box with corners a and b.

@@ -18,7 +18,6 @@ float signedArea(const std::vector<glm::vec2>& polygon);
 std::vector<glm::vec2> cleanPolygon(const std::vector<glm::vec2>& polygon, float weldDistance = 1e-4f);
 
 // Convex pieces, each counter-clockwise with 3..maxVertices points, covering the polygon.
-std::vector<std::vector<glm::vec2>> decomposePolygon(const std::vector<glm::vec2>& polygon,
-                                                     int maxVertices = 8);
+std::vector<std::vector<glm::vec2>> decomposePolygon(const std::vector<glm::vec2>& polygon, int maxVertices = 8);
 
 }  // namespace bb

@@ -1,5 +1,6 @@
 #include "engine/physics/rigid_body_2d.h"
 
+#include "engine/core/assert.h"
 #include "engine/core/engine.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
@@ -9,8 +10,6 @@
 
 namespace bb {
 
-using detail::kDegToRad;
-using detail::kRadToDeg;
 using detail::toB2;
 using detail::toGlm;
 
@@ -106,7 +105,8 @@ glm::vec2 Rigidbody2D::velocity() const {
 }
 
 void Rigidbody2D::setVelocity(glm::vec2 v) {
-  v = detail::finiteOr(v, glm::vec2(0, 0));
+  BB_ASSERT(isFinite(v), "Rigidbody2D::setVelocity: the velocity is not finite");
+  v = finiteOr(v, glm::vec2(0, 0));
   if (!record_) {
     pendingVelocity_ = v;
     return;
@@ -119,10 +119,9 @@ float Rigidbody2D::angularVelocity() const {
 }
 
 void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
+  BB_ASSERT(isFinite(degreesPerSecond), "Rigidbody2D::setAngularVelocity: the angular velocity is not finite");
   // Box2D would still turn a fixed-rotation body given an angular velocity directly.
-  float w = isFrozen(RigidbodyConstraints::FreezeRotation)
-                ? 0.0f
-                : detail::finiteOr(degreesPerSecond, 0) * kDegToRad;
+  float w = isFrozen(RigidbodyConstraints::FreezeRotation) ? 0.0f : finiteOr(degreesPerSecond, 0) * kDegToRad;
   if (!record_) {
     pendingAngularVelocity_ = w;
     return;
@@ -131,7 +130,8 @@ void Rigidbody2D::setAngularVelocity(float degreesPerSecond) {
 }
 
 void Rigidbody2D::addForce(glm::vec2 force, ForceMode mode) {
-  if (!record_ || !std::isfinite(force.x) || !std::isfinite(force.y)) return;
+  BB_ASSERT(isFinite(force), "Rigidbody2D::addForce: the force or impulse is not finite");
+  if (!record_ || !isFinite(force)) return;
   b2Body* b = record_->body;
   if (mode == ForceMode::Impulse) {
     b->ApplyLinearImpulseToCenter(toB2(force), true);
@@ -142,9 +142,9 @@ void Rigidbody2D::addForce(glm::vec2 force, ForceMode mode) {
 }
 
 void Rigidbody2D::addForceAtPosition(glm::vec2 force, glm::vec2 worldPoint, ForceMode mode) {
-  if (!record_ || !std::isfinite(force.x) || !std::isfinite(force.y) || !std::isfinite(worldPoint.x) ||
-      !std::isfinite(worldPoint.y))
-    return;
+  BB_ASSERT(isFinite(force), "Rigidbody2D::addForceAtPosition: the force or impulse is not finite");
+  BB_ASSERT(isFinite(worldPoint), "Rigidbody2D::addForceAtPosition: the point is not finite");
+  if (!record_ || !isFinite(force) || !isFinite(worldPoint)) return;
   b2Body* b = record_->body;
   if (mode == ForceMode::Impulse) {
     b->ApplyLinearImpulse(toB2(force), toB2(worldPoint), true);
@@ -157,12 +157,14 @@ void Rigidbody2D::addForceAtPosition(glm::vec2 force, glm::vec2 worldPoint, Forc
 }
 
 void Rigidbody2D::addRelativeForce(glm::vec2 localForce, ForceMode mode) {
+  BB_ASSERT(isFinite(localForce), "Rigidbody2D::addRelativeForce: the force or impulse is not finite");
   if (!record_) return;
   addForce(toGlm(record_->body->GetWorldVector(toB2(localForce))), mode);
 }
 
 void Rigidbody2D::addTorque(float torque, ForceMode mode) {
-  if (!record_ || !std::isfinite(torque)) return;
+  BB_ASSERT(isFinite(torque), "Rigidbody2D::addTorque: the torque is not finite");
+  if (!record_ || !isFinite(torque)) return;
   b2Body* b = record_->body;
   if (mode == ForceMode::Impulse) {
     b->ApplyAngularImpulse(torque, true);
@@ -173,13 +175,15 @@ void Rigidbody2D::addTorque(float torque, ForceMode mode) {
 }
 
 void Rigidbody2D::movePosition(glm::vec2 p) {
-  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+  BB_ASSERT(isFinite(p), "Rigidbody2D::movePosition: the position is not finite");
+  if (!isFinite(p)) return;
   movePosition_ = p;
   if (world_) world_->queueMove(*this);
 }
 
 void Rigidbody2D::moveRotation(float degrees) {
-  if (!std::isfinite(degrees)) return;
+  BB_ASSERT(isFinite(degrees), "Rigidbody2D::moveRotation: the rotation is not finite");
+  if (!isFinite(degrees)) return;
   moveRotation_ = degrees;
   if (world_) world_->queueMove(*this);
 }
@@ -188,12 +192,11 @@ glm::vec2 Rigidbody2D::position() const {
   return record_ ? toGlm(record_->body->GetPosition()) : transform().position2();
 }
 
-float Rigidbody2D::rotation() const {
-  return record_ ? record_->body->GetAngle() * kRadToDeg : transform().rotation();
-}
+float Rigidbody2D::rotation() const { return record_ ? record_->body->GetAngle() * kRadToDeg : transform().rotation(); }
 
 void Rigidbody2D::setPosition(glm::vec2 p) {
-  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
+  BB_ASSERT(isFinite(p), "Rigidbody2D::setPosition: the position is not finite");
+  if (!isFinite(p)) return;
   if (world_ && record_)
     world_->teleport(*record_, p, rotation());
   else
@@ -201,7 +204,8 @@ void Rigidbody2D::setPosition(glm::vec2 p) {
 }
 
 void Rigidbody2D::setRotation(float degrees) {
-  if (!std::isfinite(degrees)) return;
+  BB_ASSERT(isFinite(degrees), "Rigidbody2D::setRotation: the rotation is not finite");
+  if (!isFinite(degrees)) return;
   if (world_ && record_)
     world_->teleport(*record_, position(), degrees);
   else

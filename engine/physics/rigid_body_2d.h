@@ -68,6 +68,8 @@ class Rigidbody2D : public Component {
   void applyFields();
 
   // ---- motion ----
+  // Every number given below must be finite: debug builds stop at a NaN or an infinity
+  // (BB_ASSERT); release builds ignore the call (a velocity becomes zero) so play goes on.
   glm::vec2 velocity() const;
   void setVelocity(glm::vec2 v);
   float angularVelocity() const;  // degrees per second
@@ -130,10 +132,9 @@ class Rigidbody2D : public Component {
   // Cheaper than building wanted() each step for every body.
   bool fieldsChanged() const {
     const Applied& a = applied_;
-    return bodyType != a.bodyType || useAutoMass != a.useAutoMass || mass != a.mass ||
-           gravityScale != a.gravityScale || linearDrag != a.linearDrag || angularDrag != a.angularDrag ||
-           constraints != a.constraints || simulated != a.simulated ||
-           continuousCollision != a.continuousCollision || canSleep != a.canSleep;
+    return bodyType != a.bodyType || useAutoMass != a.useAutoMass || mass != a.mass || gravityScale != a.gravityScale ||
+           linearDrag != a.linearDrag || angularDrag != a.angularDrag || constraints != a.constraints ||
+           simulated != a.simulated || continuousCollision != a.continuousCollision || canSleep != a.canSleep;
   }
 
   PhysicsWorld* world_ = nullptr;

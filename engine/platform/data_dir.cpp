@@ -1,5 +1,7 @@
 #include "engine/platform/data_dir.h"
 
+#include "engine/core/app_names.h"
+
 #include <cstdlib>
 #include <mutex>
 #include <system_error>
@@ -9,8 +11,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
+std::string env(const std::string& name) {
+  if (name.empty()) return {};
+  const char* v = std::getenv(name.c_str());
   return v ? std::string(v) : std::string();
 }
 
@@ -35,14 +38,19 @@ DataDirResult absoluteOf(const fs::path& p) {
 
 DataDirResult chooseDataDir(const fs::path& override) {
   if (!override.empty()) return absoluteOf(override);
-  if (std::string dir = env("BONEBOX_DATA_DIR"); !dir.empty()) return absoluteOf(dir);
+  const AppNames names = appNames();
+  const std::string envName = names.envVar("DATA_DIR");
+  if (std::string dir = env(envName); !dir.empty()) return absoluteOf(dir);
+  if (names.name.empty()) return {{}, "no data directory: the program has no name to name its folder after"};
   if (fs::path xdg = env("XDG_DATA_HOME"); !xdg.empty() && xdg.is_absolute()) {
-    return {(xdg / "bonebox").lexically_normal(), {}};
+    return {(xdg / names.name).lexically_normal(), {}};
   }
   if (fs::path home = env("HOME"); !home.empty()) {
-    return absoluteOf(home / ".local" / "share" / "bonebox");
+    return absoluteOf(home / ".local" / "share" / names.name);
   }
-  return {{}, "no data directory: none of --data-dir, BONEBOX_DATA_DIR, XDG_DATA_HOME or HOME is set"};
+  return {{},
+          "no data directory: none of --data-dir, " + (envName.empty() ? "" : envName + ", ") +
+              "XDG_DATA_HOME or HOME is set"};
 }
 
 DataDirResult ensureDataDir(const fs::path& override) {

@@ -1,8 +1,8 @@
 #pragma once
 // Where the player's files live (settings, logs, screenshots). Resolved in this order, first
 // non-empty wins: the explicit override (from `--data-dir`), the environment variable
-// BONEBOX_DATA_DIR (tests use it to keep away from the real profile), $XDG_DATA_HOME/bonebox,
-// $HOME/.local/share/bonebox.
+// PREFIX_DATA_DIR (tests use it to keep away from the real profile), $XDG_DATA_HOME/NAME,
+// $HOME/.local/share/NAME, with PREFIX and NAME from the program's AppNames.
 #include <filesystem>
 #include <string>
 
@@ -15,9 +15,9 @@ struct DataDirResult {
 };
 
 // Which directory the order above picks, without touching the disk. A relative XDG_DATA_HOME is
-// ignored (the XDG rules say so); a relative override or BONEBOX_DATA_DIR is taken relative to the
+// ignored (the XDG rules say so); a relative override or PREFIX_DATA_DIR is taken relative to the
 // current directory and made absolute, so a later change of directory does not move it.
-// Fails only when nothing is set, not even HOME.
+// Fails only when nothing is set, not even HOME, or when the program has set no name.
 DataDirResult chooseDataDir(const std::filesystem::path& override);
 
 // Chooses as above and creates the directory (with its parents) when missing. Fails, with the path

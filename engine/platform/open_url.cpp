@@ -1,5 +1,7 @@
 #include "engine/platform/open_url.h"
 
+#include "engine/core/app_names.h"
+
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +31,8 @@ std::string opener() {
     std::lock_guard lock(openerMutex());
     if (!openerOverride().empty()) return openerOverride();
   }
-  const char* env = std::getenv("BONEBOX_URL_OPENER");
+  const std::string name = appNames().envVar("URL_OPENER");
+  const char* env = name.empty() ? nullptr : std::getenv(name.c_str());
   return env && *env ? env : "xdg-open";
 }
 

@@ -14,7 +14,7 @@ bool openUrl(const std::string& url);
 bool isOpenableUrl(const std::string& url);
 
 // The program run to open addresses (looked up on PATH unless it holds a '/'). An empty value
-// restores the default: $BONEBOX_URL_OPENER when set, else xdg-open. Tests point this at a script.
+// restores the default: $PREFIX_URL_OPENER (see AppNames) when set, else xdg-open. Tests point this at a script.
 void setUrlOpener(const std::string& program);
 
 }  // namespace bb

@@ -156,8 +156,8 @@ void SettingsStore::setAside(const std::string& reason) {
     return;
   }
   backup_ = target;
-  log::warn("settings file '{}' could not be read ({}); kept as '{}', starting with defaults", file_.string(),
-            reason, target.string());
+  log::warn("settings file '{}' could not be read ({}); kept as '{}', starting with defaults", file_.string(), reason,
+            target.string());
 }
 
 int SettingsStore::getInt(const std::string& key, int fallback) const {
@@ -233,8 +233,10 @@ void SettingsStore::setAutoSave(bool on) {
 bool SettingsStore::save() {
   if (saveBlocked_) return false;
   json j = json::object();
-  for (const auto& [key, v] : values_) {
-    std::visit([&j, &key](const auto& x) { j[key] = x; }, v);
+  for (const auto& entry : values_) {
+    // Named, not a structured binding: C++20 lambdas may not capture bindings (clang refuses).
+    const std::string& key = entry.first;
+    std::visit([&j, &key](const auto& x) { j[key] = x; }, entry.second);
   }
   std::string text = j.dump(2) + "\n";
 

@@ -1,6 +1,7 @@
 #include "engine/render/animator.h"
 
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/render/sprite_renderer.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ void locate(const std::vector<AnimKey>& keys, float t, std::size_t& i, float& f)
   while (i + 1 < keys.size() && keys[i + 1].time <= t) ++i;
   if (i + 1 < keys.size() && t > keys[i].time) {
     const float span = keys[i + 1].time - keys[i].time;
-    f = span > 0 ? std::clamp((t - keys[i].time) / span, 0.0f, 1.0f) : 1;
+    f = span > 0 ? clamp01((t - keys[i].time) / span) : 1;
   }
 }
 
@@ -179,9 +180,15 @@ void Animator::enter(int clip) {
     if (animated) continue;
     Rest& r = restOf(*o);
     switch (s.property) {
-      case AnimProperty::Position: o->transform().setLocalPosition(r.position); break;
-      case AnimProperty::Rotation: o->transform().setLocalRotation(r.rotation); break;
-      case AnimProperty::Scale: o->transform().setLocalScale(r.scale); break;
+      case AnimProperty::Position:
+        o->transform().setLocalPosition(r.position);
+        break;
+      case AnimProperty::Rotation:
+        o->transform().setLocalRotation(r.rotation);
+        break;
+      case AnimProperty::Scale:
+        o->transform().setLocalScale(r.scale);
+        break;
       case AnimProperty::Sprite:
         if (auto* sr = o->getComponent<SpriteRenderer>(); sr && r.hasSprite) sr->sprite = r.sprite;
         break;

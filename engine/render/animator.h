@@ -110,7 +110,10 @@ struct AnimTransition {
   std::vector<AnimCondition> when;
   bool atEnd = false;
   static void declare(FieldList<AnimTransition>& f) {
-    f.field("from", &AnimTransition::from).field("to", &AnimTransition::to).field("when", &AnimTransition::when).field("atEnd", &AnimTransition::atEnd);
+    f.field("from", &AnimTransition::from)
+        .field("to", &AnimTransition::to)
+        .field("when", &AnimTransition::when)
+        .field("atEnd", &AnimTransition::atEnd);
   }
 };
 

@@ -1,5 +1,6 @@
 #include "engine/render/draw_list.h"
 
+#include "engine/core/math.h"
 #include "engine/render/texture.h"
 
 #include <glm/common.hpp>
@@ -8,9 +9,6 @@
 #include <cmath>
 
 namespace bb {
-namespace {
-constexpr float kDegToRad = 0.017453292519943295f;
-}
 
 glm::vec2 View::worldToPixel(glm::vec2 world) const {
   const float r = rotation * kDegToRad, c = std::cos(r), s = std::sin(r);
@@ -74,8 +72,8 @@ void DrawList::flush() {
       }
       SDL_RenderGeometry(renderer_, sdlTexture_, flat_.data(), static_cast<int>(flat_.size()), nullptr, 0);
     } else {
-      SDL_RenderGeometry(renderer_, sdlTexture_, vertices_.data(), static_cast<int>(vertices_.size()),
-                         indices_.data(), static_cast<int>(indices_.size()));
+      SDL_RenderGeometry(renderer_, sdlTexture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                         static_cast<int>(indices_.size()));
     }
     ++drawCalls_;
     triangles_ += static_cast<int>(indices_.size() / 3);
@@ -107,8 +105,7 @@ void DrawList::quad(Texture* texture, const glm::vec2 (&world)[4], const glm::ve
   if (texture && !sdlTexture_) return;
   if (software_ && texture && copyUpright(*texture, p, uv, color)) return;
   const int base = static_cast<int>(vertices_.size());
-  for (int i = 0; i < 4; ++i)
-    vertices_.push_back(SDL_Vertex{{p[i].x, p[i].y}, color, {uv[i].x, 1.0f - uv[i].y}});
+  for (int i = 0; i < 4; ++i) vertices_.push_back(SDL_Vertex{{p[i].x, p[i].y}, color, {uv[i].x, 1.0f - uv[i].y}});
   const int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
   indices_.insert(indices_.end(), idx, idx + 6);
 }

@@ -59,8 +59,8 @@ class DrawList {
   void quad(Texture* texture, const glm::vec2 (&world)[4], const glm::vec2 (&uv)[4], SDL_Color color);
   // Triangles in world units. uv (y-up, 0..1) may be null for untextured ones; colors holds one
   // colour per vertex or, when oneColor, a single colour for all.
-  void triangles(Texture* texture, const glm::vec2* world, const glm::vec2* uv, const SDL_Color* colors,
-                 bool oneColor, int vertexCount, const int* indices, int indexCount);
+  void triangles(Texture* texture, const glm::vec2* world, const glm::vec2* uv, const SDL_Color* colors, bool oneColor,
+                 int vertexCount, const int* indices, int indexCount);
   // An axis-aligned flat rectangle in SDL pixel coordinates (particles, pixel squares).
   void pixelRect(glm::vec2 min, glm::vec2 max, SDL_Color color);
 

@@ -1,6 +1,7 @@
 #include "engine/render/drawable.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/math.h"
 #include "engine/render/renderer.h"
 
 #include <atomic>
@@ -56,7 +57,7 @@ Pose2D Pose2D::of(const Transform& t) {
   p.position = t.position2();
   const glm::vec3 s = t.lossyScale();
   p.scale = {s.x, s.y};
-  const float r = t.rotation() * 0.017453292519943295f;
+  const float r = toRadians(t.rotation());
   p.cos = std::cos(r);
   p.sin = std::sin(r);
   return p;

@@ -24,7 +24,7 @@ struct SortingLayer {
   int value = Default;
 
   SortingLayer() = default;
-  SortingLayer(int v) : value(v) {}  // NOLINT(google-explicit-constructor): layers read as numbers
+  SortingLayer(int v) : value(v) {}       // NOLINT(google-explicit-constructor): layers read as numbers
   operator int() const { return value; }  // NOLINT(google-explicit-constructor)
 
   // "Background", "Default", "Foreground", "UI"; nothing for other names.

@@ -1,6 +1,7 @@
 #include "engine/render/particle_emitter.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/math.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 
@@ -13,7 +14,6 @@
 namespace bb {
 namespace {
 
-constexpr float kDegToRad = 0.017453292519943295f;
 // Largest emitter the engine accepts; beyond this a typo would eat memory.
 constexpr int kMaxParticlesCap = 100000;
 
@@ -289,9 +289,9 @@ void ParticleEmitter::step(float dt) {
           if (hit) {
             const glm::vec2 wv = d / dt;
             if (sendCollisionMessages)
-              hits_.push_back(ParticleHit{this, &object(), &hit->collider->object(), hit->collider, hit->point,
-                                          hit->normal, wv});
-            p.age += std::clamp(lifetimeLoss, 0.0f, 1.0f) * p.lifetime;
+              hits_.push_back(
+                  ParticleHit{this, &object(), &hit->collider->object(), hit->collider, hit->point, hit->normal, wv});
+            p.age += clamp01(lifetimeLoss) * p.lifetime;
             dead = p.age >= p.lifetime;
             if (!dead) {
               glm::vec2 v = wv - 2 * glm::dot(wv, hit->normal) * hit->normal;
@@ -354,8 +354,9 @@ void ParticleEmitter::draw(DrawList& list) {
     aspect = r.w >= r.h ? glm::vec2(1, float(r.h) / r.w) : glm::vec2(float(r.w) / r.h, 1);
   }
   for (const Particle& p : particles_) {
-    const float life = std::clamp(p.age / p.lifetime, 0.0f, 1.0f);
-    const Color c = p.color * evaluate(colorOverLifetime, life, Color::white(), [](const GradientKey& k) { return k.color; });
+    const float life = clamp01(p.age / p.lifetime);
+    const Color c =
+        p.color * evaluate(colorOverLifetime, life, Color::white(), [](const GradientKey& k) { return k.color; });
     const float size = p.size * evaluate(sizeOverLifetime, life, 1.0f, [](const CurveKey& k) { return k.value; });
     if (!(size > 0)) continue;
     const glm::vec2 w = local ? pose.apply(p.position) : p.position;

@@ -74,9 +74,9 @@ struct CurveKey {
 };
 
 struct ParticleBurst {
-  float time = 0;        // seconds into the cycle
+  float time = 0;  // seconds into the cycle
   int count = 10;
-  int cycles = 1;        // how many times, `interval` apart
+  int cycles = 1;  // how many times, `interval` apart
   float interval = 0.1f;
   static void declare(FieldList<ParticleBurst>& f) {
     f.field("time", &ParticleBurst::time)
@@ -147,7 +147,7 @@ class ParticleEmitter : public Drawable {
   std::vector<ParticleBurst> bursts;
   // ---- shape ----
   ParticleShape shape = ParticleShape::Cone;
-  float shapeAngle = 25;   // cone half-angle, degrees
+  float shapeAngle = 25;  // cone half-angle, degrees
   float shapeRadius = 0;
   // ---- over life ----
   std::vector<GradientKey> colorOverLifetime;  // empty: unchanged

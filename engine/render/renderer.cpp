@@ -12,8 +12,8 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -67,8 +67,8 @@ void Renderer::remove(Drawable& d) {
 
 void Renderer::addCamera(Camera& c) {
   if (std::find(cameras_.begin(), cameras_.end(), &c) != cameras_.end()) return;
-  auto at = std::find_if(cameras_.begin(), cameras_.end(),
-                         [&](Camera* o) { return o->creationOrder() > c.creationOrder(); });
+  auto at =
+      std::find_if(cameras_.begin(), cameras_.end(), [&](Camera* o) { return o->creationOrder() > c.creationOrder(); });
   cameras_.insert(at, &c);
 }
 

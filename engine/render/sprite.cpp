@@ -15,8 +15,7 @@ SpritePtr Sprite::create(TexturePtr texture, glm::vec2 pivot, float pixelsPerUni
   return create(std::move(texture), r, pivot, pixelsPerUnit, std::move(name));
 }
 
-SpritePtr Sprite::create(TexturePtr texture, PixelRect rect, glm::vec2 pivot, float pixelsPerUnit,
-                         std::string name) {
+SpritePtr Sprite::create(TexturePtr texture, PixelRect rect, glm::vec2 pivot, float pixelsPerUnit, std::string name) {
   if (!texture) throw std::invalid_argument("a sprite needs a texture");
   if (rect.w <= 0 || rect.h <= 0 || rect.x < 0 || rect.y < 0 || rect.x + rect.w > texture->width() ||
       rect.y + rect.h > texture->height())
@@ -45,7 +44,8 @@ SpritePtr Sprite::withOwnTexture() const {
   auto t = Texture::create(rect.w, rect.h);
   std::vector<Color32> block(static_cast<size_t>(rect.w) * rect.h);
   for (int y = 0; y < rect.h; ++y)
-    for (int x = 0; x < rect.w; ++x) block[static_cast<size_t>(y) * rect.w + x] = texture->getPixel(rect.x + x, rect.y + y);
+    for (int x = 0; x < rect.w; ++x)
+      block[static_cast<size_t>(y) * rect.w + x] = texture->getPixel(rect.x + x, rect.y + y);
   t->setPixels(block);
   t->apply();
   return create(std::move(t), PixelRect{0, 0, rect.w, rect.h}, pivot, pixelsPerUnit, name);
@@ -82,7 +82,8 @@ SpritePtr Sprites::load(std::string_view name) {
   if (auto it = added_.find(name); it != added_.end()) return it->second;
   const size_t hash = name.find('#');
   if (hash == std::string_view::npos)
-    throw AssetError(std::string(name), "", "a sprite name is \"<sheet file>#<sprite>\", e.g. \"art/basics.json#crate\"");
+    throw AssetError(std::string(name), "",
+                     "a sprite name is \"<sheet file>#<sprite>\", e.g. \"art/basics.json#crate\"");
   const std::string file(name.substr(0, hash));
   const std::string_view sprite = name.substr(hash + 1);
   const Sheet& s = sheet(file);

@@ -9,7 +9,7 @@
 // "code#white" (see Sprites::add), and are found the same way.
 //
 // The asset root is Sprites::setRoot's, else the templates' default (defaultAssetRoot():
-// $BONEBOX_ASSETS, else the source tree's assets/).
+// $PREFIX_ASSETS, else the source tree's assets/).
 #include "engine/assets/pixel_art.h"
 #include "engine/core/engine.h"
 #include "engine/core/fields.h"
@@ -39,7 +39,7 @@ struct Sprite {
   PixelRect rect;
   glm::vec2 pivot{0.5f, 0.5f};  // fraction of the rectangle, from its bottom-left corner
   float pixelsPerUnit = 32;
-  std::string name;             // the library name, or empty for sprites made by code
+  std::string name;  // the library name, or empty for sprites made by code
 
   // Size in world units.
   glm::vec2 size() const { return glm::vec2(rect.w, rect.h) / pixelsPerUnit; }

@@ -1,5 +1,7 @@
 #include "engine/render/sprite_mask.h"
 
+#include "engine/core/math.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +12,7 @@ bool SpriteMask::containsLocal(glm::vec2 local) const {
   const glm::vec2 p = (local - sprite->localMin()) * sprite->pixelsPerUnit;
   const int x = static_cast<int>(std::floor(p.x)), y = static_cast<int>(std::floor(p.y));
   if (x < 0 || y < 0 || x >= sprite->rect.w || y >= sprite->rect.h) return false;
-  const uint8_t cutoff = static_cast<uint8_t>(std::max(1.0f, std::clamp(alphaCutoff, 0.0f, 1.0f) * 255.0f + 0.5f));
+  const uint8_t cutoff = static_cast<uint8_t>(std::max(1.0f, clamp01(alphaCutoff) * 255.0f + 0.5f));
   return sprite->texture->getPixel(sprite->rect.x + x, sprite->rect.y + y).a >= cutoff;
 }
 

@@ -15,7 +15,9 @@ class SpriteMask : public Component {
   // A mask pixel counts as inside when its alpha is at least this (0..1).
   float alphaCutoff = 0.5f;
 
-  static void declare(Fields& f) { f.field("sprite", &SpriteMask::sprite).field("alphaCutoff", &SpriteMask::alphaCutoff); }
+  static void declare(Fields& f) {
+    f.field("sprite", &SpriteMask::sprite).field("alphaCutoff", &SpriteMask::alphaCutoff);
+  }
 
   // Whether the point (in the mask sprite's local units, relative to its pivot) is inside.
   bool containsLocal(glm::vec2 local) const;

@@ -1,5 +1,7 @@
 #include "engine/render/sprite_renderer.h"
 
+#include "engine/core/math.h"
+
 #include <glm/common.hpp>
 
 #include <algorithm>
@@ -185,9 +187,9 @@ bool SpriteRenderer::composeMasked(const SpriteMask& m) {
   key.mode = maskInteraction;
   bool same = masked_ && masked_->width() == W && masked_->height() == H && key.sprite == maskKey_.sprite &&
               key.spriteVersion == maskKey_.spriteVersion && key.maskSprite == maskKey_.maskSprite &&
-              key.maskVersion == maskKey_.maskVersion && key.cutoff == maskKey_.cutoff && key.tilesX == maskKey_.tilesX &&
-              key.tilesY == maskKey_.tilesY && key.flipX == maskKey_.flipX && key.flipY == maskKey_.flipY &&
-              key.mode == maskKey_.mode;
+              key.maskVersion == maskKey_.maskVersion && key.cutoff == maskKey_.cutoff &&
+              key.tilesX == maskKey_.tilesX && key.tilesY == maskKey_.tilesY && key.flipX == maskKey_.flipX &&
+              key.flipY == maskKey_.flipY && key.mode == maskKey_.mode;
   for (int i = 0; same && i < 6; ++i) same = std::abs(key.affine[i] - maskKey_.affine[i]) < 1e-4f;
   if (same) return true;
   maskKey_ = key;
@@ -196,7 +198,7 @@ bool SpriteRenderer::composeMasked(const SpriteMask& m) {
   const Texture& mtex = *ms.texture;
   const glm::vec2 mmin = ms.localMin();
   // At least alpha 1: a fully transparent mask pixel is never inside (as SpriteMask::contains).
-  const uint8_t cutoff = static_cast<uint8_t>(std::max(1.0f, std::clamp(m.alphaCutoff, 0.0f, 1.0f) * 255.0f + 0.5f));
+  const uint8_t cutoff = static_cast<uint8_t>(std::max(1.0f, clamp01(m.alphaCutoff) * 255.0f + 0.5f));
   const bool inside = maskInteraction == MaskInteraction::VisibleInsideMask;
   const float ppu = sprite->pixelsPerUnit;
   const glm::vec2 areaMin = localMin();

@@ -21,8 +21,8 @@ std::unordered_set<Texture*>& liveTextures() {
 
 void checkSize(int w, int h) {
   if (w < 1 || h < 1 || w > Texture::kMaxSide || h > Texture::kMaxSide)
-    throw std::invalid_argument("texture size " + std::to_string(w) + " x " + std::to_string(h) +
-                                " is outside 1.." + std::to_string(Texture::kMaxSide));
+    throw std::invalid_argument("texture size " + std::to_string(w) + " x " + std::to_string(h) + " is outside 1.." +
+                                std::to_string(Texture::kMaxSide));
 }
 
 // ARGB8888 is the format SDL's software blitters are fastest with, and every GPU renderer has it.
@@ -133,8 +133,7 @@ void Texture::upload(int x, int y, int w, int h) {
       dst[i] = packArgb(pixels_[static_cast<size_t>(srcY) * width_ + std::min(sx0 + i, width_ - 1)]);
   }
   SDL_Rect r{sx0, sy0, gw, gh};
-  if (SDL_UpdateTexture(gpu_, &r, scratch_.data(), gw * 4) != 0)
-    log::warn("texture upload failed: {}", SDL_GetError());
+  if (SDL_UpdateTexture(gpu_, &r, scratch_.data(), gw * 4) != 0) log::warn("texture upload failed: {}", SDL_GetError());
 }
 
 SDL_Texture* Texture::sdlTexture(SDL_Renderer* renderer) {

@@ -152,8 +152,8 @@ CutOutcome cutPart(ConvexPart& part, glm::vec2 a, glm::vec2 b, ConvexPart& left,
     // stay joined to what lies across it.
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t j = (i + 1) % n;
-      if (std::abs(side[i]) <= kOnLineEpsilon && std::abs(side[j]) <= kOnLineEpsilon &&
-          within(along(part.points[i])) && within(along(part.points[j])))
+      if (std::abs(side[i]) <= kOnLineEpsilon && std::abs(side[j]) <= kOnLineEpsilon && within(along(part.points[i])) &&
+          within(along(part.points[j])))
         part.cutEdge[i] = 1;
     }
     return CutOutcome::Untouched;
@@ -218,8 +218,8 @@ std::vector<std::vector<int>> connectedGroups(const std::vector<ConvexPart>& par
     }
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = i + 1; j < n; ++j) {
-      if (lo[i].x > hi[j].x + kTouchEpsilon || lo[j].x > hi[i].x + kTouchEpsilon ||
-          lo[i].y > hi[j].y + kTouchEpsilon || lo[j].y > hi[i].y + kTouchEpsilon)
+      if (lo[i].x > hi[j].x + kTouchEpsilon || lo[j].x > hi[i].x + kTouchEpsilon || lo[i].y > hi[j].y + kTouchEpsilon ||
+          lo[j].y > hi[i].y + kTouchEpsilon)
         continue;
       if (root(i) == root(j)) continue;
       if (partsTouch(parts[i], parts[j])) parent[root(i)] = root(j);

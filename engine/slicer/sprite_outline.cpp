@@ -1,5 +1,6 @@
 #include "engine/slicer/sprite_outline.h"
 
+#include "engine/core/math.h"
 #include "engine/physics/polygon_decomposition.h"
 
 #include <glm/geometric.hpp>
@@ -17,7 +18,9 @@ float cross(glm::vec2 a, glm::vec2 b) { return a.x * b.y - a.y * b.x; }
 struct Mask {
   int w = 0, h = 0;
   std::vector<uint8_t> cells;
-  bool at(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h && cells[static_cast<std::size_t>(y * w + x)]; }
+  bool at(int x, int y) const {
+    return x >= 0 && y >= 0 && x < w && y < h && cells[static_cast<std::size_t>(y * w + x)];
+  }
   void set(int x, int y) { cells[static_cast<std::size_t>(y * w + x)] = 1; }
 };
 
@@ -98,7 +101,7 @@ std::vector<std::vector<glm::vec2>> traceLoops(const Mask& m, const std::vector<
                                                const std::vector<int>& sizes, int minPixels) {
   const int vw = m.w + 1;
   auto key = [vw](int x, int y) { return y * vw + x; };
-  std::unordered_map<int, int> next;  // vertex -> vertex along the boundary
+  std::unordered_map<int, int> next;   // vertex -> vertex along the boundary
   std::unordered_map<int, int> owner;  // vertex -> group that starts an edge there
   auto edge = [&](int x0, int y0, int x1, int y1, int group) {
     next[key(x0, y0)] = key(x1, y1);
@@ -147,7 +150,7 @@ std::vector<std::vector<glm::vec2>> traceLoops(const Mask& m, const std::vector<
 float segmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
   const glm::vec2 e = b - a;
   const float l2 = glm::dot(e, e);
-  const float t = l2 > 0 ? std::clamp(glm::dot(p - a, e) / l2, 0.0f, 1.0f) : 0.0f;
+  const float t = l2 > 0 ? clamp01(glm::dot(p - a, e) / l2) : 0.0f;
   return glm::length(p - (a + e * t));
 }
 
@@ -298,7 +301,8 @@ SpriteOutline traceSprite(const Sprite& sprite, const OutlineOptions& options) {
   if (sprite.texture)
     for (int y = 0; y < r.h; ++y)
       for (int x = 0; x < r.w; ++x)
-        solid[static_cast<std::size_t>(y * r.w + x)] = sprite.texture->getPixel(r.x + x, r.y + y).a >= options.alphaThreshold;
+        solid[static_cast<std::size_t>(y * r.w + x)] =
+            sprite.texture->getPixel(r.x + x, r.y + y).a >= options.alphaThreshold;
   return traceMask(std::move(solid), r.w, r.h, options);
 }
 

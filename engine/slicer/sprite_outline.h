@@ -27,15 +27,15 @@
 namespace bb::slicer {
 
 struct OutlineOptions {
-  uint8_t alphaThreshold = 16;   // translucent glass is solid, faint anti-aliasing is not
-  float simplifyTolerance = 1;   // pixels; 0 keeps the exact pixel outline
+  uint8_t alphaThreshold = 16;  // translucent glass is solid, faint anti-aliasing is not
+  float simplifyTolerance = 1;  // pixels; 0 keeps the exact pixel outline
   int minComponentPixels = 3;
 };
 
 struct SpriteOutline {
   int width = 0, height = 0;
-  int opaquePixels = 0;  // alpha at or above the threshold
-  int solidPixels = 0;   // opaque plus the corner and hole fills of step 2
+  int opaquePixels = 0;                             // alpha at or above the threshold
+  int solidPixels = 0;                              // opaque plus the corner and hole fills of step 2
   std::vector<std::vector<glm::vec2>> outlines;     // one loop per solid group, counter-clockwise
   std::vector<std::vector<glm::vec2>> convexParts;  // counter-clockwise, covering the outlines
 };

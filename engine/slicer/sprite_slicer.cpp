@@ -1,9 +1,10 @@
 #include "engine/slicer/sprite_slicer.h"
 
+#include "engine/core/math.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/polygon_decomposition.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/polygon_piece_renderer.h"
-#include "engine/physics/polygon_decomposition.h"
 #include "engine/render/sprite_renderer.h"
 
 #include <glm/geometric.hpp>
@@ -99,8 +100,7 @@ const slicer::SpriteOutline& SpriteSlicer::outlineOf(const SpritePtr& sprite) {
     c.outline = slicer::traceSprite(*sprite, o);
   }
   // Forget sprites that are gone, so the cache does not grow with every painted copy.
-  if (outlines_.size() > 256)
-    std::erase_if(outlines_, [](const auto& kv) { return kv.second.sprite.expired(); });
+  if (outlines_.size() > 256) std::erase_if(outlines_, [](const auto& kv) { return kv.second.sprite.expired(); });
   return outlines_[sprite.get()].outline;
 }
 
@@ -298,8 +298,8 @@ std::vector<SliceResult> SpriteSlicer::explode(SceneObject& target, int cuts, fl
 }
 
 SpriteSlicer::PieceImage SpriteSlicer::pieceImage(const Source& src, int index,
-                                                 const std::vector<const ConvexPart*>& parts,
-                                                 std::vector<uint8_t>& visible) const {
+                                                  const std::vector<const ConvexPart*>& parts,
+                                                  std::vector<uint8_t>& visible) const {
   PieceImage img;
   img.source = index;
   const Texture& tex = *src.sprite->texture;
@@ -319,8 +319,10 @@ SpriteSlicer::PieceImage SpriteSlicer::pieceImage(const Source& src, int index,
   }
   if (!(lo.x <= hi.x)) return img;
   const PixelRect& r = src.sprite->rect;
-  const int x0 = std::max(r.x, static_cast<int>(std::floor(lo.x))), x1 = std::min(r.x + r.w, static_cast<int>(std::ceil(hi.x)));
-  const int y0 = std::max(r.y, static_cast<int>(std::floor(lo.y))), y1 = std::min(r.y + r.h, static_cast<int>(std::ceil(hi.y)));
+  const int x0 = std::max(r.x, static_cast<int>(std::floor(lo.x))),
+            x1 = std::min(r.x + r.w, static_cast<int>(std::ceil(hi.x)));
+  const int y0 = std::max(r.y, static_cast<int>(std::floor(lo.y))),
+            y1 = std::min(r.y + r.h, static_cast<int>(std::ceil(hi.y)));
   if (x1 <= x0 || y1 <= y0) return img;
   const int w = x1 - x0, h = y1 - y0;
   std::vector<Color32> block(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), Color32::transparent());
@@ -506,7 +508,7 @@ std::vector<SliceResult> SpriteSlicer::build(SceneObject& target, Shape& shape, 
 
     // The velocity the cut body had at this point: its own plus the spin's.
     const glm::vec2 arm = worldCenter - centerOfMass;
-    const float w = spin * 0.017453292519943295f;
+    const float w = toRadians(spin);
     rb.setVelocity(velocity + w * glm::vec2(-arm.y, arm.x));
     rb.setAngularVelocity(spin);
     if (explodeForce != 0) {

@@ -57,7 +57,7 @@ namespace bb {
 
 // One cut object and the pieces it became.
 struct SliceResult {
-  Ref<SceneObject> slicedObject;        // destroyed by the cut
+  Ref<SceneObject> slicedObject;         // destroyed by the cut
   std::vector<Ref<SceneObject>> pieces;  // new scene objects
 };
 

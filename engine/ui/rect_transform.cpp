@@ -16,7 +16,8 @@ void RectTransform::setPoint(glm::vec2 anchor, glm::vec2 position, glm::vec2 siz
   sizeDelta = size;
 }
 
-void RectTransform::setStretch(glm::vec2 anchorMinimum, glm::vec2 anchorMaximum, glm::vec2 offsetMin, glm::vec2 offsetMax) {
+void RectTransform::setStretch(glm::vec2 anchorMinimum, glm::vec2 anchorMaximum, glm::vec2 offsetMin,
+                               glm::vec2 offsetMax) {
   anchorMin = anchorMinimum;
   anchorMax = anchorMaximum;
   // offsets of the edges from the anchors: min edge = anchor + offsetMin, max edge = anchor + offsetMax

@@ -108,18 +108,17 @@ void zones(const std::vector<BoxLayer>& layers, float fx0, float fy0, float fx1,
   }
 }
 
-UiBoxPainter::Look& UiBoxPainter::look(const std::vector<BoxLayer>& layers, float fx0, float fy0, float fx1, float fy1) {
+UiBoxPainter::Look& UiBoxPainter::look(const std::vector<BoxLayer>& layers, float fx0, float fy0, float fx1,
+                                       float fy1) {
   std::string key;
   const int32_t phases[4] = {static_cast<int32_t>(fx0 * kPhases), static_cast<int32_t>(fy0 * kPhases),
                              static_cast<int32_t>(fx1 * kPhases), static_cast<int32_t>(fy1 * kPhases)};
   appendKey(key, phases, sizeof phases);
   for (const BoxLayer& l : layers) {
-    const int32_t q[6] = {static_cast<int32_t>(std::lround(l.left * kQuantum)),
-                          static_cast<int32_t>(std::lround(l.top * kQuantum)),
-                          static_cast<int32_t>(std::lround(l.right * kQuantum)),
-                          static_cast<int32_t>(std::lround(l.bottom * kQuantum)),
-                          static_cast<int32_t>(std::lround(l.radius * kQuantum)),
-                          static_cast<int32_t>(std::lround(l.band * kQuantum))};
+    const int32_t q[6] = {
+        static_cast<int32_t>(std::lround(l.left * kQuantum)),   static_cast<int32_t>(std::lround(l.top * kQuantum)),
+        static_cast<int32_t>(std::lround(l.right * kQuantum)),  static_cast<int32_t>(std::lround(l.bottom * kQuantum)),
+        static_cast<int32_t>(std::lround(l.radius * kQuantum)), static_cast<int32_t>(std::lround(l.band * kQuantum))};
     appendKey(key, q, sizeof q);
     appendKey(key, &l.corners, sizeof l.corners);
     appendKey(key, &l.color, sizeof l.color);
@@ -162,9 +161,10 @@ UiBoxPainter::Look& UiBoxPainter::look(const std::vector<BoxLayer>& layers, floa
       }
       const ImU32 c = a > 0 ? pack(r / a, g / a, b / a, a) : 0;
       k.pixels[static_cast<std::size_t>(y) * k.w + x] = c;
-      k.texture->setPixel(x, k.h - 1 - y,
-                          Color32{static_cast<uint8_t>(c >> IM_COL32_R_SHIFT), static_cast<uint8_t>(c >> IM_COL32_G_SHIFT),
-                                  static_cast<uint8_t>(c >> IM_COL32_B_SHIFT), static_cast<uint8_t>(c >> IM_COL32_A_SHIFT)});
+      k.texture->setPixel(
+          x, k.h - 1 - y,
+          Color32{static_cast<uint8_t>(c >> IM_COL32_R_SHIFT), static_cast<uint8_t>(c >> IM_COL32_G_SHIFT),
+                  static_cast<uint8_t>(c >> IM_COL32_B_SHIFT), static_cast<uint8_t>(c >> IM_COL32_A_SHIFT)});
     }
   }
   k.texture->apply();

@@ -34,8 +34,8 @@ struct BoxLayer {
   float left = 0, top = 0, right = 0, bottom = 0;
   float radius = 0;
   ImDrawFlags corners = ImDrawFlags_RoundCornersAll;  // which corners are rounded
-  float band = 0;      // > 0: only a band this wide inside the edge (a border)
-  ImU32 color = 0;     // straight alpha, as ImGui packs it
+  float band = 0;                                     // > 0: only a band this wide inside the edge (a border)
+  ImU32 color = 0;                                    // straight alpha, as ImGui packs it
   // Square and without soft edges, on whole pixels as the renderer fills a plain rectangle
   // (Dear ImGui sends an unrounded filled rectangle as one, without anti-aliasing).
   bool hard = false;

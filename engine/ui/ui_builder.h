@@ -22,7 +22,7 @@ SceneObject& canvas(Engine& engine, std::string name, int sortOrder = 0);
 SceneObject& element(SceneObject& parent, std::string name, glm::vec2 anchor, glm::vec2 position, glm::vec2 size,
                      glm::vec2 pivot = {0.5f, 0.5f});
 // A child stretched over its parent between the anchors, edges inset by `inset` reference pixels.
-SceneObject& stretched(SceneObject& parent, std::string name, glm::vec2 anchorMin = {0, 0}, glm::vec2 anchorMax = {1, 1},
-                       float inset = 0);
+SceneObject& stretched(SceneObject& parent, std::string name, glm::vec2 anchorMin = {0, 0},
+                       glm::vec2 anchorMax = {1, 1}, float inset = 0);
 
 }  // namespace bb::ui

@@ -1,5 +1,6 @@
 #include "engine/ui/ui_canvas.h"
 
+#include "engine/core/math.h"
 #include "engine/ui/ui_system.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ float UiCanvas::scaleFor(glm::vec2 screen) const {
   // Blending in log space keeps the blend symmetric: half way between x2 and x0.5 is x1.
   const float lw = std::log2(screen.x / referenceResolution.x);
   const float lh = std::log2(screen.y / referenceResolution.y);
-  const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+  const float m = clamp01(matchWidthOrHeight);
   return std::exp2(lw + (lh - lw) * m);
 }
 

@@ -1,5 +1,6 @@
 #include "engine/ui/ui_draw.h"
 
+#include "engine/core/math.h"
 #include "engine/ui/ui_box.h"
 
 #include <algorithm>
@@ -52,14 +53,15 @@ std::vector<Line> layoutLines(const ImFont* font, float pixels, std::string_view
 // widths fade within their width (a band as wide, from half a pixel in).
 BoxLayer borderLayer(float radiusPixels, float thicknessPixels, ImU32 color) {
   const bool whole = std::abs(thicknessPixels - std::round(thicknessPixels)) < 1e-4f && thicknessPixels < 63;
-  if (whole) return BoxLayer{0, 0, 0, 0, radiusPixels + 0.5f, ImDrawFlags_RoundCornersAll, thicknessPixels + 1.5f, color};
+  if (whole)
+    return BoxLayer{0, 0, 0, 0, radiusPixels + 0.5f, ImDrawFlags_RoundCornersAll, thicknessPixels + 1.5f, color};
   return BoxLayer{0.5f, 0.5f, -0.5f, -0.5f, radiusPixels, ImDrawFlags_RoundCornersAll, thicknessPixels, color};
 }
 
 }  // namespace
 
 ImU32 UiDrawContext::color(const Color& c, float extraAlpha) const {
-  return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, std::clamp(c.a * alpha * extraAlpha, 0.0f, 1.0f)));
+  return ImGui::ColorConvertFloat4ToU32(ImVec4(c.r, c.g, c.b, clamp01(c.a * alpha * extraAlpha)));
 }
 
 void UiDrawContext::rect(const UiRect& r, const Color& c, float radius, ImDrawFlags corners) const {
@@ -85,10 +87,10 @@ void UiDrawContext::panel(const UiRect& r, const Color& fill, float radius, floa
     int n = 0;
     if (hasShadow) {
       const float o = px(shadowOffset), e = o * 0.35f;
-      layers[n++] = BoxLayer{-e, o - e, e, o + e, px(radius) + e, ImDrawFlags_RoundCornersAll, 0,
-                             color(ui_style::kShadow, 0.45f)};
-      layers[n++] = BoxLayer{0, o, 0, o, px(radius), ImDrawFlags_RoundCornersAll, 0, color(ui_style::kShadow),
-                             px(radius) <= 0};
+      layers[n++] = BoxLayer{
+          -e, o - e, e, o + e, px(radius) + e, ImDrawFlags_RoundCornersAll, 0, color(ui_style::kShadow, 0.45f)};
+      layers[n++] =
+          BoxLayer{0, o, 0, o, px(radius), ImDrawFlags_RoundCornersAll, 0, color(ui_style::kShadow), px(radius) <= 0};
     }
     if (fill.a > 0)
       layers[n++] = BoxLayer{0, 0, 0, 0, px(radius), ImDrawFlags_RoundCornersAll, 0, color(fill), px(radius) <= 0};
@@ -196,7 +198,8 @@ void UiDrawContext::text(const UiRect& box, std::string_view text, const TextSty
     if (style.outline.a > 0) {
       for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
-          if (dx || dy) list->AddText(font, pixels, ImVec2(pos.x + dx * o, pos.y + dy * o), outlineColor, l.begin, l.end);
+          if (dx || dy)
+            list->AddText(font, pixels, ImVec2(pos.x + dx * o, pos.y + dy * o), outlineColor, l.begin, l.end);
     }
     list->AddText(font, pixels, pos, main, l.begin, l.end);
   }

@@ -31,9 +31,9 @@ struct TextStyle {
   bool bold = false;
   TextAnchor alignment = TextAnchor::MiddleCenter;
   bool wrap = true;
-  bool bestFit = false;     // shrink (down to minSize) until it fits the box
-  float minSize = 12;       // reference pixels
-  bool shadow = false;      // a soft drop shadow under the letters
+  bool bestFit = false;            // shrink (down to minSize) until it fits the box
+  float minSize = 12;              // reference pixels
+  bool shadow = false;             // a soft drop shadow under the letters
   Color outline = Color::clear();  // drawn round the letters when not transparent
 };
 
@@ -44,8 +44,8 @@ struct UiDrawContext {
   UiFonts* fonts = nullptr;
   UiBoxPainter* boxes = nullptr;  // draws rounded boxes in one pass when set (needs a renderer)
   float screenHeight = 0;
-  float scale = 1;        // screen pixels per reference pixel of the element being drawn
-  float alpha = 1;        // canvas-group alpha of the element being drawn
+  float scale = 1;  // screen pixels per reference pixel of the element being drawn
+  float alpha = 1;  // canvas-group alpha of the element being drawn
   bool interactable = true;
 
   bool dryRun() const { return list == nullptr; }

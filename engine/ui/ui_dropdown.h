@@ -40,7 +40,7 @@ class UiDropdown : public UiElement {
   // The open list's rectangle and the option under a point (-1 for none), from the last frame.
   const UiRect& listRect() const { return list_; }
   int optionAt(glm::vec2 screenPos) const;
-  void select(int option);  // picks and closes
+  void select(int option);        // picks and closes
   void scrollList(float pixels);  // positive shows later options
 
   bool raycastTarget() const override { return true; }

@@ -1,5 +1,6 @@
 #include "engine/ui/ui_image.h"
 
+#include "engine/core/math.h"
 #include "engine/ui/ui_draw.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ void UiImage::declare(Fields& f) {
 
 void UiImage::draw(UiDrawContext& ctx) {
   UiRect r = rect();
-  const float fill = std::clamp(fillAmount, 0.0f, 1.0f);
+  const float fill = clamp01(fillAmount);
   if (fill <= 0) return;
   if (sprite) {
     ctx.sprite(r, *sprite, color, preserveAspect);

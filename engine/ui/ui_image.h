@@ -12,14 +12,14 @@ class UiImage : public UiElement {
 
  public:
   Color color = Color::white();
-  SpritePtr sprite;           // none: a plain shape in `color`
-  float cornerRadius = 0;     // reference pixels
-  bool preserveAspect = true; // sprites keep their proportions inside the rectangle
+  SpritePtr sprite;            // none: a plain shape in `color`
+  float cornerRadius = 0;      // reference pixels
+  bool preserveAspect = true;  // sprites keep their proportions inside the rectangle
   bool shadow = false;
   Color outlineColor = Color::clear();
-  float outlineWidth = 0;     // reference pixels
-  float fillAmount = 1;       // 0..1 from the left
-  bool raycast = true;        // blocks touches (written "raycastTarget" in templates)
+  float outlineWidth = 0;  // reference pixels
+  float fillAmount = 1;    // 0..1 from the left
+  bool raycast = true;     // blocks touches (written "raycastTarget" in templates)
 
   static void declare(Fields& f);
 

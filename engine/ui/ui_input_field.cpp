@@ -90,16 +90,18 @@ void UiInputField::draw(UiDrawContext& ctx) {
   ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
   ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, IM_COL32(0, 0, 0, 0));
   ImGui::PushStyleColor(ImGuiCol_FrameBgActive, IM_COL32(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_Text, ImGui::ColorConvertFloat4ToU32(ImVec4(textColor.r, textColor.g, textColor.b, textColor.a)));
+  ImGui::PushStyleColor(ImGuiCol_Text,
+                        ImGui::ColorConvertFloat4ToU32(ImVec4(textColor.r, textColor.g, textColor.b, textColor.a)));
   ImGui::PushStyleColor(ImGuiCol_TextDisabled,
-                        ImGui::ColorConvertFloat4ToU32(ImVec4(placeholderColor.r, placeholderColor.g, placeholderColor.b, placeholderColor.a)));
+                        ImGui::ColorConvertFloat4ToU32(
+                            ImVec4(placeholderColor.r, placeholderColor.g, placeholderColor.b, placeholderColor.a)));
   ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, ctx.color(focusedBorderColor, 0.45f));
   ImGui::SetCursorScreenPos(ctx.imMin(r));
   ImGui::SetNextItemWidth(r.width());
 
   if (text.capacity() < 16) text.reserve(16);
-  ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit |
-                              ImGuiInputTextFlags_AutoSelectAll;
+  ImGuiInputTextFlags flags =
+      ImGuiInputTextFlags_CallbackResize | ImGuiInputTextFlags_CallbackEdit | ImGuiInputTextFlags_AutoSelectAll;
   if (contentType != InputContentType::Standard) flags |= ImGuiInputTextFlags_CharsNoBlank;
   const bool changed = ImGui::InputTextWithHint("##field", placeholder.c_str(), text.data(), text.capacity() + 1, flags,
                                                 editCallback, this);

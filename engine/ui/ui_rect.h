@@ -22,7 +22,8 @@ struct UiRect {
   // Half-open on the far edges, so two rectangles that touch never both claim a pixel.
   bool contains(glm::vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y; }
   UiRect intersect(const UiRect& o) const {
-    UiRect r{{std::max(min.x, o.min.x), std::max(min.y, o.min.y)}, {std::min(max.x, o.max.x), std::min(max.y, o.max.y)}};
+    UiRect r{{std::max(min.x, o.min.x), std::max(min.y, o.min.y)},
+             {std::min(max.x, o.max.x), std::min(max.y, o.max.y)}};
     if (r.max.x < r.min.x) r.max.x = r.min.x;
     if (r.max.y < r.min.y) r.max.y = r.min.y;
     return r;

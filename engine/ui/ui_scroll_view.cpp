@@ -1,6 +1,7 @@
 #include "engine/ui/ui_scroll_view.h"
 
 #include "engine/core/engine.h"
+#include "engine/core/math.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_draw.h"
 
@@ -118,7 +119,7 @@ void UiScrollView::update() {
   // Stopped by an edge: that axis is done.
   if (std::abs(moved.x) < std::abs(want.x) * 0.5f) velocity_.x = 0;
   if (std::abs(moved.y) < std::abs(want.y) * 0.5f) velocity_.y = 0;
-  velocity_ *= std::pow(std::clamp(decelerationRate, 0.0f, 1.0f), dt);
+  velocity_ *= std::pow(clamp01(decelerationRate), dt);
   if (glm::length(velocity_) < 20) velocity_ = {0, 0};
 }
 

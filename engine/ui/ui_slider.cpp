@@ -1,5 +1,6 @@
 #include "engine/ui/ui_slider.h"
 
+#include "engine/core/math.h"
 #include "engine/ui/ui_draw.h"
 
 #include <algorithm>
@@ -37,14 +38,14 @@ void UiSlider::setValue(float v) {
 
 float UiSlider::normalizedValue() const {
   if (maxValue == minValue) return 0;
-  return std::clamp((value - minValue) / (maxValue - minValue), 0.0f, 1.0f);
+  return clamp01((value - minValue) / (maxValue - minValue));
 }
 
 float UiSlider::valueAt(float screenX) const {
   const UiRect& r = rect();
   const float travel = r.width() - 2 * handleRadius();
   if (travel <= 0) return minValue;
-  const float t = std::clamp((screenX - r.min.x - handleRadius()) / travel, 0.0f, 1.0f);
+  const float t = clamp01((screenX - r.min.x - handleRadius()) / travel);
   return minValue + (maxValue - minValue) * t;
 }
 
@@ -57,7 +58,8 @@ void UiSlider::draw(UiDrawContext& ctx) {
   const bool enabled = interactable && ctx.interactable;
   const float hr = handleRadius();
   const float trackH = r.height() * 0.36f;
-  UiRect track{{r.min.x + hr * 0.3f, r.center().y - trackH * 0.5f}, {r.max.x - hr * 0.3f, r.center().y + trackH * 0.5f}};
+  UiRect track{{r.min.x + hr * 0.3f, r.center().y - trackH * 0.5f},
+               {r.max.x - hr * 0.3f, r.center().y + trackH * 0.5f}};
   const float radius = trackH * 0.5f / ctx.scale;
   ctx.rect(track, trackColor, radius);
   const float hx = r.min.x + hr + (r.width() - 2 * hr) * normalizedValue();

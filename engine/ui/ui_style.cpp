@@ -2,8 +2,8 @@
 
 namespace bb {
 namespace {
-const char* const kAnchorNames[] = {"upperLeft", "upperCenter", "upperRight", "middleLeft", "middleCenter",
-                                    "middleRight", "lowerLeft", "lowerCenter", "lowerRight"};
+const char* const kAnchorNames[] = {"upperLeft",   "upperCenter", "upperRight",  "middleLeft", "middleCenter",
+                                    "middleRight", "lowerLeft",   "lowerCenter", "lowerRight"};
 const char* const kContentNames[] = {"standard", "integer", "decimal"};
 
 template <class E, std::size_t N>

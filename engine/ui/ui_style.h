@@ -1,5 +1,5 @@
 #pragma once
-// The look of Bonebox's interface: a game HUD, not a tool. Rounded, saturated buttons with a drop
+// The look of the interface: a game HUD, not a tool. Rounded, saturated buttons with a drop
 // shadow and bold white labels, dark translucent panels, large readable text. Elements take their
 // default colours from here so that screens built in code and in templates match.
 //
@@ -14,7 +14,7 @@ namespace bb {
 namespace ui_style {
 inline constexpr Color kPanel = Color::rgba8(22, 28, 44, 230);
 inline constexpr Color kPanelLight = Color::rgba8(44, 54, 80, 240);
-inline constexpr Color kAccent = Color::rgba8(255, 153, 36);        // the main button colour
+inline constexpr Color kAccent = Color::rgba8(255, 153, 36);  // the main button colour
 inline constexpr Color kAccentPressed = Color::rgba8(214, 112, 10);
 inline constexpr Color kGreen = Color::rgba8(76, 196, 90);
 inline constexpr Color kRed = Color::rgba8(230, 70, 60);
@@ -27,9 +27,9 @@ inline constexpr Color kShadow = Color::rgba8(0, 0, 0, 110);
 inline constexpr Color kField = Color::rgba8(12, 16, 28, 235);
 inline constexpr Color kFieldBorder = Color::rgba8(90, 104, 140);
 inline constexpr Color kTrack = Color::rgba8(12, 16, 28, 220);
-inline constexpr float kCornerRadius = 18;    // reference pixels
-inline constexpr float kShadowOffset = 6;     // reference pixels, downwards
-inline constexpr float kDragThreshold = 12;   // reference pixels before a press becomes a drag
+inline constexpr float kCornerRadius = 18;   // reference pixels
+inline constexpr float kShadowOffset = 6;    // reference pixels, downwards
+inline constexpr float kDragThreshold = 12;  // reference pixels before a press becomes a drag
 
 // The colour a button shows while pressed when none is given: darker, same hue.
 inline Color darker(const Color& c, float f = 0.78f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
@@ -40,9 +40,15 @@ inline Color lighter(const Color& c, float f = 0.25f) {
 
 // Where text sits in its box.
 enum class TextAnchor {
-  UpperLeft, UpperCenter, UpperRight,
-  MiddleLeft, MiddleCenter, MiddleRight,
-  LowerLeft, LowerCenter, LowerRight,
+  UpperLeft,
+  UpperCenter,
+  UpperRight,
+  MiddleLeft,
+  MiddleCenter,
+  MiddleRight,
+  LowerLeft,
+  LowerCenter,
+  LowerRight,
 };
 
 // What an input field accepts.

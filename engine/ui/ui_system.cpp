@@ -1,6 +1,8 @@
 #include "engine/ui/ui_system.h"
 
+#include "engine/core/app_names.h"
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/input/input.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/rect_transform.h"
@@ -29,13 +31,27 @@ struct KeyMapping {
   SDL_Keycode code;
 };
 const KeyMapping kKeys[] = {
-    {ImGuiKey_Tab, SDLK_TAB},           {ImGuiKey_LeftArrow, SDLK_LEFT},   {ImGuiKey_RightArrow, SDLK_RIGHT},
-    {ImGuiKey_UpArrow, SDLK_UP},        {ImGuiKey_DownArrow, SDLK_DOWN},   {ImGuiKey_PageUp, SDLK_PAGEUP},
-    {ImGuiKey_PageDown, SDLK_PAGEDOWN}, {ImGuiKey_Home, SDLK_HOME},        {ImGuiKey_End, SDLK_END},
-    {ImGuiKey_Insert, SDLK_INSERT},     {ImGuiKey_Delete, SDLK_DELETE},    {ImGuiKey_Backspace, SDLK_BACKSPACE},
-    {ImGuiKey_Space, SDLK_SPACE},       {ImGuiKey_Enter, SDLK_RETURN},     {ImGuiKey_Escape, SDLK_ESCAPE},
-    {ImGuiKey_KeyPadEnter, SDLK_KP_ENTER}, {ImGuiKey_A, SDLK_a},          {ImGuiKey_C, SDLK_c},
-    {ImGuiKey_V, SDLK_v},               {ImGuiKey_X, SDLK_x},              {ImGuiKey_Y, SDLK_y},
+    {ImGuiKey_Tab, SDLK_TAB},
+    {ImGuiKey_LeftArrow, SDLK_LEFT},
+    {ImGuiKey_RightArrow, SDLK_RIGHT},
+    {ImGuiKey_UpArrow, SDLK_UP},
+    {ImGuiKey_DownArrow, SDLK_DOWN},
+    {ImGuiKey_PageUp, SDLK_PAGEUP},
+    {ImGuiKey_PageDown, SDLK_PAGEDOWN},
+    {ImGuiKey_Home, SDLK_HOME},
+    {ImGuiKey_End, SDLK_END},
+    {ImGuiKey_Insert, SDLK_INSERT},
+    {ImGuiKey_Delete, SDLK_DELETE},
+    {ImGuiKey_Backspace, SDLK_BACKSPACE},
+    {ImGuiKey_Space, SDLK_SPACE},
+    {ImGuiKey_Enter, SDLK_RETURN},
+    {ImGuiKey_Escape, SDLK_ESCAPE},
+    {ImGuiKey_KeyPadEnter, SDLK_KP_ENTER},
+    {ImGuiKey_A, SDLK_a},
+    {ImGuiKey_C, SDLK_c},
+    {ImGuiKey_V, SDLK_v},
+    {ImGuiKey_X, SDLK_x},
+    {ImGuiKey_Y, SDLK_y},
     {ImGuiKey_Z, SDLK_z},
 };
 
@@ -74,13 +90,16 @@ bool UiSystem::handleEvent(const SDL_Event& e) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT:
-    case SDL_TEXTEDITING: return editingText_;
-    default: return false;
+    case SDL_TEXTEDITING:
+      return editingText_;
+    default:
+      return false;
   }
 }
 
 glm::vec2 UiSystem::screenSize() const {
-  if (auto* r = engine_.findSystem<Renderer>()) return {static_cast<float>(r->width()), static_cast<float>(r->height())};
+  if (auto* r = engine_.findSystem<Renderer>())
+    return {static_cast<float>(r->width()), static_cast<float>(r->height())};
   if (auto* in = engine_.findSystem<Input>()) return glm::vec2(in->screenSize());
   return {1280, 720};
 }
@@ -210,7 +229,8 @@ void UiSystem::handleTouch(const Touch& t) {
       if (UiElement* e = asElement(keep)) e->pointerCancel();
       break;
     }
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -274,8 +294,8 @@ void UiSystem::collectCanvases(std::vector<UiCanvas*>& out) const {
   });
 }
 
-void UiSystem::layout(SceneObject& o, const UiRect& parent, const UiRect& clip, float scale, float alpha, bool interactable,
-                      bool blocks) {
+void UiSystem::layout(SceneObject& o, const UiRect& parent, const UiRect& clip, float scale, float alpha,
+                      bool interactable, bool blocks) {
   if (!o.activeInHierarchy()) return;
   UiRect r = parent;
   float childScale = scale;
@@ -288,7 +308,7 @@ void UiSystem::layout(SceneObject& o, const UiRect& parent, const UiRect& clip, 
   }
   if (rt) rt->rect_ = r;
   if (auto* g = o.getComponent<UiCanvasGroup>(); g && g->enabled()) {
-    alpha *= std::clamp(g->alpha, 0.0f, 1.0f);
+    alpha *= clamp01(g->alpha);
     interactable = interactable && g->interactable;
     blocks = blocks && g->blocksRaycasts;
   }
@@ -406,11 +426,13 @@ void UiSystem::draw() {
   ImGui::NewFrame();
   ImGui::SetNextWindowPos(ImVec2(0, 0));
   ImGui::SetNextWindowSize(io.DisplaySize);
-  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
-                                 ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
-                                 ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoNav |
-                                 ImGuiWindowFlags_NoScrollWithMouse;
-  ImGui::Begin("##bonebox_ui", nullptr, flags);
+  const ImGuiWindowFlags flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                                 ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                                 ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
+                                 ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoScrollWithMouse;
+  std::string windowId = appNames().uiWindowId;
+  if (windowId.empty()) windowId = "##ui";
+  ImGui::Begin(windowId.c_str(), nullptr, flags);
   ctx.list = ImGui::GetWindowDrawList();
   std::vector<Hit> hits;
   drawPass(ctx, &hits);

@@ -114,7 +114,7 @@ class UiSystem : public EngineSystem {
   struct Capture {
     Ref<Component> element;  // empty: the finger is held by an open drop-down list or its blocker
     glm::vec2 press{0, 0};
-    bool onList = false;     // went down on the open drop-down list
+    bool onList = false;  // went down on the open drop-down list
     bool listDragged = false;
   };
 
@@ -136,7 +136,7 @@ class UiSystem : public EngineSystem {
   std::vector<UiCanvas*> canvases_;  // enabled, in no particular order
   uint64_t canvasOrder_ = 0;
   std::vector<Node> nodes_;
-  std::vector<Hit> hits_;  // last drawn frame, bottom to top
+  std::vector<Hit> hits_;            // last drawn frame, bottom to top
   std::map<int, Capture> captures_;  // finger id -> holder
   Ref<Component> dropdown_;
   UiRect dropdownListRect_;

@@ -2,9 +2,9 @@
 
 #include "engine/input/input.h"
 #include "engine/ui/ui_system.h"
-#include "game/app/player_prefs.h"
-#include "game/app/toast_message.h"
 #include "game/app/ui_controller.h"
+#include "game/body/player_prefs.h"
+#include "game/interaction/toast_message.h"
 
 namespace bb::game {
 
@@ -12,8 +12,8 @@ void AppKeys::update() {
   Input& input = engine().system<Input>();
   if (!input.keyDown(SDLK_ESCAPE)) return;
   if (UiSystem* ui = engine().findSystem<UiSystem>(); ui && ui->wantsKeyboard()) return;
-  if (UiController::instance && UiController::instance->backDialog && UiController::instance->backDialog->activeSelf()) {
-    UiController::instance->backDialog->setActive(false);
+  if (UiController* hud = UiController::existing(engine()); hud && hud->backDialog && hud->backDialog->activeSelf()) {
+    hud->backDialog->setActive(false);
     return;
   }
   engine().requestQuit();
@@ -25,7 +25,7 @@ void SettingsNotice::onStart() {
   if (!store.recoveredFromCorruption() || told) return;
   told = true;
   // After the toast has registered itself on its first frame.
-  invoke(0.2f, [] { toast(kMessage); });
+  invoke(0.2f, [this] { toast(engine(), kMessage); });
 }
 
 }  // namespace bb::game

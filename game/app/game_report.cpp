@@ -115,7 +115,7 @@ void addGameReportSections(Engine& engine, uint64_t seed) {
     const int index = SceneController::currentMap(*e);
     Json j;
     j["index"] = index;
-    SceneController* maps = SceneController::instance.get();
+    SceneController* maps = SceneController::existing(*e);
     const bool named = maps && index < static_cast<int>(maps->totalMaps.size()) && maps->totalMaps[index];
     j["name"] = named ? Json(maps->totalMaps[index]->name()) : Json();
     return j;
@@ -123,9 +123,14 @@ void addGameReportSections(Engine& engine, uint64_t seed) {
   report.addSection("seed", [seed] { return Json(seed); });
   report.addSection("counters", [e] {
     const GameCounters& c = GameStats::of(*e).counters();
-    return Json{{"itemsSpawned", c.itemsSpawned},   {"itemsErased", c.itemsErased}, {"objectsDestroyed", c.objectsDestroyed},
-                {"blows", c.blows},                 {"shots", c.shots},             {"explosions", c.explosions},
-                {"charactersKilled", c.charactersKilled}, {"coins", c.coins}};
+    return Json{{"itemsSpawned", c.itemsSpawned},
+                {"itemsErased", c.itemsErased},
+                {"objectsDestroyed", c.objectsDestroyed},
+                {"blows", c.blows},
+                {"shots", c.shots},
+                {"explosions", c.explosions},
+                {"charactersKilled", c.charactersKilled},
+                {"coins", c.coins}};
   });
   report.addSection("objects", [e] {
     Json list = Json::array();
@@ -142,7 +147,8 @@ void addGameReportSections(Engine& engine, uint64_t seed) {
         seen.push_back(c);
       }
     for (RagdollController* c : e->findObjectsOfType<RagdollController>())
-      if (!c->object().isDestroying() && std::find(seen.begin(), seen.end(), c) == seen.end()) list.push_back(characterEntry(*e, *c));
+      if (!c->object().isDestroying() && std::find(seen.begin(), seen.end(), c) == seen.end())
+        list.push_back(characterEntry(*e, *c));
     return list;
   });
 }

@@ -21,22 +21,24 @@
 #include "engine/ui/ui_style.h"
 #include "engine/ui/ui_text.h"
 #include "game/app/app_keys.h"
-#include "game/app/button_click.h"
 #include "game/app/game_references.h"
-#include "game/app/player_prefs.h"
+#include "game/app/hide_menu_button.h"
 #include "game/app/scene_controller.h"
 #include "game/app/sound_player.h"
 #include "game/app/timer.h"
-#include "game/app/toast_message.h"
 #include "game/app/toggle_panel_controller.h"
+#include "game/app/tutorial_controller.h"
 #include "game/app/ui_controller.h"
 #include "game/body/body_texture_handle.h"
+#include "game/body/player_prefs.h"
 #include "game/game_classes.h"
+#include "game/interaction/button_click.h"
 #include "game/interaction/camera_drag.h"
 #include "game/interaction/catalogue.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/item_bar_controller.h"
 #include "game/interaction/selected_item_chip.h"
+#include "game/interaction/toast_message.h"
 #include "game/interaction/touch_event_manager.h"
 
 #include <glm/vec4.hpp>
@@ -133,7 +135,7 @@ void buildItemBar(Engine& e, SceneObject& hud, ItemBarController& bar, std::vect
   for (std::size_t ci = 0; ci < cat.categories.size(); ++ci) {
     CatalogueCategory& c = cat.categories[ci];
     auto& tabButton = iconButton<UiSelectedButton>(e, std::string("Tab") + categoryName(c.category), tabs, c.icon,
-                                                    st::kPanelLight, {0, 0}, {x + tabW / 2, 75}, {tabW, 124});
+                                                   st::kPanelLight, {0, 0}, {x + tabW / 2, 75}, {tabW, 124});
     tabButton.normalColor = st::kPanelLight;
     tabButton.selectedColor = st::kAccent;
     x += tabW + gap;
@@ -161,9 +163,9 @@ void buildItemBar(Engine& e, SceneObject& hud, ItemBarController& bar, std::vect
 
     for (std::size_t ii = 0; ii < c.items.size(); ++ii) {
       CatalogueEntry& entry = c.items[ii];
-      auto& sel = iconButton<ItemSelection>(e, entry.item.name, content, "", st::kPanelLight, {0, 0.5f},
-                                            {cellGap + static_cast<float>(ii) * (cell + cellGap) + cell / 2, 0},
-                                            {cell, cell});
+      auto& sel =
+          iconButton<ItemSelection>(e, entry.item.name, content, "", st::kPanelLight, {0, 0.5f},
+                                    {cellGap + static_cast<float>(ii) * (cell + cellGap) + cell / 2, 0}, {cell, cell});
       sel.normalColor = st::kPanelLight;
       sel.selectedColor = st::kAccent;
       sel.itemData = entry.item;
@@ -183,7 +185,7 @@ void buildItemBar(Engine& e, SceneObject& hud, ItemBarController& bar, std::vect
   SceneObject& chip = panel(e, "Chip", chipRoot, Color{st::kPanel.r, st::kPanel.g, st::kPanel.b, 0.82f}, 24);
   rt(chip).setPoint({0, 0}, {170, 60}, {340, 120});
   auto& chipBack = *chip.getComponent<UiImage>();
-  chipBack.raycast = false;  // a sign, not a button: taps reach the scene
+  chipBack.raycast = false;             // a sign, not a button: taps reach the scene
   chipBack.outlineColor = st::kAccent;  // the selected item's colour in the row
   chipBack.outlineWidth = 4;
   SceneObject& chipIcon = uiNode(e, "Icon", chip);
@@ -232,7 +234,7 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController
   auto& reset = iconButton<ButtonClick>(e, "Reset", tools, "art/ui.json#btn_reset", st::kGreen, topRight,
                                         {-m - b / 2 - 2 * (b + 16), -m - b / 2}, {b, b});
   auto& erase = iconButton<UiSelectedButton>(e, "Eraser", tools, "art/ui.json#btn_erase", st::kRed, topRight,
-                                              {-m - b / 2 - (b + 16), -m - b / 2}, {b, b});
+                                             {-m - b / 2 - (b + 16), -m - b / 2}, {b, b});
   erase.normalColor = st::kRed;
   erase.selectedColor = st::kAccent;
   bar.eraseButton = &erase;
@@ -275,11 +277,27 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController
   hudCtl.backDialog = &dialog;
 
   Ref<UiController> ctl(&hudCtl);
-  home.setupButton([ctl] { if (ctl) ctl->homeClick(); }, {});
-  reset.setupButton([ctl] { if (ctl) ctl->resetScene(); }, {});
-  yes.setupButton([ctl] { if (ctl) ctl->backToHome(); }, {});
+  home.setupButton(
+      [ctl] {
+        if (ctl) ctl->homeClick();
+      },
+      {});
+  reset.setupButton(
+      [ctl] {
+        if (ctl) ctl->resetScene();
+      },
+      {});
+  yes.setupButton(
+      [ctl] {
+        if (ctl) ctl->backToHome();
+      },
+      {});
   Ref<SceneObject> dlg(&dialog);
-  no.setupButton([dlg] { if (dlg) dlg->setActive(false); }, {});
+  no.setupButton(
+      [dlg] {
+        if (dlg) dlg->setActive(false);
+      },
+      {});
   hide.setupButton(nullptr, {});
   hudCtl.hideableUi = hideable;
 }
@@ -331,7 +349,8 @@ void buildSandboxScene(Engine& e) {
   services.addComponent<TouchEventManager>();
   services.addComponent<AppKeys>();
   services.addComponent<SettingsNotice>();
-  services.addComponent<GameReferences>().newMark.path = "templates/ui/new_badge.json";
+  services.addComponent<GameReferences>();
+  services.addComponent<TutorialController>();                       // first-spawn hints and their settings flags
   useBodyEffectTemplates(*services.getComponent<GameReferences>());  // fire, acid and ice on segments
   services.getComponent<GameReferences>()->metalHitPrefab.path = "templates/effects/metal_hit.json";
 
@@ -375,6 +394,7 @@ void buildSandboxScene(Engine& e) {
 
   // The item bar and the HUD.
   auto& bar = services.addComponent<ItemBarController>();
+  bar.newMark.path = "templates/ui/new_badge.json";
   bar.spawnedEffect = spawnEffect(e, root).getComponent<ParticleEmitter>();
   SceneObject& hudCtlObj = e.createObject("HUDController", &root);
   auto& hudCtl = hudCtlObj.addComponent<UiController>();

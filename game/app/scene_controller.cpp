@@ -2,7 +2,7 @@
 
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
-#include "game/app/player_prefs.h"
+#include "game/body/player_prefs.h"
 #include "game/interaction/camera_drag.h"
 #include "game/monetization/analytics_reporter.h"
 
@@ -18,17 +18,14 @@ int SceneController::currentMap(Engine& engine) {
   int map = PlayerPrefs::of(engine).getInt(kCurrentMapKey, 0);
   // A stored index is only ever set by a map button, but a damaged or older settings file must not
   // send the game past its maps.
-  if (instance && !instance->totalMaps.empty())
-    map = std::clamp(map, 0, static_cast<int>(instance->totalMaps.size()) - 1);
+  if (SceneController* self = existing(engine); self && !self->totalMaps.empty())
+    map = std::clamp(map, 0, static_cast<int>(self->totalMaps.size()) - 1);
   return std::max(map, 0);
 }
 
-void SceneController::setCurrentMap(Engine& engine, int map) {
-  PlayerPrefs::of(engine).setInt(kCurrentMapKey, map);
-}
+void SceneController::setCurrentMap(Engine& engine, int map) { PlayerPrefs::of(engine).setInt(kCurrentMapKey, map); }
 
 void SceneController::onStart() {
-  instance = this;
   int map = currentMap(engine());
   for (auto& root : totalMaps)
     if (root) root->setActive(false);
@@ -44,11 +41,11 @@ void SceneController::onStart() {
       drag->maxY = s.w;
       // Start inside the map's bounds.
       glm::vec3 p = drag->transform().position();
-      drag->transform().setPosition(
-          glm::vec3(std::clamp(p.x, s.x, s.y), std::clamp(p.y, s.z, s.w), Camera::kDefaultZ));
+      drag->transform().setPosition(glm::vec3(std::clamp(p.x, s.x, s.y), std::clamp(p.y, s.z, s.w), Camera::kDefaultZ));
     }
   }
-  if (AnalyticsReporter::instance) AnalyticsReporter::instance->levelStart(std::to_string(map));
+  if (AnalyticsReporter* analyticsReporter = AnalyticsReporter::existing(engine()))
+    analyticsReporter->levelStart(std::to_string(map));
 }
 
 }  // namespace bb::game

@@ -7,10 +7,9 @@
 
 namespace bb::game {
 
-class SceneController : public Component {
+class SceneController : public ServiceOf<SceneController> {
   BB_COMPONENT(SceneController)
  public:
-  static inline Ref<SceneController> instance;
   static constexpr const char* kCurrentMapKey = "CURRENT_MAP";
   std::vector<Ref<SceneObject>> totalMaps;
   std::vector<glm::vec4> mapSizes;  // per map: minX, maxX, minY, maxY of the camera

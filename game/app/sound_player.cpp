@@ -10,15 +10,6 @@ void SoundPlayer::declare(Fields& f) {
       .field("hitSoundDelay", &SoundPlayer::hitSoundDelay);
 }
 
-void SoundPlayer::onCreate() {
-  if (!instance) {
-    instance = this;
-    engine().dontDestroyOnLoad(object());
-  } else if (instance.get() != this) {
-    engine().destroy(object());  // the run's player already exists
-  }
-}
-
 void SoundPlayer::update() { deltaHit += engine().time().deltaTime; }
 
 void SoundPlayer::playFxSound(const std::string& soundClip) {

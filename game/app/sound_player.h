@@ -3,14 +3,13 @@
 // and body hits spaced at least hitSoundDelay apart so a pile of limbs does not roar.
 #include "engine/audio/audio_source.h"
 #include "engine/core/engine.h"
+#include "game/body/body_services.h"
 
 namespace bb::game {
 
-class SoundPlayer : public Component {
+class SoundPlayer : public SoundSink {
   BB_COMPONENT(SoundPlayer)
  public:
-  static inline Ref<SoundPlayer> instance;
-
   Ref<AudioSource> fxAudioSource;
   Ref<AudioSource> buttonAudioSource;
   std::string buttonClick = "button_click";
@@ -20,12 +19,14 @@ class SoundPlayer : public Component {
 
   static void declare(Fields& f);
 
-  void playFxSound(const std::string& soundClip);
-  void playBodyHit(const std::string& hitClip);
-  void playButtonClick();
-  void playSpawnedSound();
+  static SoundPlayer* instance(Engine& e) { return ServiceOf::instance<SoundPlayer>(e); }
+  static SoundPlayer* existing(Engine& e) { return e.findService<SoundPlayer>(); }
 
-  void onCreate() override;
+  void playFxSound(const std::string& soundClip) override;
+  void playBodyHit(const std::string& hitClip) override;
+  void playButtonClick() override;
+  void playSpawnedSound() override;
+
   void update() override;
 };
 

@@ -4,20 +4,11 @@
 
 namespace bb::game {
 
-class Timer : public Component {
+class Timer : public ServiceOf<Timer, ServiceLifetime::Run> {
   BB_COMPONENT(Timer)
  public:
-  static inline Ref<Timer> instance;
   float birthDeltaTime = 0;
 
-  void onCreate() override {
-    if (instance && instance.get() != this) {
-      engine().destroy(object());
-      return;
-    }
-    instance = this;
-    engine().dontDestroyOnLoad(object());
-  }
   void update() override { birthDeltaTime += engine().time().deltaTime; }
 };
 

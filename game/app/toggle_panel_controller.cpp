@@ -10,23 +10,31 @@ void TogglePanelController::declare(Fields& f) {
 
 void TogglePanelController::onStart() {
   Ref<TogglePanelController> self(this);
-  if (button) button->setupButton([self] { if (self) self->changePanel(); }, {});
+  if (button)
+    button->setupButton(
+        [self] {
+          if (self) self->changePanel();
+        },
+        {});
   isShowing = true;
-  if (TouchEventManager* tm = TouchEventManager::instance())
+  if (TouchEventManager* tm = TouchEventManager::instance(engine()))
     subscription_ = tm->firstPointSingleClick.add([self](glm::vec2 p) {
       if (self) self->onSingleClicked(p);
     });
 }
 
 void TogglePanelController::onDestroy() {
-  if (subscription_ && TouchEventManager::exists()) TouchEventManager::instance()->firstPointSingleClick.remove(subscription_);
+  if (TouchEventManager* touchEventManager = TouchEventManager::existing(engine()); subscription_ && touchEventManager)
+    touchEventManager->firstPointSingleClick.remove(subscription_);
 }
 
 void TogglePanelController::changePanel() {
   bool wasShown = isShowing;
   isShowing = !isShowing;
-  if (wasShown) hidePanel();
-  else showPanel();
+  if (wasShown)
+    hidePanel();
+  else
+    showPanel();
 }
 
 void TogglePanelController::showPanel() {
@@ -42,7 +50,7 @@ void TogglePanelController::hidePanel() {
 }
 
 void TogglePanelController::onSingleClicked(glm::vec2) {
-  TouchEventManager* tm = TouchEventManager::instance();
+  TouchEventManager* tm = TouchEventManager::instance(engine());
   if (tm && tm->firstPointIsTouchDown && !TouchEventManager::isPointerOverUiElement()) hidePanel();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // A button that shows and hides a panel; a tap on the scene (not on the UI) closes the panel.
-#include "game/app/button_click.h"
+#include "game/interaction/button_click.h"
 
 namespace bb::game {
 

@@ -27,7 +27,6 @@ void UiController::declare(Fields& f) {
 }
 
 void UiController::onCreate() {
-  instance = this;
   Ref<UiController> self(this);
   actorCountChanged.add([self](RagdollController* r, bool add) {
     if (self) self->updateActor(r, add);
@@ -35,8 +34,8 @@ void UiController::onCreate() {
 }
 
 void UiController::onStart() {
-  if (currentCoinText && GameReferences::exists())
-    currentCoinText->text = std::to_string(GameReferences::instance()->currentCoin());
+  if (GameReferences* refs = GameReferences::existing(engine()); currentCoinText && refs)
+    currentCoinText->text = std::to_string(refs->currentCoin());
   else if (currentCoinText)
     currentCoinText->text = "0";
   if (debugRect)
@@ -76,37 +75,43 @@ void UiController::homeClick() {
 }
 
 void UiController::backToHome() {
-  if (AnalyticsReporter::instance)
-    AnalyticsReporter::instance->levelPassed(std::to_string(SceneController::currentMap(engine())),
-                                             static_cast<int>(levelPlayedTime));
+  if (AnalyticsReporter* analyticsReporter = AnalyticsReporter::existing(engine()))
+    analyticsReporter->levelPassed(std::to_string(SceneController::currentMap(engine())),
+                                   static_cast<int>(levelPlayedTime));
   if (quitOnLeave) {
     engine().requestQuit();
     return;
   }
-  if (Loading::instance) Loading::instance->startLoad(0, "", true);
-  else engine().loadScene(0);
+  if (Loading* loading = Loading::existing(engine()))
+    loading->startLoad(0, "", true);
+  else
+    engine().loadScene(0);
 }
 
 void UiController::resetScene() {
-  if (AnalyticsReporter::instance)
-    AnalyticsReporter::instance->levelPassed(std::to_string(SceneController::currentMap(engine())),
-                                             static_cast<int>(levelPlayedTime));
-  if (Loading::instance) Loading::instance->startLoad(engine().activeScene(), "", false);
-  else engine().loadScene(engine().activeScene());
+  if (AnalyticsReporter* analyticsReporter = AnalyticsReporter::existing(engine()))
+    analyticsReporter->levelPassed(std::to_string(SceneController::currentMap(engine())),
+                                   static_cast<int>(levelPlayedTime));
+  if (Loading* loading = Loading::existing(engine()))
+    loading->startLoad(engine().activeScene(), "", false);
+  else
+    engine().loadScene(engine().activeScene());
 }
 
 void UiController::toggleHideUi(bool show) {
   // The item panel comes back only with an open category (its row and its items); shown on its
   // own it would be an empty strip.
-  ItemBarController* bar = ItemBarController::exists() ? ItemBarController::instance() : nullptr;
+  ItemBarController* bar = ItemBarController::existing(engine());
   SceneObject* itemPanel = bar ? bar->scrollSelectionObject.get() : nullptr;
   for (auto& o : hideableUi) {
     if (!o) continue;
-    if (o.get() == itemPanel) o->setActive(show && bar->currentCategory);
-    else o->setActive(show);
+    if (o.get() == itemPanel)
+      o->setActive(show && bar->currentCategory);
+    else
+      o->setActive(show);
   }
-  if (RopeController::exists()) RopeController::instance()->hidePanel();
-  if (NaturalController::instance) NaturalController::instance->hidePanel();
+  if (RopeController* ropeController = RopeController::existing(engine())) ropeController->hidePanel();
+  if (NaturalController* naturalController = NaturalController::existing(engine())) naturalController->hidePanel();
 }
 
 }  // namespace bb::game

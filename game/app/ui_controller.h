@@ -3,6 +3,7 @@
 // its confirm dialog (leave for the main screen, or quit while there is none), and the time
 // played on this map.
 #include "engine/core/engine.h"
+#include "game/ragdoll/character_roster.h"
 
 namespace bb {
 class UiText;
@@ -12,14 +13,17 @@ namespace bb::game {
 
 class RagdollController;
 
-class UiController : public Component {
+class UiController : public CharacterRoster {
   BB_COMPONENT(UiController)
  public:
-  static inline Ref<UiController> instance;
   Ref<UiText> currentCoinText;
   Ref<UiText> characterCountText;
-  Event<RagdollController*, bool> actorCountChanged;
   int maxCharacter = 5;
+
+  static UiController* instance(Engine& e) { return ServiceOf::instance<UiController>(e); }
+  static UiController* existing(Engine& e) { return e.findService<UiController>(); }
+
+  bool full() override { return liveCharacters() >= maxCharacter; }
   Ref<SceneObject> debugRect;
   Ref<SceneObject> backDialog;
   std::vector<Ref<RagdollController>> currentCharacter;

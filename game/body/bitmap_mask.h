@@ -30,13 +30,13 @@ class BitmapMask : public Component {
   Color targetColor = Color::white();
 
   // ---- what the first frame sets (read freely) ----
-  TexturePtr spriteTexture;           // the sprite's texture on the first frame, kept
-  TexturePtr maskedTexture;           // the same
-  float width = 0, height = 0;      // pixel size of that sprite
-  SpritePtr image;                   // the masked sprite shown
+  TexturePtr spriteTexture;     // the sprite's texture on the first frame, kept
+  TexturePtr maskedTexture;     // the same
+  float width = 0, height = 0;  // pixel size of that sprite
+  SpritePtr image;              // the masked sprite shown
   Ref<SpriteRenderer> spriteRenderer;
-  std::vector<Color32> tempColors;    // the last picture shown
-  std::vector<Color32> maskColors;    // the paint mask: white entries show targetColor
+  std::vector<Color32> tempColors;  // the last picture shown
+  std::vector<Color32> maskColors;  // the paint mask: white entries show targetColor
   float ppu = 0;
 
   static void declare(Fields& f) {

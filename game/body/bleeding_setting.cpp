@@ -1,6 +1,6 @@
 #include "game/body/bleeding_setting.h"
 
-#include "game/app/player_prefs.h"
+#include "game/body/player_prefs.h"
 
 namespace bb::game {
 

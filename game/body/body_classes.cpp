@@ -2,17 +2,17 @@
 
 #include "engine/core/component.h"
 #include "game/body/bitmap_mask.h"
+#include "game/body/blood_effect_pooling.h"
 #include "game/body/body_part.h"
 #include "game/body/body_texture.h"
 #include "game/body/body_texture_handle.h"
 #include "game/body/change_color_by_collision.h"
+#include "game/body/clothing_attach_controller.h"
 #include "game/body/collision_sound_active.h"
 #include "game/body/explosion_body.h"
 #include "game/body/material_base.h"
 #include "game/body/object_body_base.h"
 #include "game/body/wall_damage_behavior.h"
-#include "game/ragdoll/ragdoll_classes.h"
-#include "game/weapons/melee_attack.h"
 
 namespace bb::game {
 
@@ -31,19 +31,12 @@ void registerBodyClasses() {
       .add<CollisionSoundActive>()
       .add<ChangeColorByCollision>()
       .add<BitmapMask>()
-      // The melee kinds that breakable weapon bodies hand on to their pieces; the weapons work
-      // takes these over.
-      .add<MeleeAttack>()
-      .add<Sword>()
-      .add<StableWood>()
-      .add<Axe>()
-      .add<ChainSaw>();
-
-  // Characters, body-part states, blood and clothing.
-  registerRagdollClasses();
-
-  // Wound and surface painting.
-  ClassRegistry::global().add<BodyTextureHandle>().add<BodyTexture>();
+      .add<BloodEffectPooling>()
+      .add<ClothingAttachController>()
+      .add<ClothesTriggerPart>()
+      // Wound and surface painting.
+      .add<BodyTextureHandle>()
+      .add<BodyTexture>();
 }
 
 }  // namespace bb::game

@@ -1,4 +1,5 @@
 #include "game/body/body_part.h"
+#include "engine/core/math.h"
 
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
@@ -9,8 +10,7 @@
 #include "game/body/blood_effect_pooling.h"
 #include "game/body/body_part_state.h"
 #include "game/body/body_texture_handle.h"
-#include "game/ragdoll/balance.h"
-#include "game/ragdoll/ragdoll_controller.h"
+#include "game/body/character.h"
 
 #include <glm/geometric.hpp>
 
@@ -34,11 +34,6 @@ void BodyPart::declare(Fields& f) {
       .field("requireForAlive", &BodyPart::requireForAlive);
 }
 
-float angleOf(glm::vec2 d) {
-  if (glm::length(d) <= 1e-5f) return 0;
-  return std::atan2(d.y, d.x) * 57.29578f;
-}
-
 glm::vec2 BodyPart::computeTotalImpulse(const Collision& collision) {
   glm::vec2 total(0, 0);
   for (const ContactPoint2D& c : collision.contacts) {
@@ -48,8 +43,23 @@ glm::vec2 BodyPart::computeTotalImpulse(const Collision& collision) {
   return total;
 }
 
-void BodyPart::takeDamageFromSource(TakeDamageBehavior& source, const DamageArgs& args) {
-  if (std::shared_ptr<BodyPartState> s = currentState) s->takeDamageToBodyPart(&source, args);
+void BodyPart::takeHit(const Hit& hit) {
+  switch (hit.kind) {
+    case HitKind::Fire:
+      affectHot();
+      return;
+    case HitKind::Ice:
+      affectIce();
+      return;
+    case HitKind::Acid:
+      acidAttack();
+      return;
+    case HitKind::Paint:
+      takePaint(hit.point, static_cast<int>(hit.strength), hit.color);
+      return;
+    default:
+      if (std::shared_ptr<BodyPartState> s = currentState) s->takeDamageToBodyPart(hit);
+  }
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -61,15 +71,15 @@ void BodyPart::onEnable() {
   textureHandle = getComponent<BodyTextureHandle>();
 }
 
-void BodyPart::onStart() { controller = getComponentInParent<RagdollController>(true); }
+void BodyPart::onStart() { controller = getComponentInParent<Character>(true); }
 
 void BodyPart::update() {
   retired_.clear();
   if (std::shared_ptr<BodyPartState> s = currentState) s->updateState(*this);
 }
 
-RagdollController* BodyPart::character() {
-  if (!controller) controller = getComponentInParent<RagdollController>(true);
+Character* BodyPart::character() {
+  if (!controller) controller = getComponentInParent<Character>(true);
   return controller.get();
 }
 
@@ -122,13 +132,13 @@ void BodyPart::takePaint(glm::vec2 position, int diameter, Color c) {
 void BodyPart::affectHot() {
   if (BodyTextureHandle* p = textureHandle.get()) p->hotBody();
   if (requireForAlive)
-    if (RagdollController* c = character(); c && c->isAlive) c->die();
+    if (Character* c = character(); c && c->alive()) c->die();
 }
 
 void BodyPart::affectIce() {
   if (BodyTextureHandle* p = textureHandle.get()) p->startIce();
   if (requireForAlive)
-    if (RagdollController* c = character(); c && c->isAlive) c->die();
+    if (Character* c = character(); c && c->alive()) c->die();
 }
 
 void BodyPart::acidAttack() {
@@ -137,7 +147,7 @@ void BodyPart::acidAttack() {
 }
 
 void BodyPart::disableBalance() {
-  if (Balance* b = getComponent<Balance>()) {
+  if (SegmentBalance* b = getComponent<SegmentBalance>()) {
     b->setEnabled(false);  // no more turning from this frame on, not only after the removal
     engine().destroy(*b);
   }
@@ -151,9 +161,13 @@ void hurtNeighbour(BodyPart& self, BodyPart& n) {
   glm::vec2 here = self.transform().position2();
   Collider* col = n.getComponent<Collider>();
   glm::vec2 point = col ? col->closestPoint(here) : n.transform().position2();
-  glm::vec3 direction = n.transform().position() - self.transform().position();
-  if (std::shared_ptr<BodyPartState> s = n.currentState)
-    s->takeDamageToBodyPart(nullptr, {BodyPart::kNeighbourDamage, point, direction});
+  Hit hit;
+  hit.kind = HitKind::None;
+  hit.point = point;
+  hit.direction = n.transform().position2() - here;
+  hit.damage = BodyPart::kNeighbourDamage;
+  hit.source = &self;
+  if (std::shared_ptr<BodyPartState> s = n.currentState) s->takeDamageToBodyPart(hit);
 }
 }  // namespace
 
@@ -171,7 +185,7 @@ void BodyPart::destroyHingeJoint() {
   }
   if (!self) return;
   if (requireForAlive && object().parent())
-    if (RagdollController* c = object().parent()->getComponentInParent<RagdollController>(true)) c->die();
+    if (Character* c = object().parent()->getComponentInParent<Character>(true)) c->die();
 }
 
 void BodyPart::destroyBodyPart() {
@@ -190,11 +204,11 @@ void BodyPart::slicePart(glm::vec2, glm::vec2) { slicePart(); }
 // ---------------------------------------------------------------- the player's hand
 
 void BodyPart::beginGrab(glm::vec2) {
-  if (RagdollController* c = character()) c->stopBalance();
+  if (Character* c = character()) c->stopBalance();
 }
 
 void BodyPart::endGrab(glm::vec2) {
-  if (RagdollController* c = character()) c->recoverBalance();
+  if (Character* c = character()) c->recoverBalance();
 }
 
 void BodyPart::onClick(glm::vec2) {

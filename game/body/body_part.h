@@ -11,8 +11,9 @@
 #include "engine/core/color.h"
 #include "engine/physics/physics_types.h"
 #include "game/body/body_material.h"
+#include "game/body/hit.h"
+#include "game/body/interaction_interfaces.h"
 #include "game/body/take_damage_behavior.h"
-#include "game/interaction/interaction_interfaces.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -32,14 +33,14 @@ namespace bb::game {
 class BloodEffectPooling;
 class BodyPartState;
 class BodyTextureHandle;
-class RagdollController;
+class Character;
 
 class BodyPart : public Component, public IGrabbableObject, public ISingleClickAction {
   BB_COMPONENT(BodyPart)
  public:
   // ---- fields ----
   int remainDamage = 0;                        // the part of the last blow that went below zero health
-  Ref<RagdollController> controller;           // the nearest character above, found on the first frame
+  Ref<Character> controller;                   // the nearest character above, found on the first frame
   std::vector<Ref<BodyPart>> connectedBodies;  // neighbours hurt when this segment is destroyed
   BodyMaterial material = BodyMaterial::Human;
   // The health state; a full one is entered every time the component is enabled.
@@ -68,8 +69,9 @@ class BodyPart : public Component, public IGrabbableObject, public ISingleClickA
   // gives (0, 0). Every impact threshold compares against the length of this vector.
   static glm::vec2 computeTotalImpulse(const Collision& collision);
 
-  // A blow from a source, passed on to the current state (a damaging wall's contact, say).
-  virtual void takeDamageFromSource(TakeDamageBehavior& source, const DamageArgs& args);
+  // Any hit on this segment: fire, ice, acid and paint act on the segment itself, every other
+  // kind goes to the current state (a damaging wall's blow, say).
+  virtual void takeHit(const Hit& hit);
 
   // ---- states ----
   // Leaves the current state and enters `targetState`. A state replaced while one of its own
@@ -115,7 +117,7 @@ class BodyPart : public Component, public IGrabbableObject, public ISingleClickA
   void onClick(glm::vec2 pos) override;
 
   // The character this segment belongs to (looked up now when the first frame has not come).
-  RagdollController* character();
+  Character* character();
   // Destroyed or about to be.
   bool isBeingDestroyed() const { return destroying_; }
 
@@ -127,9 +129,5 @@ class BodyPart : public Component, public IGrabbableObject, public ISingleClickA
   std::vector<std::shared_ptr<BodyPartState>> retired_;  // states replaced during a call
   bool destroying_ = false;
 };
-
-// A rotation in degrees that turns +x along the direction (0 for a direction of length 1e-5 or
-// less).
-float angleOf(glm::vec2 direction);
 
 }  // namespace bb::game

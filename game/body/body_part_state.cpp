@@ -2,80 +2,31 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
-#include "game/app/game_references.h"
-#include "game/app/sound_player.h"
 #include "game/body/body_part.h"
+#include "game/body/body_services.h"
+#include "game/body/character.h"
 #include "game/body/game_stats.h"
-#include "game/body/wall_damage_behavior.h"
-#include "game/environment/natural_controller.h"
-#include "game/machines/explosives.h"
-#include "game/machines/laser_controller.h"
-#include "game/monetization/coin_collection.h"
-#include "game/ragdoll/ragdoll_controller.h"
-#include "game/weapons/bullet.h"
-#include "game/weapons/laser_gun.h"
-#include "game/weapons/melee_attack.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <unordered_map>
 
 namespace bb::game {
-
-// ---------------------------------------------------------------- source classes
-
-namespace {
-std::unordered_map<std::type_index, std::type_index>& directBases() {
-  static std::unordered_map<std::type_index, std::type_index> m;
-  return m;
-}
-}  // namespace
-
-void declareDirectBase(std::type_index derived, std::type_index directBase) {
-  directBases().insert_or_assign(derived, directBase);
-}
-
-bool derivesDirectlyFrom(const TakeDamageBehavior& source, std::type_index base, bool castsToBase) {
-  std::type_index own(typeid(source));
-  if (own == base || !castsToBase) return false;
-  auto it = directBases().find(own);
-  return it == directBases().end() || it->second == base;
-}
-
-HitKind hitKindOf(const TakeDamageBehavior* source) {
-  if (!source) return HitKind::None;
-  const std::type_info& t = typeid(*source);
-  if (t == typeid(LaserController) || t == typeid(LaserGun)) return HitKind::Laser;
-  if (t == typeid(NaturalController)) {
-    // The environment's controller cuts like a laser only while the laser power is chosen.
-    auto* nature = dynamic_cast<const NaturalController*>(source);
-    return nature && nature->currentNature == Natural::Laser ? HitKind::Laser : HitKind::Other;
-  }
-  if (t == typeid(WallDamageBehavior) || t == typeid(MeleeAttack) || derivesDirectlyFrom<MeleeAttack>(*source))
-    return HitKind::Melee;
-  if (t == typeid(Bullet) || t == typeid(ParticleBullet) || derivesDirectlyFrom<Bullet>(*source))
-    return HitKind::Bullet;
-  if (derivesDirectlyFrom<Explosives>(*source)) return HitKind::Explosion;
-  return HitKind::Other;
-}
 
 // ---------------------------------------------------------------- base
 
 namespace {
 glm::vec3 flat(glm::vec2 p) { return glm::vec3(p, 0); }
 
-void coinAt(BodyPart& s, glm::vec3 p) { earnCoin(s.engine(), p, 1); }
+void coinAt(BodyPart& s, glm::vec3 p) {
+  GameStats::of(s.engine()).coinsEarned(1);
+  if (BodyServices* services = bodyServices(s.engine())) services->earnCoin(glm::vec2(p), 1);
+}
 
 void hitSound(BodyPart& s) {
-  if (SoundPlayer::instance) SoundPlayer::instance->playBodyHit(s.hitClip);
+  if (SoundSink* sounds = soundSink(s.engine())) sounds->playBodyHit(s.hitClip);
 }
 
-int readInt(const DamageArgs& a, std::size_t i) {
-  float v = 0;
-  if (!readArg(a, i, v)) return 0;
-  return static_cast<int>(v);  // toward zero, as a boxed float amount is meant
-}
 }  // namespace
 
 void BodyPartState::setCurrentHealth(int v) {
@@ -91,21 +42,21 @@ void BodyPartState::enterState(BodyPart& path) { bodyPart = &path; }
 
 void BodyPartState::exitState(BodyPart&) {}
 
-void BodyPartState::die(TakeDamageBehavior*, const DamageArgs*) {}
+void BodyPartState::die(const Hit*) {}
 
 void BodyPartState::updateState(BodyPart& path) {
   if (!path.hurt) return;
   hurtDeltaTime += path.engine().time().deltaTime;
   if (hurtDeltaTime > 1) {
     take(kBleedPerSecond);
-    if (currentHealth_ <= 0) die(nullptr, nullptr);
+    if (currentHealth_ <= 0) die(nullptr);
     hurtDeltaTime = 0;
   }
 }
 
 void BodyPartState::continueDamage(int amount) {
   take(amount);
-  if (currentHealth_ == 0) die(nullptr, nullptr);
+  if (currentHealth_ == 0) die(nullptr);
 }
 
 int BodyPartState::explosionDiameter(float f) {
@@ -113,66 +64,37 @@ int BodyPartState::explosionDiameter(float f) {
   return static_cast<int>(d);
 }
 
-void BodyPartState::hitArrow(glm::vec3 position, glm::vec3 direction, int damage) {
+void BodyPartState::takeDamageToBodyPart(const Hit& hit) {
   BodyPart* s = bodyPart.get();
   if (!s) return;
-  take(damage);
-  s->addBloodToBody(position, 1);
-  s->spawnBlood(position, direction);
-}
-
-void BodyPartState::animalAttack(int damage, glm::vec2 position, glm::vec2 direction) {
-  BodyPart* s = bodyPart.get();
-  if (!s) return;
-  s->spawnBlood(flat(position), flat(direction));
-  s->addBloodToBody(flat(position), 4);
-  coinAt(*s, flat(position));
-  take(damage);
-  if (currentHealth_ <= 0) die(nullptr, nullptr);
-}
-
-void BodyPartState::takeDamageToBodyPart(TakeDamageBehavior* behavior, const DamageArgs& inData) {
-  BodyPart* s = bodyPart.get();
-  if (!s) return;
-  switch (hitKindOf(behavior)) {
-    case HitKind::None: {
-      glm::vec2 point{0, 0};
-      glm::vec3 direction{0, 0, 0};
-      readArg(inData, 1, point);
-      readArg(inData, 2, direction);
-      take(readInt(inData, 0));
-      s->addBloodToBody(flat(point), 10);
-      s->addLocalDripping(point, direction);
+  const glm::vec3 point = flat(hit.point);
+  switch (hit.kind) {
+    case HitKind::None:
+      take(hit.damage);
+      s->addBloodToBody(point, 10);
+      s->addLocalDripping(hit.point, flat(hit.direction));
       break;
-    }
-    case HitKind::Laser: {
-      glm::vec2 point{0, 0}, normal{0, 0};
-      readArg(inData, 0, point);
-      readArg(inData, 1, normal);
-      s->spawnBlood(flat(point), flat(normal));
-      s->addBloodToBody(flat(point), 8);
-      coinAt(*s, flat(point));
+    case HitKind::Laser:
+      s->spawnBlood(point, flat(hit.direction));
+      s->addBloodToBody(point, 8);
+      coinAt(*s, point);
       s->destroyHingeJoint();
       break;
-    }
     case HitKind::Melee: {
-      const std::any* a = damageArg(inData, 0);
-      const Collision* contact = a ? std::any_cast<Collision>(a) : nullptr;
-      if (!contact && a)
-        if (auto* pc = std::any_cast<const Collision*>(a)) contact = *pc;
-      if (!contact) break;  // not a blow this state can read
+      if (!hit.contact) break;  // not a blow this state can read
       GameStats::of(s->engine()).blowLanded();
+      const Collision& contact = *hit.contact;
       // Without points the blow lands on the segment itself.
-      glm::vec2 p = contact->contacts.empty() ? s->transform().position2() : contact->contacts.front().point;
-      glm::vec2 n = contact->contacts.empty() ? glm::vec2(0, 0) : contact->contacts.front().normal;
+      glm::vec2 p = contact.contacts.empty() ? s->transform().position2() : contact.contacts.front().point;
+      glm::vec2 n = contact.contacts.empty() ? glm::vec2(0, 0) : contact.contacts.front().normal;
       switch (s->material) {
         case BodyMaterial::Steel:
-          take(behavior->damage);
+          take(hit.damage);
           s->addBloodToBody(flat(p), 4);
-          if (GameReferences::exists()) s->addHitEffect(flat(p), GameReferences::instance()->metalHitPrefab);
+          if (BodyServices* services = bodyServices(s->engine())) s->addHitEffect(flat(p), services->metalHitPrefab);
           break;
         case BodyMaterial::Human:
-          take(behavior->damage);
+          take(hit.damage);
           s->addBloodToBody(flat(p), 8);
           s->spawnBlood(flat(p), flat(n));
           coinAt(*s, flat(p));
@@ -183,34 +105,39 @@ void BodyPartState::takeDamageToBodyPart(TakeDamageBehavior* behavior, const Dam
       hitSound(*s);
       break;
     }
-    case HitKind::Bullet: {
-      glm::vec3 point{0, 0, 0}, heading{0, 0, 0};
-      readArg(inData, 0, point);
-      readArg(inData, 1, heading);
-      take(behavior->damage);
+    case HitKind::Bullet:
+      take(hit.damage);
       s->addBloodToBody(point, 2);
-      s->spawnBlood(point, -heading);  // sprays back towards the shooter
+      s->spawnBlood(point, -flat(hit.direction));  // sprays back towards the shooter
       coinAt(*s, point);
       hitSound(*s);
       break;
-    }
-    case HitKind::Explosion: {
-      float f = 0;
-      glm::vec2 point{0, 0};
-      readArg(inData, 0, f);
-      readArg(inData, 1, point);
-      take(static_cast<int>(f * static_cast<float>(behavior->damage)));
-      s->addBloodToBody(flat(point), explosionDiameter(f));
-      // The blast's data has no direction: the blood flies away from the explosive.
-      s->spawnBlood(flat(point), flat(point - behavior->transform().position2()));
-      coinAt(*s, flat(point));
+    case HitKind::Explosion:
+      // Beyond the blast's range the falloff is negative: no health, but never a gain.
+      take(static_cast<int>(hit.falloff * static_cast<float>(hit.damage)));
+      s->addBloodToBody(point, explosionDiameter(hit.falloff));
+      s->spawnBlood(point, flat(hit.direction));
+      coinAt(*s, point);
       hitSound(*s);
       break;
-    }
-    case HitKind::Other:
+    case HitKind::Arrow:
+      take(hit.damage);
+      s->addBloodToBody(point, 1);
+      s->spawnBlood(point, flat(hit.direction));
+      return;  // the transition waits for the next bleeding tick or the next hit
+    case HitKind::Animal:
+      s->spawnBlood(point, flat(hit.direction));
+      s->addBloodToBody(point, 4);
+      coinAt(*s, point);
+      take(hit.damage);
       break;
+    case HitKind::Fire:
+    case HitKind::Ice:
+    case HitKind::Acid:
+    case HitKind::Paint:
+      return;
   }
-  if (currentHealth_ <= 0) die(behavior, &inData);
+  if (currentHealth_ <= 0) die(&hit);
 }
 
 // ---------------------------------------------------------------- the states
@@ -220,7 +147,7 @@ void BodyPartFullState::enterState(BodyPart& path) {
   part = &path;
 }
 
-void BodyPartFullState::die(TakeDamageBehavior*, const DamageArgs*) {
+void BodyPartFullState::die(const Hit*) {
   if (BodyPart* p = part.get()) p->changeState(std::make_shared<BodyPartHurtState>());
 }
 
@@ -230,7 +157,7 @@ void BodyPartHurtState::enterState(BodyPart& path) {
   continueDamage(path.remainDamage);
 }
 
-void BodyPartHurtState::die(TakeDamageBehavior*, const DamageArgs*) {
+void BodyPartHurtState::die(const Hit*) {
   if (BodyPart* p = bodyPart.get()) p->changeState(std::make_shared<BodyPartCutState>());
 }
 
@@ -248,7 +175,7 @@ void BodyPartCutState::enterState(BodyPart& path) {
       if (other) world.ignoreCollision(*own, *other, false);
 }
 
-void BodyPartCutState::die(TakeDamageBehavior*, const DamageArgs*) {
+void BodyPartCutState::die(const Hit*) {
   BodyPart* p = bodyPart.get();
   if (!p) return;
   Ref<BodyPart> self(p);
@@ -257,7 +184,7 @@ void BodyPartCutState::die(TakeDamageBehavior*, const DamageArgs*) {
   SceneObject* parent = p->object().parent();
   if (!parent) return;
   for (BodyPart* other : parent->getComponentsInChildren<BodyPart>(true)) other->disableBalance();
-  if (RagdollController* c = parent->getComponentInParent<RagdollController>(true)) c->die();
+  if (Character* c = parent->getComponentInParent<Character>(true)) c->die();
 }
 
 void BodyPartPiecedState::enterState(BodyPart& path) {
@@ -265,7 +192,7 @@ void BodyPartPiecedState::enterState(BodyPart& path) {
   currentHealth_ = std::max(0, path.cutHealth);
 }
 
-void BodyPartPiecedState::die(TakeDamageBehavior*, const DamageArgs*) {
+void BodyPartPiecedState::die(const Hit*) {
   if (BodyPart* p = bodyPart.get()) p->destroyBodyPart();
 }
 
@@ -275,7 +202,7 @@ void BodyPartOnFireState::enterState(BodyPart& path) {
   currentHealth_ = std::max(0, path.hurtHealth);
 }
 
-void BodyPartOnFireState::die(TakeDamageBehavior*, const DamageArgs*) {
+void BodyPartOnFireState::die(const Hit*) {
   if (BodyPart* p = bodyPart.get()) p->slicePart();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The health state of one ragdoll segment. Every hit on a segment comes here; the state turns it
-// into lost health, a stamped wound, blood, a coin and a sound according to the class of the
-// source and the segment's material, and when health runs out it moves the segment on:
+// into lost health, a stamped wound, blood, a coin and a sound according to the kind of the
+// hit and the segment's material, and when health runs out it moves the segment on:
 //
 //   full -> hurt -> cut (its hinge destroyed, it falls off) -> pieced -> destroyed
 //
@@ -10,22 +10,24 @@
 // state, so one heavy blow can pass through several states in one call. A segment that has
 // bled once keeps bleeding, 10 health a second, in every state.
 //
-// Which reaction a source gets is decided by its exact class (or its direct base class), never
-// by an operation of the source:
-//   none       a neighbour was detached or destroyed: [int amount, 2D point, 3D direction]
-//   laser      LaserController, LaserGun, NaturalController while its power is Laser:
-//              [2D hit point, 2D ray normal]; no health taken, the segment is cut off at once
-//   melee      WallDamageBehavior, MeleeAttack or a class derived directly from it: [Collision]
-//   bullet     Bullet, a class derived directly from it, ParticleBullet: [3D point, 3D heading]
-//   explosion  a class derived directly from Explosives: [float falloff f, 2D hit point]
-// Any other source does nothing here (fire and lightning act through BodyPart::affectHot).
+// What a hit does depends on its kind (hit.h), set by the sender:
+//   None       a neighbour was detached or destroyed: damage, a wound and the dripping at point
+//   Laser      no health taken: blood, a wound, a coin, and the segment is cut off at once
+//   Melee      the contact's first point: steel loses damage with sparks, flesh bleeds and earns a
+//              coin, rubble takes nothing; every material sounds the hit
+//   Bullet     damage, a small wound, blood sprayed back along the heading, a coin, the sound
+//   Explosion  damage x falloff (never below 0), a wound sized by the falloff, blood, a coin, the sound
+//   Arrow      damage, a pin-prick wound and blood; no death test (the next bleeding tick, at
+//              most a second later, or the next hit does it)
+//   Animal     blood, a wound, a coin, then damage
+// Fire, ice, acid and paint act through the segment (BodyPart::takeHit), not here.
 // States are plain objects owned by the segment; a new one is made for every transition.
-#include "game/body/take_damage_behavior.h"
+#include "engine/core/ref.h"
+#include "game/body/hit.h"
 
 #include <glm/vec2.hpp>
-#include <glm/vec3.hpp>
 
-#include <typeindex>
+#include <algorithm>
 
 namespace bb::game {
 
@@ -49,15 +51,11 @@ class BodyPartState {
   // Bleeding: once the segment is hurt, 10 health every second, in every state.
   virtual void updateState(BodyPart& path);
   virtual void exitState(BodyPart& path);
-  // Health reached 0: the transition. Nothing in the base.
-  virtual void die(TakeDamageBehavior* behavior, const DamageArgs* inData);
-  // An arrow: the health, a pin-prick wound and blood; no death test (the next bleeding tick,
-  // at most a second later, or the next hit does it).
-  virtual void hitArrow(glm::vec3 position, glm::vec3 direction, int damage);
-  // A bite or sting.
-  virtual void animalAttack(int damage, glm::vec2 position, glm::vec2 direction);
-  // The one entry point for hits; `behavior` may be null (see the table above).
-  virtual void takeDamageToBodyPart(TakeDamageBehavior* behavior, const DamageArgs& inData);
+  // Health reached 0: the transition, inside the call that took it there (`hit` is null for
+  // bleeding and carried-over damage). Nothing in the base.
+  virtual void die(const Hit* hit);
+  // The one entry point for hits (see the table above).
+  virtual void takeDamageToBodyPart(const Hit& hit);
   // Takes `amount` and runs the death when health is then 0.
   void continueDamage(int amount);
 
@@ -65,8 +63,8 @@ class BodyPartState {
   static int explosionDiameter(float f);
 
  protected:
-  // Takes x health.
-  void take(int x) { setCurrentHealth(currentHealth_ - x); }
+  // Takes x health; a hit never heals, so a negative x takes nothing.
+  void take(int x) { setCurrentHealth(currentHealth_ - std::max(0, x)); }
 
   int currentHealth_ = 100;
 };
@@ -75,14 +73,14 @@ class BodyPartFullState : public BodyPartState {
  public:
   Ref<BodyPart> part;
   void enterState(BodyPart& path) override;
-  void die(TakeDamageBehavior* behavior, const DamageArgs* inData) override;
+  void die(const Hit* hit) override;
 };
 
 class BodyPartHurtState : public BodyPartState {
  public:
   // Health hurtHealth, minus what the blow that ended the full state had left over.
   void enterState(BodyPart& path) override;
-  void die(TakeDamageBehavior* behavior, const DamageArgs* inData) override;
+  void die(const Hit* hit) override;
 };
 
 class BodyPartCutState : public BodyPartState {
@@ -91,46 +89,21 @@ class BodyPartCutState : public BodyPartState {
   // cutHealth and collides again with the colliders of the body it recorded.
   void enterState(BodyPart& path) override;
   // On to pieced; a vital segment also switches every balance of the character off and kills it.
-  void die(TakeDamageBehavior* behavior, const DamageArgs* inData) override;
+  void die(const Hit* hit) override;
 };
 
 class BodyPartPiecedState : public BodyPartState {
  public:
   void enterState(BodyPart& path) override;
   // The segment is destroyed; its neighbours take 100.
-  void die(TakeDamageBehavior* behavior, const DamageArgs* inData) override;
+  void die(const Hit* hit) override;
 };
 
 // Kept for burning segments; nothing enters it (burning is the texture handle's).
 class BodyPartOnFireState : public BodyPartState {
  public:
   void enterState(BodyPart& path) override;
-  void die(TakeDamageBehavior* behavior, const DamageArgs* inData) override;
+  void die(const Hit* hit) override;
 };
-
-// ---- telling source classes apart ----
-
-// Declares the direct base of a source class that derives from another kind rather than from
-// its family's base (say a kind of Sword): without it every class that can be cast to a family
-// counts as derived directly from it.
-void declareDirectBase(std::type_index derived, std::type_index directBase);
-template <class Derived, class Base>
-void declareDirectBase() {
-  static_assert(std::is_base_of_v<Base, Derived>);
-  declareDirectBase(typeid(Derived), typeid(Base));
-}
-// Whether the source is of a class derived directly from Base (not Base itself).
-template <class Base>
-bool derivesDirectlyFrom(const TakeDamageBehavior& source);
-bool derivesDirectlyFrom(const TakeDamageBehavior& source, std::type_index base, bool castsToBase);
-
-template <class Base>
-bool derivesDirectlyFrom(const TakeDamageBehavior& source) {
-  return derivesDirectlyFrom(source, typeid(Base), dynamic_cast<const Base*>(&source) != nullptr);
-}
-
-enum class HitKind { None, Laser, Melee, Bullet, Explosion, Other };
-// The reaction a source gets (None for no source).
-HitKind hitKindOf(const TakeDamageBehavior* source);
 
 }  // namespace bb::game

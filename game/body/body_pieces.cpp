@@ -37,11 +37,6 @@ glm::vec3 normalizedOrZero(glm::vec3 v) {
   return len > 1e-5f ? v / len : glm::vec3(0);
 }
 
-float lookRotation(glm::vec2 d) {
-  if (glm::length(d) <= 1e-5f) return 0;
-  return std::atan2(d.y, d.x) * 57.29578f;
-}
-
 glm::vec2 impactCutPoint(SceneObject& object, const Collision& collision) {
   if (collision.contacts.empty()) return object.transform().position2();
   const ContactPoint2D& first = collision.contacts.front();

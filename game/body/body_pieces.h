@@ -18,9 +18,6 @@ void detachFromParent(SceneObject& object);
 // Unit length, or the zero vector for a direction of length 1e-5 or less.
 glm::vec3 normalizedOrZero(glm::vec3 v);
 
-// The rotation (degrees) that points an object's x axis along the direction.
-float lookRotation(glm::vec2 direction);
-
 // Where an impact cuts: through the contact's first point along its normal. A box struck
 // squarely on a face touches at its corners, and a line through a corner only grazes the
 // outline, so then the cut moves to the middle of the contact points and, failing that, to the

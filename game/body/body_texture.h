@@ -18,17 +18,17 @@ class BodyTexture : public Component {
   BB_COMPONENT(BodyTexture)
  public:
   // ---- what the first frame sets (read freely) ----
-  TexturePtr maskedTexture;           // the sprite's texture on the first frame
+  TexturePtr maskedTexture;  // the sprite's texture on the first frame
   int diameter = 50;
-  float width = 0, height = 0;      // pixel size of image
-  SpritePtr image;                   // a centred sprite over maskedTexture (not shown)
+  float width = 0, height = 0;  // pixel size of image
+  SpritePtr image;              // a centred sprite over maskedTexture (not shown)
   Ref<SpriteRenderer> spriteRenderer;
   std::vector<Color32> tempColors;
-  std::vector<Color32> maskColors;    // the first frame's pixels
+  std::vector<Color32> maskColors;  // the first frame's pixels
   float ppu = 0;
   // ---- set in the scene ----
   std::vector<Color> fireColors;
-  std::vector<Color> hurtColors;      // kept for the scenes; nothing reads it
+  std::vector<Color> hurtColors;  // kept for the scenes; nothing reads it
 
   static void declare(Fields& f);
 

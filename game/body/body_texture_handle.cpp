@@ -3,9 +3,8 @@
 #include "engine/physics/joint.h"
 #include "engine/render/particle_emitter.h"
 #include "engine/render/sprite_renderer.h"
-#include "game/app/game_references.h"
 #include "game/body/body_part.h"
-#include "game/environment/natural_controller.h"
+#include "game/body/body_services.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,21 +70,9 @@ namespace {
 // Wound colours for a segment whose scene gave fewer than two: dark rim, raw flesh.
 constexpr Color32 kDefaultCut[2] = {{150, 18, 24, 255}, {92, 8, 14, 255}};
 
-// Where the water is: the environment's water power, once it can answer.
-template <class Natural>
-bool waterPowerHas(Natural* natural, Transform& t) {
-  if constexpr (requires { natural->isInsideWater(t); }) {
-    return natural && natural->isInsideWater(t);
-  } else {
-    (void)natural;
-    (void)t;
-    return false;
-  }
-}
-
 }  // namespace
 
-void useBodyEffectTemplates(GameReferences& refs) {
+void useBodyEffectTemplates(BodyServices& refs) {
   refs.fireParticlePrefab.path = "templates/effects/fire_body.json";
   refs.acidBodyParticlePrefab.path = "templates/effects/acid_body.json";
   refs.iceBodyParticlePrefab.path = "templates/effects/ice_body.json";
@@ -237,7 +224,8 @@ HingeJoint2D* BodyTextureHandle::hinge() const { return getComponent<HingeJoint2
 
 bool BodyTextureHandle::insideWater() const {
   if (waterTest) return waterTest(object());
-  return waterPowerHas(NaturalController::instance.get(), transform());
+  BodyServices* services = bodyServices(engine());
+  return services && services->isInsideWater(transform());
 }
 
 SceneObject* BodyTextureHandle::spawnEffect(const TemplateRef& effect) {
@@ -284,12 +272,8 @@ void BodyTextureHandle::destroySegment() {
 }
 
 namespace {
-const GameReferences* references(Engine& e) {
-  if (!GameReferences::exists() && !e.findObjectOfType<GameReferences>()) return nullptr;
-  return GameReferences::instance();
-}
-TemplateRef effectOf(Engine& e, TemplateRef GameReferences::*which) {
-  const GameReferences* refs = references(e);
+TemplateRef effectOf(Engine& e, TemplateRef BodyServices::*which) {
+  const BodyServices* refs = e.service<BodyServices>();
   return refs ? refs->*which : TemplateRef{};
 }
 }  // namespace
@@ -326,7 +310,7 @@ Routine BodyTextureHandle::fireToBody() {
   }
   Texture* tex = canvas();
   std::vector<Color32> original = tex ? tex->pixels() : std::vector<Color32>{};
-  if (!currentFireObject) currentFireObject = spawnEffect(effectOf(engine(), &GameReferences::fireParticlePrefab));
+  if (!currentFireObject) currentFireObject = spawnEffect(effectOf(engine(), &BodyServices::fireParticlePrefab));
   Random& random = engine().random();
   for (int n = 0; n <= 9; ++n) {
     // Flames flicker: each pass starts again from the picture the fire found, so about half the
@@ -370,7 +354,7 @@ Routine BodyTextureHandle::acidToBody() {
     return limb;
   };
   std::vector<bool> limb = limbOf(eaten);
-  if (!currentFireObject) currentAcidObject = spawnEffect(effectOf(engine(), &GameReferences::acidBodyParticlePrefab));
+  if (!currentFireObject) currentAcidObject = spawnEffect(effectOf(engine(), &BodyServices::acidBodyParticlePrefab));
   Random& random = engine().random();
   for (int n = 0; n < 15; ++n) {
     // Acid accumulates: each pass eats into the previous one.
@@ -401,7 +385,7 @@ void BodyTextureHandle::startIce() {
   if (isFiring) fireExit();
   iceBodyProcessing = true;
   destroyEffect(currentIceParticle);
-  currentIceParticle = spawnEffect(effectOf(engine(), &GameReferences::iceBodyParticlePrefab));
+  currentIceParticle = spawnEffect(effectOf(engine(), &BodyServices::iceBodyParticlePrefab));
   if (HingeJoint2D* h = hinge()) {
     lastLimit = {h->lowerAngle, h->upperAngle, h->useLimits};
     // Held where it is: both limits at the current angle (switched on if the hinge had none).

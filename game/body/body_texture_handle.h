@@ -35,10 +35,10 @@ class HingeJoint2D;
 
 namespace bb::game {
 
-class GameReferences;
+class BodyServices;
 
 // Points the shared references at the fire, acid and ice effects a painted segment wears.
-void useBodyEffectTemplates(GameReferences& refs);
+void useBodyEffectTemplates(BodyServices& refs);
 
 // A hinge's angle limits as freezing found them (degrees).
 struct JointLimits {
@@ -69,32 +69,32 @@ class BodyTextureHandle : public Component {
 
  public:
   // ---- set in the scene ----
-  int diameter = 50;                     // the diameter last asked of a wound stamp; recorded only
-  Color targetColor = Color::white();    // what painted pixels show; every paint call replaces it
-  std::vector<Color> cutColors;          // wound: [0] inner square, [1] outer square
-  float acidSpeed = 1;                   // kept for the scenes; nothing reads it
-  std::vector<Color> acidColors;          // acid palette
-  std::vector<Color> fireColors;         // fire palette
-  std::vector<Color> fireSource;          // kept for the scenes; nothing reads it
+  int diameter = 50;                   // the diameter last asked of a wound stamp; recorded only
+  Color targetColor = Color::white();  // what painted pixels show; every paint call replaces it
+  std::vector<Color> cutColors;        // wound: [0] inner square, [1] outer square
+  float acidSpeed = 1;                 // kept for the scenes; nothing reads it
+  std::vector<Color> acidColors;       // acid palette
+  std::vector<Color> fireColors;       // fire palette
+  std::vector<Color> fireSource;       // kept for the scenes; nothing reads it
 
   // ---- what the first frame and the effects set (read freely; written by this class only) ----
-  TexturePtr maskedTexture;              // the texture the paint mask was taken from
-  float width = 0, height = 0;         // pixel size of the sprite of the first frame
-  SpritePtr image;                      // the masked sprite of the first frame
+  TexturePtr maskedTexture;     // the texture the paint mask was taken from
+  float width = 0, height = 0;  // pixel size of the sprite of the first frame
+  SpritePtr image;              // the masked sprite of the first frame
   Ref<SpriteRenderer> spriteRenderer;
-  std::vector<Color32> maskColors;       // the paint mask: a white entry marks a painted pixel
-  float ppu = 0;                         // pixels per unit of the segment's sprite
-  bool acidApplied = false;                // acid took this segment once; never cleared
-  RoutineHandle acidProcessing;          // the acid routine while it runs
-  Ref<SceneObject> currentAcidObject;    // the acid effect on the segment
-  RoutineHandle hotProcess;              // the burning routine while it runs
-  Ref<SceneObject> currentFireObject;    // the fire effect on the segment
-  bool isFiring = false;                 // the segment is burning
-  JointLimits lastLimit;                 // the hinge's limits before freezing
-  std::vector<Color32> beforeIce;        // the pixels just before freezing
-  std::vector<Color32> afterIce;         // the frozen pixels
-  bool iceBodyProcessing = false;        // the segment is frozen
-  Ref<SceneObject> currentIceParticle;   // the ice effect on the segment
+  std::vector<Color32> maskColors;      // the paint mask: a white entry marks a painted pixel
+  float ppu = 0;                        // pixels per unit of the segment's sprite
+  bool acidApplied = false;             // acid took this segment once; never cleared
+  RoutineHandle acidProcessing;         // the acid routine while it runs
+  Ref<SceneObject> currentAcidObject;   // the acid effect on the segment
+  RoutineHandle hotProcess;             // the burning routine while it runs
+  Ref<SceneObject> currentFireObject;   // the fire effect on the segment
+  bool isFiring = false;                // the segment is burning
+  JointLimits lastLimit;                // the hinge's limits before freezing
+  std::vector<Color32> beforeIce;       // the pixels just before freezing
+  std::vector<Color32> afterIce;        // the frozen pixels
+  bool iceBodyProcessing = false;       // the segment is frozen
+  Ref<SceneObject> currentIceParticle;  // the ice effect on the segment
 
   static void declare(Fields& f);
 

@@ -3,7 +3,7 @@
 #include "engine/physics/collider.h"
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
-#include "game/ragdoll/ragdoll_controller.h"
+#include "game/body/character.h"
 
 namespace bb::game {
 
@@ -14,10 +14,10 @@ void ClothingAttachController::declare(Fields& f) {
       .field("headAttach", &ClothingAttachController::headAttach);
 }
 
-void ClothingAttachController::apply(RagdollController* targetController) {
-  if (used || !targetController || targetController->clothApplied) return;
+void ClothingAttachController::apply(Character* targetController) {
+  if (used || !targetController || targetController->dressed()) return;
   // No set for this character: the item stays for someone it fits.
-  int index = targetController->characterIndex;
+  int index = targetController->clothingIndex();
   if (index < 0 || static_cast<std::size_t>(index) >= spriteSets.size()) return;
   used = true;
   targetController->applyCloth(*this);
@@ -27,8 +27,11 @@ void ClothingAttachController::apply(RagdollController* targetController) {
 void ClothesTriggerPart::touched(SceneObject* other) {
   if (!other || !controller) return;
   BodyPart* part = other->getComponent<BodyPart>();
-  if (!part || !part->currentState || typeid(*part->currentState) != typeid(BodyPartFullState)) return;
-  controller->apply(other->getComponentInParent<RagdollController>(true));
+  if (!part || !part->currentState) return;
+  // Through a reference: typeid of *shared_ptr would be an expression evaluated for its effects.
+  const BodyPartState& state = *part->currentState;
+  if (typeid(state) != typeid(BodyPartFullState)) return;
+  controller->apply(other->getComponentInParent<Character>(true));
 }
 
 void ClothesTriggerPart::onCollisionEnter(const Collision& c) {

@@ -10,7 +10,7 @@
 
 namespace bb::game {
 
-class RagdollController;
+class Character;
 
 class ClothingAttachController : public Component {
   BB_COMPONENT(ClothingAttachController)
@@ -24,7 +24,7 @@ class ClothingAttachController : public Component {
 
   // Dresses the character (once, and only one not dressed yet, that the item has a set for), then
   // removes the item.
-  void apply(RagdollController* targetController);
+  void apply(Character* targetController);
 };
 
 // On a collider of a clothing item: hands the characters it touches to the item.

@@ -1,13 +1,13 @@
 #include "game/body/collision_sound_active.h"
 
-#include "game/app/sound_player.h"
+#include "game/body/body_services.h"
 
 namespace bb::game {
 
 void CollisionSoundActive::onCollisionEnter(const Collision&) {
   if (played_) return;
   played_ = true;
-  if (SoundPlayer::instance && !collisionSound.empty()) SoundPlayer::instance->playFxSound(collisionSound);
+  if (SoundSink* sounds = soundSink(engine()); sounds && !collisionSound.empty()) sounds->playFxSound(collisionSound);
   // Removal waits for the next safe point; the flag covers further contacts of this step.
   engine().destroy(*this);
 }

@@ -13,7 +13,14 @@ void ExplosionBody::press(const Collision& c) {
   ObjectBodyBase* body = c.object->getComponent<ObjectBodyBase>();
   if (!body) return;
   const ContactPoint2D& p = c.contacts.front();
-  body->explosionToBodyA({p.point, p.normal});
+  Hit blast;
+  blast.kind = HitKind::Explosion;
+  blast.point = p.point;
+  blast.direction = p.normal;
+  blast.strength = 1;  // the push is the contact normal itself
+  blast.contact = &c;
+  blast.source = this;
+  body->explosionToBodyA(blast);
 }
 
 }  // namespace bb::game

@@ -1,6 +1,7 @@
 #include "game/body/material_base.h"
 
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/slicer/sprite_slicer.h"
 #include "game/body/body_part.h"
@@ -17,13 +18,13 @@ void MaterialBase::declare(Fields& f) {
       .field("breakImpulse", &MaterialBase::breakImpulse);
 }
 
-void MaterialBase::shoot(const DamageArgs&) {}
-void MaterialBase::explosion(const DamageArgs&) {}
+void MaterialBase::shoot(const Hit&) {}
+void MaterialBase::explosion(const Hit&) {}
 void MaterialBase::onCollisionEntered(const Collision&) {}
 void MaterialBase::addComponentToChild(SceneObject&) {}
-void MaterialBase::destroyObject(const DamageArgs&) {}
+void MaterialBase::destroyObject(const Hit&) {}
 void MaterialBase::onCollisionExited(const Collision&) {}
-void MaterialBase::cut(const DamageArgs&) {}
+void MaterialBase::cut(const Hit&) {}
 
 // Through the slicer's queue, like every break (see ObjectBodyBase::shatter); the line is kept in
 // the object's frame for a cut that waits its turn.
@@ -66,16 +67,10 @@ void Brick::onCollisionEntered(const Collision& collision) {
   if (hitPoints <= 0) sliceObject(glm::vec3(impactCutPoint(object(), collision), 0), glm::vec3(c.normal, 0));
 }
 
-void Brick::shoot(const DamageArgs& args) {
-  glm::vec3 force, direction;
-  glm::vec2 point;
-  if (!readArg(args, 0, force) || !readArg(args, 1, point) || !readArg(args, 2, direction)) {
-    log::warn("Brick.Shoot: expected [force vector, point, direction]; the shot is ignored");
-    return;
-  }
-  const float strength = glm::length(force);
+void Brick::shoot(const Hit& hit) {
+  const float strength = glm::length(hit.direction * hit.strength);
   if (!(strength > static_cast<float>(impulseDamage))) return;
-  takeHit(static_cast<int>(strength), point, glm::vec2(direction));
+  takeHit(static_cast<int>(strength), hit.point, -hit.direction);
 }
 
 void Brick::addComponentToChild(SceneObject& piece) {

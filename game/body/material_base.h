@@ -4,7 +4,7 @@
 // becoming bricks again (or crumbs that vanish in a puff when small).
 #include "engine/core/component.h"
 #include "engine/physics/physics_types.h"
-#include "game/body/take_damage_behavior.h"
+#include "game/body/hit.h"
 
 #include <glm/vec3.hpp>
 
@@ -21,21 +21,20 @@ class MaterialBase : public Component {
   static void declare(Fields& f);
 
   // Entry points, in this order for subclasses. All do nothing here except sliceObject.
-  // Shoot: [0] vec3 the bullet's heading x its force, [1] vec2 the closest point of the collider
-  // to the bullet, [2] vec3 the reverse of the bullet's heading.
-  virtual void shoot(const DamageArgs& args);
+  // A bullet (hit.h): point, heading as direction, its force as strength.
+  virtual void shoot(const Hit& hit);
   // As ObjectBodyBase::explosionToBody; no material reacts to it.
-  virtual void explosion(const DamageArgs& args);
+  virtual void explosion(const Hit& hit);
   virtual void onCollisionEntered(const Collision& collision);
   // Cuts the object along the line through pos along direction (the slicer's line cut, 50 units
   // each way, within the slicer's per-frame budget); every piece is taken out of its parent and
   // given addComponentToChild.
   virtual void sliceObject(glm::vec3 pos, glm::vec3 direction);
   virtual void addComponentToChild(SceneObject& piece);
-  virtual void destroyObject(const DamageArgs& args);
+  virtual void destroyObject(const Hit& hit);
   virtual void onCollisionExited(const Collision& collision);
   // Kept for callers of the material family; does nothing.
-  void cut(const DamageArgs& args);
+  void cut(const Hit& hit);
 
   void onCollisionEnter(const Collision& c) override { onCollisionEntered(c); }
   void onCollisionExit(const Collision& c) override { onCollisionExited(c); }
@@ -52,8 +51,9 @@ class Brick : public MaterialBase {
   // puff of hitEffect marks the spot; at 0 or below the brick is cut through the point along
   // the contact normal (see impactCutPoint for a contact at the corners).
   void onCollisionEntered(const Collision& collision) override;
-  // The same for a bullet: its strength is the length of args[0].
-  void shoot(const DamageArgs& args) override;
+  // The same for a bullet, whose strength is its force; the puff looks back along its heading
+  // and the cut runs that way.
+  void shoot(const Hit& hit) override;
   // Pieces under 0.2 units crumble into hitEffect; the others become bricks with this brick's
   // hitEffect and maxHitPoints as their hit points, and its whole mass.
   void addComponentToChild(SceneObject& piece) override;

@@ -5,16 +5,17 @@
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/slicer/sprite_slicer.h"
-#include "game/app/sound_player.h"
 #include "game/body/body_part.h"
 #include "game/body/body_pieces.h"
+#include "game/body/body_services.h"
 #include "game/body/game_stats.h"
-#include "game/weapons/melee_attack.h"
+#include "game/body/take_damage_behavior.h"
 
 #include <glm/geometric.hpp>
 
 #include <memory>
-#include <typeinfo>
+#include <string>
+#include <string_view>
 
 namespace bb::game {
 
@@ -25,51 +26,31 @@ void ObjectBodyBase::declare(Fields& f) {
 void ObjectBodyBase::onCollisionEntered(const Collision& collision) {
   if (collision.contacts.empty()) return;
   if (!(glm::length(BodyPart::computeTotalImpulse(collision)) > breakImpulse)) return;
-  if (SoundPlayer::instance && !breakSound.empty()) SoundPlayer::instance->playFxSound(breakSound);
+  if (SoundSink* sounds = soundSink(engine()); sounds && !breakSound.empty()) sounds->playFxSound(breakSound);
   const ContactPoint2D& c = collision.contacts.front();
   sliceObject(glm::vec3(impactCutPoint(object(), collision), 0), glm::vec3(c.normal, 0));
 }
 
 void ObjectBodyBase::onCollisionExited(const Collision&) {}
 
-void ObjectBodyBase::attackToBody(const DamageArgs& args) {
-  glm::vec2 point, direction;
-  float strength = 0;
-  if (!readArg(args, 0, point) || !readArg(args, 1, direction) || !readArg(args, 2, strength)) {
-    log::warn("ObjectBodyBase.attackToBody: expected [point, direction, strength]; the blow is ignored");
-    return;
-  }
-  if (breakImpulse < strength) sliceObject(glm::vec3(point, 0), glm::vec3(direction, 0));
+void ObjectBodyBase::attackToBody(const Hit& hit) {
+  if (breakImpulse < hit.strength) sliceObject(glm::vec3(hit.point, 0), glm::vec3(hit.direction, 0));
 }
 
-void ObjectBodyBase::explosionToBody(const DamageArgs& args) {
-  glm::vec2 force;
-  if (!readArg(args, 1, force)) {
-    log::warn("ObjectBodyBase.explosionToBody: expected [point, force, ...]; the blast is ignored");
-    return;
-  }
+void ObjectBodyBase::explosionToBody(const Hit& hit) {
+  const glm::vec2 force = hit.direction * hit.strength;
   if (auto* rb = getComponent<Rigidbody2D>()) rb->addRelativeForce(force);
   if (glm::length(force) > breakImpulse) sliceObject(breakImpulse);
 }
 
-void ObjectBodyBase::explosionToBodyA(const DamageArgs& args) {
-  glm::vec2 point, force;
-  if (!readArg(args, 0, point) || !readArg(args, 1, force)) {
-    log::warn("ObjectBodyBase.explosionToBodyA: expected [point, normal]; the blast is ignored");
-    return;
-  }
-  if (auto* rb = getComponent<Rigidbody2D>()) rb->addForceAtPosition(force, point);
+void ObjectBodyBase::explosionToBodyA(const Hit& hit) {
+  if (auto* rb = getComponent<Rigidbody2D>()) rb->addForceAtPosition(hit.direction * hit.strength, hit.point);
   sliceObject(breakImpulse);
 }
 
-void ObjectBodyBase::shootToBody(const DamageArgs& args) {
-  glm::vec3 point, force;
-  glm::vec2 direction;
-  if (!readArg(args, 0, point) || !readArg(args, 1, force) || !readArg(args, 2, direction)) {
-    log::warn("ObjectBodyBase.shootToBody: expected [point, force vector, direction]; the shot is ignored");
-    return;
-  }
-  if (glm::length(glm::vec2(force)) > breakImpulse) sliceObject(point, glm::vec3(direction, 0));
+void ObjectBodyBase::shootToBody(const Hit& hit) {
+  if (glm::length(hit.direction * hit.strength) > breakImpulse)
+    sliceObject(glm::vec3(hit.point, 0), glm::vec3(-hit.direction, 0));
 }
 
 void ObjectBodyBase::clearConstraints() {
@@ -168,13 +149,34 @@ void ObjectBodyBase::sliceObject(glm::vec3 pos, glm::vec3 direction) {
 
 void ObjectBodyBase::addComponentToChild(SceneObject&) {}
 
+namespace {
+// The melee kinds live with the weapons, above this layer: pieces get them by class name from
+// the class registry, as templates do.
+TakeDamageBehavior* addAttack(SceneObject& piece, std::string_view kind) {
+  const ClassInfo* info = ClassRegistry::global().find(kind);
+  if (!info || !info->create) {
+    log::error("a piece of '{}' cannot get a {}: the class is not registered", piece.name(), kind);
+    return nullptr;
+  }
+  return dynamic_cast<TakeDamageBehavior*>(&piece.addComponent(*info));
+}
+}  // namespace
+
+TakeDamageBehavior* ObjectBodyBase::ownAttack(std::initializer_list<std::string_view> kinds) const {
+  for (auto& c : object().components())
+    if (auto* attack = dynamic_cast<TakeDamageBehavior*>(c.get()))
+      for (std::string_view kind : kinds)
+        if (attack->classInfo().name == kind) return attack;
+  return nullptr;
+}
+
 void WoodBody::addComponentToChild(SceneObject& piece) {
   if (pieceSize(piece) < 0.2f) {
     engine().destroy(piece);
     return;
   }
   piece.addComponent<WoodBody>().breakImpulse = breakImpulse;
-  piece.addComponent<StableWood>();
+  addAttack(piece, "StableWood");
 }
 
 void IceSwordBody::addComponentToChild(SceneObject& piece) {
@@ -183,10 +185,10 @@ void IceSwordBody::addComponentToChild(SceneObject& piece) {
     return;
   }
   piece.addComponent<IceSwordBody>().breakImpulse = breakImpulse;
-  Sword& sword = piece.addComponent<Sword>();
-  if (Sword* own = ownComponent<Sword>()) {
-    sword.damage = own->damage;
-    sword.impulseDamage = own->impulseDamage;
+  TakeDamageBehavior* sword = addAttack(piece, "Sword");
+  if (TakeDamageBehavior* own = ownAttack({"Sword"}); own && sword) {
+    sword->damage = own->damage;
+    sword->impulseDamage = own->impulseDamage;
   }
 }
 
@@ -209,24 +211,18 @@ void MeleeAttackBody::addComponentToChild(SceneObject& piece) {
   body.breakImpulse = breakImpulse;
   body.breakSound = breakSound;
   body.destroyThreshold = destroyThreshold;
-  MeleeAttack* attack = ownComponent<MeleeAttack>();
-  if (!attack) return;
   // By the exact class of the weapon's attack: a kind not listed gives the piece no attack.
-  const std::type_info& kind = typeid(*attack);
-  auto copyBoth = [attack](MeleeAttack& to) {
-    to.damage = attack->damage;
-    to.impulseDamage = attack->impulseDamage;
-  };
-  if (kind == typeid(Sword)) {
-    copyBoth(piece.addComponent<Sword>());
-  } else if (kind == typeid(StableWood)) {
-    copyBoth(piece.addComponent<StableWood>());
-  } else if (kind == typeid(MeleeAttack)) {
-    copyBoth(piece.addComponent<MeleeAttack>());
-  } else if (kind == typeid(ChainSaw)) {
-    piece.addComponent<Sword>().damage = attack->damage;  // a chainsaw's teeth cut like a sword's edge
-  } else if (kind == typeid(Axe)) {
-    copyBoth(piece.addComponent<Axe>());
+  TakeDamageBehavior* attack = ownAttack({"Sword", "StableWood", "MeleeAttack", "ChainSaw", "Axe"});
+  if (!attack) return;
+  const std::string& kind = attack->classInfo().name;
+  if (kind == "ChainSaw") {
+    // A chainsaw's teeth cut like a sword's edge.
+    if (TakeDamageBehavior* sword = addAttack(piece, "Sword")) sword->damage = attack->damage;
+    return;
+  }
+  if (TakeDamageBehavior* copy = addAttack(piece, kind)) {
+    copy->damage = attack->damage;
+    copy->impulseDamage = attack->impulseDamage;
   }
 }
 

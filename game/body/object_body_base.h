@@ -7,12 +7,14 @@
 #include "engine/core/component.h"
 #include "engine/core/event.h"
 #include "engine/physics/physics_types.h"
-#include "game/body/take_damage_behavior.h"
+#include "game/body/hit.h"
 
 #include <glm/vec3.hpp>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bb {
@@ -20,6 +22,8 @@ struct SliceResult;
 }
 
 namespace bb::game {
+
+class TakeDamageBehavior;
 
 // Abstract: its subclasses are the components.
 class ObjectBodyBase : public Component {
@@ -36,17 +40,17 @@ class ObjectBodyBase : public Component {
   // corners, where that line would only graze the object).
   virtual void onCollisionEntered(const Collision& collision);
   virtual void onCollisionExited(const Collision& collision);
-  // [0] vec2 point of the blow, [1] vec2 cut direction, [2] int strength: a strength above
-  // breakImpulse cuts along the line.
-  virtual void attackToBody(const DamageArgs& args);
-  // [0] vec2 closest point of the bounds to the blast, [1] vec2 force, [2] (unread): pushes the
-  // body with the force in its own frame; a force longer than breakImpulse shatters it.
-  virtual void explosionToBody(const DamageArgs& args);
-  // [0] vec2 contact point, [1] vec2 contact normal: pushes at the point, then always shatters.
-  virtual void explosionToBodyA(const DamageArgs& args);
-  // [0] vec3 closest point of the collider to the bullet, [1] vec3 heading x bullet force,
-  // [2] vec2 reverse heading: a force longer than breakImpulse cuts through the point.
-  virtual void shootToBody(const DamageArgs& args);
+  // A blow or beam: a strength above breakImpulse cuts along the line through the point in the
+  // hit's direction.
+  virtual void attackToBody(const Hit& hit);
+  // A blast: pushes the body with direction x strength in its own frame; a push longer than
+  // breakImpulse shatters it.
+  virtual void explosionToBody(const Hit& hit);
+  // A hard press: pushes with direction x strength at the point, then always shatters.
+  virtual void explosionToBodyA(const Hit& hit);
+  // A bullet flying along the direction with the strength of its force: a force above
+  // breakImpulse cuts through the point along the reverse of the heading.
+  virtual void shootToBody(const Hit& hit);
   // Shatter: constraints cleared, 5 to 14 random cuts pushed apart with the force.
   virtual void sliceObject(float force);
   // Shatters every sprite of the object and its descendants, then destroys the object.
@@ -69,6 +73,8 @@ class ObjectBodyBase : public Component {
       if (auto* t = dynamic_cast<T*>(c.get())) return t;
     return nullptr;
   }
+  // The first damage source of this object's whose class is one of the kinds.
+  TakeDamageBehavior* ownAttack(std::initializer_list<std::string_view> kinds) const;
   void clearConstraints();
   // What a break hands its pieces to once they are made (some may be gone already: too small to
   // keep).

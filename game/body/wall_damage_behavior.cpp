@@ -9,8 +9,19 @@ namespace bb::game {
 
 void WallDamageBehavior::onCollisionEnter(const Collision& c) {
   if (!c.collider) return;
-  if (glm::length(BodyPart::computeTotalImpulse(c)) < impulseDamage) return;
-  if (BodyPart* part = c.collider->object().getComponent<BodyPart>()) part->takeDamageFromSource(*this, {c});
+  const float impulse = glm::length(BodyPart::computeTotalImpulse(c));
+  if (impulse < impulseDamage) return;
+  BodyPart* part = c.collider->object().getComponent<BodyPart>();
+  if (!part) return;
+  // A body part treats the wall exactly like a blade's blow.
+  Hit blow = hit(HitKind::Melee);
+  blow.contact = &c;
+  blow.strength = impulse;
+  if (!c.contacts.empty()) {
+    blow.point = c.contacts.front().point;
+    blow.direction = c.contacts.front().normal;
+  }
+  part->takeHit(blow);
 }
 
 }  // namespace bb::game

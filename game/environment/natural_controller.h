@@ -7,15 +7,13 @@ namespace bb::game {
 
 enum class Natural { None = 0, Fire, Ice, Lightning, Gravity, Water, Wind, Laser };
 
-class NaturalController : public Component {
+class NaturalController : public ServiceOf<NaturalController> {
   BB_COMPONENT(NaturalController)
  public:
-  static inline Ref<NaturalController> instance;
   Natural currentNature = Natural::None;
   Ref<SceneObject> panel;
 
   static void declare(Fields& f) { f.field("panel", &NaturalController::panel); }
-  void onCreate() override { instance = this; }
 
   void hidePanel() {
     if (panel) panel->setActive(false);
@@ -23,6 +21,9 @@ class NaturalController : public Component {
   void clearAllNatural() { currentNature = Natural::None; }
 };
 
-inline bool powerChosen() { return NaturalController::instance && NaturalController::instance->currentNature != Natural::None; }
+inline bool powerChosen(Engine& engine) {
+  NaturalController* powers = NaturalController::existing(engine);
+  return powers && powers->currentNature != Natural::None;
+}
 
 }  // namespace bb::game

@@ -1,10 +1,10 @@
 #pragma once
 // The rope tool's controller; the item bar and the powers clear it when they are chosen.
-#include "game/app/singleton.h"
+#include "engine/core/engine.h"
 
 namespace bb::game {
 
-class RopeController : public Singleton<RopeController> {
+class RopeController : public ServiceOf<RopeController> {
   BB_COMPONENT(RopeController)
  public:
   bool isSelected = false;

@@ -1,8 +1,8 @@
 #include "game/interaction/camera_drag.h"
 
 #include "engine/input/input.h"
-#include "engine/physics/physics_world.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "game/environment/natural_controller.h"
 #include "game/interaction/interactor_controller.h"
@@ -45,11 +45,12 @@ bool CameraDrag::isClickedToObject(glm::vec2 pos) const {
 }
 
 bool CameraDrag::interactorHolding() const {
-  return InteractorController::exists() && InteractorController::instance()->holding;
+  InteractorController* interactorController = InteractorController::existing(engine());
+  return interactorController && interactorController->holding;
 }
 
 void CameraDrag::onStart() {
-  TouchEventManager* tm = TouchEventManager::instance();
+  TouchEventManager* tm = TouchEventManager::instance(engine());
   if (!tm) return;
   tm->firstPointDown.add([self = Ref<CameraDrag>(this)](glm::vec2 p) {
     if (self) self->onTouchDown(p);
@@ -69,7 +70,7 @@ void CameraDrag::onStart() {
 }
 
 void CameraDrag::onTouchDown(glm::vec2) {
-  TouchEventManager* tm = TouchEventManager::instance();
+  TouchEventManager* tm = TouchEventManager::instance(engine());
   if (isClickedToObject(tm->firstPointPosition) || TouchEventManager::isPointerOverUiElement()) return;
   touchStartPos = tm->firstPointInWorldPoint();
   isTouching = true;
@@ -81,7 +82,7 @@ void CameraDrag::onTouchUp(glm::vec2) {
 }
 
 void CameraDrag::secondTouchDown(glm::vec2) {
-  TouchEventManager* tm = TouchEventManager::instance();
+  TouchEventManager* tm = TouchEventManager::instance(engine());
   initialZoom = glm::length(tm->firstPointPosition - tm->secondPointPosition);
   lastPos = tm->secondPointPosition;
 }
@@ -89,13 +90,13 @@ void CameraDrag::secondTouchDown(glm::vec2) {
 void CameraDrag::secondTouchUp(glm::vec2) { holdTime = 0; }
 
 void CameraDrag::update() {
-  if (editModeActive() || powerChosen()) return;
+  if (editModeActive(engine()) || powerChosen(engine())) return;
   handleZoom();
   handleWheel();
 }
 
 void CameraDrag::handleZoom() {
-  TouchEventManager* tm = TouchEventManager::instance();
+  TouchEventManager* tm = TouchEventManager::instance(engine());
   if (!tm) return;
   if (!(tm->firstPointIsTouchDown && tm->secondPointIsTouchDown)) {
     handlePan();
@@ -125,7 +126,7 @@ void CameraDrag::handleZoom() {
 
 void CameraDrag::handlePan() {
   if (!controllerAvailable) return;
-  TouchEventManager* tm = TouchEventManager::instance();
+  TouchEventManager* tm = TouchEventManager::instance(engine());
   if (!tm->firstPointIsTouchDown) return;
   if (isClickedToObject(tm->firstPointPosition) || TouchEventManager::isPointerOverUiElement() || !isTouching ||
       interactorHolding() || tm->secondPointIsTouchDown)

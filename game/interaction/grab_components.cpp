@@ -40,8 +40,7 @@ void IgnoreChildCollision::onStart() {
 }
 
 void MovableRigidbody::declare(Fields& f) {
-  f.field("lineRenderer", &MovableRigidbody::lineRenderer)
-      .field("clickLayerMask", &MovableRigidbody::clickLayerMask);
+  f.field("lineRenderer", &MovableRigidbody::lineRenderer).field("clickLayerMask", &MovableRigidbody::clickLayerMask);
 }
 
 void MovableRigidbody::onStart() {

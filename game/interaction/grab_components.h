@@ -2,7 +2,7 @@
 // Small components the hand works with: a body that only turns while held, the rope tool's pin,
 // parts of one object that must not collide with one another, and a mouse-driven hand.
 #include "engine/core/engine.h"
-#include "game/interaction/interaction_interfaces.h"
+#include "game/body/interaction_interfaces.h"
 
 namespace bb {
 class Rigidbody2D;

@@ -32,7 +32,7 @@ void InteractorController::onStart() {
   rb = getComponent<Rigidbody2D>();
   hinge = getComponent<HingeJoint2D>();
   if (hinge) hinge->setEnabled(false);
-  if (TouchEventManager* tm = TouchEventManager::instance()) {
+  if (TouchEventManager* tm = TouchEventManager::instance(engine())) {
     Ref<InteractorController> self(this);
     tm->firstPointDown.add([self](glm::vec2 p) {
       if (self) self->onTouchDown(p);
@@ -65,11 +65,14 @@ void InteractorController::disconnect() {
 
 void InteractorController::onHoldDown(glm::vec2 pos) {
   deltaBegin = 0;
-  if (editModeActive()) return;
-  if (RopeController::exists() && RopeController::instance()->isSelected) return;
+  if (editModeActive(engine())) return;
+  if (RopeController* ropeController = RopeController::existing(engine()); ropeController && ropeController->isSelected)
+    return;
   if (keepHoldObject && !holdingObject) keepHoldObject = false;
-  if (ItemBarController::exists() && ItemBarController::instance()->eraseObject) return;
-  TouchEventManager* tm = TouchEventManager::instance();
+  if (ItemBarController* itemBarController = ItemBarController::existing(engine());
+      itemBarController && itemBarController->eraseObject)
+    return;
+  TouchEventManager* tm = TouchEventManager::instance(engine());
   glm::vec2 p = screenToWorld(engine(), pos);
   if (tm && tm->lastClickOnUi) return;
 
@@ -108,7 +111,7 @@ bool InteractorController::keepHoldPress(Collider& hit, glm::vec2 p) {
 }
 
 void InteractorController::grab(Collider& hit, glm::vec2 handPoint, glm::vec2 p) {
-  if (ItemBarController::exists()) ItemBarController::instance()->clearSelected();
+  if (ItemBarController* itemBarController = ItemBarController::existing(engine())) itemBarController->clearSelected();
   holding = true;
   transform().setPosition(glm::vec3(handPoint, 0));
   // The body goes with it now, so the hinge is made with the hand already at the grab point.
@@ -131,7 +134,7 @@ void InteractorController::update() {
     deltaBegin += engine().time().deltaTime;
     if (deltaBegin <= 0.25f) return;  // a tap must not drag
     if (holding) {
-      TouchEventManager* tm = TouchEventManager::instance();
+      TouchEventManager* tm = TouchEventManager::instance(engine());
       movePosition(moveObject && tm ? tm->firstPointPosition : lastHoldPoint);
     }
     showLine(true);
@@ -142,7 +145,7 @@ void InteractorController::update() {
 
 void InteractorController::movePosition(glm::vec2 mousePosition) {
   if (needOffset) {
-    TouchEventManager* tm = TouchEventManager::instance();
+    TouchEventManager* tm = TouchEventManager::instance(engine());
     float x1 = tm ? tm->firstPointInWorldPoint().x : 0;
     float x2 = 0;
     if (tm && tm->secondPointIsTouchDown) {
@@ -209,8 +212,10 @@ void InteractorController::onTouchCanceled(glm::vec2 pos) {
   SceneObject& object = held->object();
   SceneObject* item = object.parent() ? object.parent() : &object;
   std::vector<Rigidbody2D*> bodies;
-  if (!item->parent()) bodies = item->getComponentsInChildren<Rigidbody2D>();
-  else bodies.push_back(held.get());
+  if (!item->parent())
+    bodies = item->getComponentsInChildren<Rigidbody2D>();
+  else
+    bodies.push_back(held.get());
   for (Rigidbody2D* b : bodies) {
     b->setVelocity({0, 0});
     b->setAngularVelocity(0);
@@ -219,10 +224,12 @@ void InteractorController::onTouchCanceled(glm::vec2 pos) {
 
 void InteractorController::onSingleClicked(glm::vec2 pos) {
   onTouchUp(pos);
-  TouchEventManager* tm = TouchEventManager::instance();
+  TouchEventManager* tm = TouchEventManager::instance(engine());
   if (tm && tm->lastClickOnUi) return;
-  if (ItemBarController::exists() && !ItemBarController::instance()->selectedItem.itemPrefab.empty()) return;
-  if (editModeActive()) return;
+  if (ItemBarController* itemBarController = ItemBarController::existing(engine());
+      itemBarController && !itemBarController->selectedItem.itemPrefab.empty())
+    return;
+  if (editModeActive(engine())) return;
   glm::vec2 p = screenToWorld(engine(), pos);
   for (Collider* c : engine().system<PhysicsWorld>().overlapCircleAll(p, 0.25f, kDefaultRaycastLayers)) {
     ISingleClickAction* action = c->object().getComponent<ISingleClickAction>();
@@ -256,9 +263,9 @@ void InteractorController::clearHold() {
 void InteractorController::unlockItem(IRewardItem* item) {
   currentRewardItem = item;
   currentRewardOwner = dynamic_cast<Component*>(item);
-  if (!RewardPanel::instance) return;
+  if (!RewardPanel::existing(engine())) return;
   Ref<InteractorController> self(this);
-  RewardPanel::instance->requestUnlockItem([self](bool earned) {
+  RewardPanel::existing(engine())->requestUnlockItem([self](bool earned) {
     if (!self || !earned || !self->currentRewardOwner) return;
     self->currentRewardItem->unlock();
   });

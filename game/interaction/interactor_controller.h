@@ -2,9 +2,9 @@
 // The player's hand: a press on (or near) a body grabs it with a hinge from a kinematic hand body
 // that follows the finger after 0.25 s; releasing lets it fly with the velocity it has. A tap
 // runs the tapped object's tap action instead. A cancelled touch lets go without a throw.
+#include "engine/core/engine.h"
 #include "engine/core/routine.h"
-#include "game/app/singleton.h"
-#include "game/interaction/interaction_interfaces.h"
+#include "game/body/interaction_interfaces.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -21,7 +21,7 @@ namespace bb::game {
 class CameraDrag;
 class IRewardItem;
 
-class InteractorController : public Singleton<InteractorController> {
+class InteractorController : public ServiceOf<InteractorController> {
   BB_COMPONENT(InteractorController)
  public:
   Ref<LineRenderer> lineRenderer;

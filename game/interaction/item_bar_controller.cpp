@@ -5,20 +5,19 @@
 #include "engine/render/particle_emitter.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
-#include "game/app/game_references.h"
-#include "game/app/player_prefs.h"
-#include "game/app/sound_player.h"
-#include "game/app/toast_message.h"
-#include "game/app/tutorial_controller.h"
-#include "game/app/ui_controller.h"
+#include "game/body/body_services.h"
 #include "game/body/game_stats.h"
+#include "game/body/player_prefs.h"
 #include "game/environment/natural_controller.h"
 #include "game/environment/rope_controller.h"
 #include "game/interaction/interactor_controller.h"
+#include "game/interaction/spawn_hints.h"
+#include "game/interaction/toast_message.h"
 #include "game/interaction/touch_event_manager.h"
 #include "game/monetization/analytics_reporter.h"
 #include "game/monetization/mobile_ads_controller.h"
 #include "game/properties/properties_panel_controller.h"
+#include "game/ragdoll/character_roster.h"
 
 namespace bb::game {
 
@@ -29,12 +28,12 @@ void ItemBarController::declare(Fields& f) {
       .field("scrollSelectionObject", &ItemBarController::scrollSelectionObject)
       .field("clickLayerMask", &ItemBarController::clickLayerMask)
       .field("eraseButton", &ItemBarController::eraseButton)
-      .field("spawnedEffect", &ItemBarController::spawnedEffect);
+      .field("spawnedEffect", &ItemBarController::spawnedEffect)
+      .field("newMark", &ItemBarController::newMark);
 }
 
 void ItemBarController::onInitialize() {
-  Singleton::onInitialize();
-  if (TouchEventManager* tm = TouchEventManager::instance()) {
+  if (TouchEventManager* tm = TouchEventManager::instance(engine())) {
     Ref<ItemBarController> self(this);
     tm->firstPointSingleClick.add([self](glm::vec2 p) {
       if (self) self->onSingleClicked(p);
@@ -45,9 +44,11 @@ void ItemBarController::onInitialize() {
   }
   if (eraseButton) {
     Ref<ItemBarController> self(this);
-    eraseButton->setupButton([self] {
-      if (self) self->eraseChange();
-    }, {});
+    eraseButton->setupButton(
+        [self] {
+          if (self) self->eraseChange();
+        },
+        {});
   }
 }
 
@@ -67,12 +68,15 @@ void ItemBarController::selectDefault() {
 
 void ItemBarController::setSelect(game::ItemCategories* select) {
   if (currentCategory.get() != select) {
-    if (InteractorController::exists()) InteractorController::instance()->clearHold();
+    if (InteractorController* interactorController = InteractorController::existing(engine()))
+      interactorController->clearHold();
     if (scrollSelectionObject && !scrollSelectionObject->activeSelf()) scrollSelectionObject->setActive(true);
     for (auto& c : categories) {
       if (!c) continue;
-      if (c.get() == select) c->setSelected();
-      else c->setUnselected();
+      if (c.get() == select)
+        c->setSelected();
+      else
+        c->setUnselected();
     }
     currentCategory = select;
   } else {
@@ -84,7 +88,8 @@ void ItemBarController::setSelect(game::ItemCategories* select) {
 }
 
 void ItemBarController::setCurrentSelectedItem(const Item& item) {
-  if (InteractorController::exists()) InteractorController::instance()->clearHold();
+  if (InteractorController* interactorController = InteractorController::existing(engine()))
+    interactorController->clearHold();
   if (eraseObject) setErase(false);
   if (!selectedItem.itemPrefab.empty() && item.itemPrefab == selectedItem.itemPrefab) {
     clearSelected();
@@ -93,8 +98,9 @@ void ItemBarController::setCurrentSelectedItem(const Item& item) {
     for (auto& c : categories)
       if (c) c->clearSelected();
   }
-  if (NaturalController::instance) NaturalController::instance->clearAllNatural();
-  if (RopeController::exists()) RopeController::instance()->clearRope();
+  if (NaturalController* naturalController = NaturalController::existing(engine()))
+    naturalController->clearAllNatural();
+  if (RopeController* ropeController = RopeController::existing(engine())) ropeController->clearRope();
 }
 
 void ItemBarController::clearSelected() {
@@ -107,8 +113,10 @@ void ItemBarController::clearSelected() {
 void ItemBarController::setErase(bool on) {
   eraseObject = on;
   if (eraseButton) {
-    if (on) eraseButton->setSelected();
-    else eraseButton->setUnselected();
+    if (on)
+      eraseButton->setSelected();
+    else
+      eraseButton->setUnselected();
   }
 }
 
@@ -123,18 +131,18 @@ void ItemBarController::closePanels() {
   for (auto& c : categories)
     if (c) c->setUnselected();
   currentCategory.reset();
-  if (RopeController::exists()) RopeController::instance()->hidePanel();
-  if (NaturalController::instance) NaturalController::instance->hidePanel();
+  if (RopeController* ropeController = RopeController::existing(engine())) ropeController->hidePanel();
+  if (NaturalController* naturalController = NaturalController::existing(engine())) naturalController->hidePanel();
 }
 
 void ItemBarController::onSingleClicked(glm::vec2 pos) {
-  if (editModeActive()) return;
+  if (editModeActive(engine())) return;
   glm::vec2 p = screenToWorld(engine(), pos);
   // The point test: the collider that contains p.
   Collider* hit = engine().system<PhysicsWorld>().overlapPoint(p, clickLayerMask);
   // A press that went down on the UI belongs to the UI, even when the button it pressed took its
   // panel away under the finger (the leave dialog's "Stay"): nothing behind it spawns or goes.
-  TouchEventManager* touches = TouchEventManager::exists() ? TouchEventManager::instance() : nullptr;
+  TouchEventManager* touches = TouchEventManager::existing(engine());
   const bool pressedOnUi = touches && touches->lastClickOnUi;
   auto overUI = [pressedOnUi] { return pressedOnUi || TouchEventManager::isPointerOverUiElement(); };
 
@@ -151,12 +159,13 @@ void ItemBarController::onSingleClicked(glm::vec2 pos) {
 
   bool selected = !selectedItem.itemPrefab.empty();
   if (selected && !overUI() && !hit) {
-    if (selectedItem.category == ItemCategory::Character && UiController::instance &&
-        UiController::instance->liveCharacters() >= UiController::instance->maxCharacter) {
-      toast("Character limit reached!");
+    CharacterRoster* roster = engine().findService<CharacterRoster>();
+    if (selectedItem.category == ItemCategory::Character && roster && roster->full()) {
+      toast(engine(), "Character limit reached!");
       return;
     }
-    if (MobileAdsController::instance) MobileAdsController::instance->interstitial.trackingInterShow = true;
+    if (MobileAdsController* mobileAdsController = MobileAdsController::existing(engine()))
+      mobileAdsController->interstitial.trackingInterShow = true;
     glm::vec2 at(p.x, p.y - 1);
     const SceneObject* proto = engine().prototype(selectedItem.itemPrefab);
     if (proto) {
@@ -164,20 +173,12 @@ void ItemBarController::onSingleClicked(glm::vec2 pos) {
       GameStats::of(engine()).itemSpawned(spawned, selectedItem.name, selectedItem.itemPrefab);
       Item copy = selectedItem;
       onItemSpawned.raise(copy);
-      if (SoundPlayer::instance) SoundPlayer::instance->playSpawnedSound();
+      if (SoundSink* sounds = soundSink(engine())) sounds->playSpawnedSound();
       playSpawnEffect(at);
-      PlayerPrefs& prefs = PlayerPrefs::of(engine());
-      if (copy.category == ItemCategory::Stabbing && prefs.getInt("stableTutorial", 0) <= 0) {
-        if (TutorialController::instance) TutorialController::instance->openTutorialIndex(2, 2.0f);
-        prefs.setInt("stableTutorial", 1);
-      }
-      if (copy.category == ItemCategory::Firearms && prefs.getInt("fireArmTutorial", 0) <= 0) {
-        if (TutorialController::instance) TutorialController::instance->openTutorialIndex(1, 2.0f);
-        prefs.setInt("fireArmTutorial", 1);
-      }
+      if (SpawnHints* hints = engine().findService<SpawnHints>()) hints->itemSpawned(copy);
     }
   }
-  if (selected && hit && !overUI()) toast("Invalid location");
+  if (selected && hit && !overUI()) toast(engine(), "Invalid location");
   if (overUI() || hit) return;
   closePanels();
 }
@@ -189,7 +190,8 @@ void ItemBarController::playSpawnEffect(glm::vec2 pos) {
 }
 
 void ItemBarController::onObjectSpawned(const Item& itm) {
-  if (AnalyticsReporter::instance) AnalyticsReporter::instance->usedByUser(itm.name);
+  if (AnalyticsReporter* analyticsReporter = AnalyticsReporter::existing(engine()))
+    analyticsReporter->usedByUser(itm.name);
   for (auto& c : categories) {
     if (!c) continue;
     for (auto& it : c->items)
@@ -213,9 +215,11 @@ void ItemCategories::setup(ItemBarController* bar) {
     if (it) it->setupButton(nullptr, {static_cast<game::ItemCategories*>(this)});
   if (button) {
     Ref<ItemCategories> self(this);
-    button->setupButton([self] {
-      if (self) self->select();
-    }, {});
+    button->setupButton(
+        [self] {
+          if (self) self->select();
+        },
+        {});
     button->setUnselected();
   }
 }
@@ -253,8 +257,10 @@ void ItemCategories::clearAllSelected() {
 void ItemCategories::selectItem(ItemSelection* item) {
   for (auto& it : items) {
     if (!it) continue;
-    if (it.get() == item) it->setSelected();
-    else it->setUnselected();
+    if (it.get() == item)
+      it->setSelected();
+    else
+      it->setUnselected();
   }
 }
 
@@ -262,7 +268,9 @@ void ItemCategories::selectItem(ItemSelection* item) {
 
 void ItemSelection::declare(Fields& f) {
   UiSelectedButton::declare(f);
-  f.field("itemImg", &ItemSelection::itemImg).field("itemData", &ItemSelection::itemData).field("newItem", &ItemSelection::newItem);
+  f.field("itemImg", &ItemSelection::itemImg)
+      .field("itemData", &ItemSelection::itemData)
+      .field("newItem", &ItemSelection::newItem);
 }
 
 void ItemSelection::setupButton(std::function<void()> onButtonClick, const ButtonArgs& args) {
@@ -270,15 +278,16 @@ void ItemSelection::setupButton(std::function<void()> onButtonClick, const Butto
   if (!args.empty())
     if (auto* c = std::any_cast<game::ItemCategories*>(&args[0])) category = *c;
   if (itemData.itemSprite) {
-    if (itemImg) itemImg->sprite = itemData.itemSprite;
-    else if (UiButton* b = button()) b->icon = itemData.itemSprite;
+    if (itemImg)
+      itemImg->sprite = itemData.itemSprite;
+    else if (UiButton* b = button())
+      b->icon = itemData.itemSprite;
   }
   setUnselected();
-  if (newItem && !badgeMade_ && GameReferences::exists()) {
+  if (ItemBarController* bar = ItemBarController::existing(engine()); newItem && !badgeMade_ && bar) {
     badgeMade_ = true;
     bool spawnedBefore = PlayerPrefs::of(engine()).getInt(kSpawnedKeyPrefix + itemData.name, 0) > 0;
-    if (!spawnedBefore && !GameReferences::instance()->newMark.empty())
-      badge_ = engine().instantiate(GameReferences::instance()->newMark, {0, 0}, 0, &object());
+    if (!spawnedBefore && !bar->newMark.empty()) badge_ = engine().instantiate(bar->newMark, {0, 0}, 0, &object());
   }
 }
 

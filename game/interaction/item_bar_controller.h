@@ -2,8 +2,8 @@
 // The categorised item bar: tabs that open a scrolling row of item buttons; the chosen item is
 // spawned by a tap on empty space, one world unit below the tapped point. Erase mode removes the
 // tapped object instead.
-#include "game/app/button_click.h"
-#include "game/app/singleton.h"
+#include "engine/core/engine.h"
+#include "game/interaction/button_click.h"
 #include "game/interaction/item.h"
 
 namespace bb {
@@ -16,7 +16,7 @@ namespace bb::game {
 class ItemCategories;
 class ItemSelection;
 
-class ItemBarController : public Singleton<ItemBarController> {
+class ItemBarController : public ServiceOf<ItemBarController> {
   BB_COMPONENT(ItemBarController)
  public:
   std::vector<Ref<game::ItemCategories>> categories;
@@ -27,6 +27,7 @@ class ItemBarController : public Singleton<ItemBarController> {
   uint32_t clickLayerMask = 0xFFFFFFFFu & ~(1u << 2) & ~(1u << 5);
   Ref<UiSelectedButton> eraseButton;
   Ref<ParticleEmitter> spawnedEffect;
+  TemplateRef newMark;  // the badge a new item's button wears
   bool eraseObject = false;
   Ref<game::ItemCategories> currentCategory;
 

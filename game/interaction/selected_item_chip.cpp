@@ -7,14 +7,16 @@
 namespace bb::game {
 
 void SelectedItemChip::declare(Fields& f) {
-  f.field("chip", &SelectedItemChip::chip).field("icon", &SelectedItemChip::icon).field("itemName", &SelectedItemChip::itemName);
+  f.field("chip", &SelectedItemChip::chip)
+      .field("icon", &SelectedItemChip::icon)
+      .field("itemName", &SelectedItemChip::itemName);
 }
 
 bool SelectedItemChip::showing() const { return chip && chip->activeSelf(); }
 
 void SelectedItemChip::update() {
   if (!chip) return;
-  ItemBarController* bar = ItemBarController::exists() ? ItemBarController::instance() : nullptr;
+  ItemBarController* bar = ItemBarController::existing(engine());
   bool panelOpen = bar && bar->scrollSelectionObject && bar->scrollSelectionObject->activeSelf();
   bool show = bar && !bar->selectedItem.itemPrefab.empty() && !panelOpen;
   if (chip->activeSelf() != show) chip->setActive(show);

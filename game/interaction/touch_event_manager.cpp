@@ -27,7 +27,6 @@ void TouchEventManager::declare(Fields& f) {
 }
 
 void TouchEventManager::onInitialize() {
-  Singleton::onInitialize();
   firstPointDown.add([this](glm::vec2 p) { onFirstPointDown(p); });
   firstPointUp.add([this](glm::vec2 p) { onFirstPointUp(p); });
   secondPointDown.add([](glm::vec2) {});
@@ -101,9 +100,7 @@ void TouchEventManager::update() {
 }
 
 glm::vec3 TouchEventManager::firstPointInWorldPoint() const { return glm::vec3(getWorldPos(firstPointPosition), 0); }
-glm::vec3 TouchEventManager::secondPointInWorldPoint() const {
-  return glm::vec3(getWorldPos(secondPointPosition), 0);
-}
+glm::vec3 TouchEventManager::secondPointInWorldPoint() const { return glm::vec3(getWorldPos(secondPointPosition), 0); }
 
 glm::vec2 TouchEventManager::getWorldPos(glm::vec2 pos) const { return screenToWorld(engine(), pos); }
 

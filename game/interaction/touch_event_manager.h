@@ -5,8 +5,8 @@
 // manager's own up handler so that it runs before every other up handler of that release.
 // A touch the platform cancels (the system took the screen away) is neither a lift nor a click:
 // it raises first point cancel, so that whoever holds something can let it go quietly.
+#include "engine/core/engine.h"
 #include "engine/core/event.h"
-#include "game/app/singleton.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -19,7 +19,7 @@ namespace bb::game {
 
 class CameraDrag;
 
-class TouchEventManager : public Singleton<TouchEventManager> {
+class TouchEventManager : public ServiceOf<TouchEventManager> {
   BB_COMPONENT(TouchEventManager)
  public:
   // Reads touches before any other component's update.

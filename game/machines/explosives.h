@@ -1,6 +1,6 @@
 #pragma once
-// The base of everything that blows up. Body parts take a blast from a kind of explosive (a class
-// derived directly from this one) scaled by the falloff factor the blast passes; the blasts, the
+// The base of everything that blows up. Its blasts are explosion hits, scaled by the falloff
+// factor each carries; the blasts, the
 // timers and the kinds themselves come with the explosives.
 #include "game/body/take_damage_behavior.h"
 

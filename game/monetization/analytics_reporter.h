@@ -7,11 +7,9 @@
 
 namespace bb::game {
 
-class AnalyticsReporter : public Component {
+class AnalyticsReporter : public ServiceOf<AnalyticsReporter> {
   BB_COMPONENT(AnalyticsReporter)
  public:
-  static inline Ref<AnalyticsReporter> instance;
-  void onCreate() override { instance = this; }
   virtual void levelStart(const std::string& /*level*/) {}
   virtual void levelPassed(const std::string& /*level*/, int /*timeSpent*/) {}
   virtual void usedByUser(const std::string& /*itemName*/) {}

@@ -1,10 +1,6 @@
 #include "game/monetization/coin_collection.h"
 
 #include "engine/ui/ui_text.h"
-#include "game/app/game_references.h"
-#include "game/app/player_prefs.h"
-#include "game/app/ui_controller.h"
-#include "game/body/game_stats.h"
 
 namespace bb::game {
 
@@ -14,36 +10,8 @@ void CoinCollection::declare(Fields& f) {
       .field("maxCoinsPerSecond", &CoinCollection::maxCoinsPerSecond);
 }
 
-namespace {
-int addToBalance(Engine& engine, int amount) {
-  if (GameReferences::exists()) {
-    GameReferences* refs = GameReferences::instance();
-    refs->setCurrentCoin(refs->currentCoin() + amount);
-    return refs->currentCoin();
-  }
-  // Without the references service the balance still lives under its key.
-  PlayerPrefs& prefs = PlayerPrefs::of(engine);
-  int now = prefs.getInt(GameReferences::kCurrentCoinKey, 0) + amount;
-  prefs.setInt(GameReferences::kCurrentCoinKey, now);
-  return now;
-}
-}  // namespace
-
-void CoinCollection::spawnCoin(glm::vec3, int totalCoinAmount) {
-  int balance = addToBalance(engine(), totalCoinAmount);
+void CoinCollection::spawnCoin(glm::vec3, int, int balance) {
   if (coinText) coinText->text = std::to_string(balance);
-}
-
-void earnCoin(Engine& engine, glm::vec3 pos, int amount) {
-  GameStats::of(engine).coinsEarned(amount);
-  if (CoinCollection::instance) {
-    CoinCollection::instance->spawnCoin(pos, amount);
-    return;
-  }
-  int balance = addToBalance(engine, amount);
-  // Without a collector the HUD's own counter shows the balance.
-  if (UiController::instance && UiController::instance->currentCoinText)
-    UiController::instance->currentCoinText->text = std::to_string(balance);
 }
 
 }  // namespace bb::game

@@ -1,7 +1,7 @@
 #pragma once
-// The coin counter's collector: hits on bodies earn coins through spawnCoin. Until the flying
-// coin icons come, every coin is added to the balance at once and the counter shows the new
-// balance.
+// The coin counter's collector: every coin a hit on a body earns comes through spawnCoin, once
+// the game references have added it to the balance. Until the flying coin icons come, the
+// counter shows the new balance at once.
 #include "engine/core/engine.h"
 
 #include <glm/vec3.hpp>
@@ -12,10 +12,9 @@ class UiText;
 
 namespace bb::game {
 
-class CoinCollection : public Component {
+class CoinCollection : public ServiceOf<CoinCollection> {
   BB_COMPONENT(CoinCollection)
  public:
-  static inline Ref<CoinCollection> instance;
   Ref<UiText> coinText;
   bool animatedCoin = false;
   int maxCoinsPerSecond = 5;
@@ -23,17 +22,9 @@ class CoinCollection : public Component {
 
   static void declare(Fields& f);
 
-  // Earns totalCoinAmount coins for a hit at the world position pos.
-  void spawnCoin(glm::vec3 pos, int totalCoinAmount);
-
-  void onCreate() override { instance = this; }
-  void onDestroy() override {
-    if (instance.get() == this) instance.reset();
-  }
+  // totalCoinAmount coins were earned for a hit at the world position pos, making the balance
+  // `balance` (the balance itself is kept by whoever pays: the game references).
+  void spawnCoin(glm::vec3 pos, int totalCoinAmount, int balance);
 };
-
-// A coin for a hit at pos: through the scene's collector when there is one, otherwise straight
-// into the balance, shown on the HUD's coin counter.
-void earnCoin(Engine& engine, glm::vec3 pos, int amount = 1);
 
 }  // namespace bb::game

@@ -7,12 +7,10 @@
 
 namespace bb::game {
 
-class Loading : public Component {
+class Loading : public ServiceOf<Loading> {
   BB_COMPONENT(Loading)
  public:
-  static inline Ref<Loading> instance;
   bool firstLoad = true;
-  void onCreate() override { instance = this; }
   virtual void startLoad(int sceneIndex, const std::string& /*message*/, bool /*delay*/) {
     engine().loadScene(sceneIndex);
   }

@@ -13,12 +13,10 @@ class InterstitialController {
   virtual void tryShowAd() {}
 };
 
-class MobileAdsController : public Component {
+class MobileAdsController : public ServiceOf<MobileAdsController> {
   BB_COMPONENT(MobileAdsController)
  public:
-  static inline Ref<MobileAdsController> instance;
   InterstitialController interstitial;
-  void onCreate() override { instance = this; }
 };
 
 }  // namespace bb::game

@@ -13,11 +13,9 @@ class IRewardItem {
   virtual void unlock() = 0;
 };
 
-class RewardPanel : public Component {
+class RewardPanel : public ServiceOf<RewardPanel> {
   BB_COMPONENT(RewardPanel)
  public:
-  static inline Ref<RewardPanel> instance;
-  void onCreate() override { instance = this; }
   // Plays a rewarded advertisement; calls back with true when the reward was earned.
   virtual void requestUnlockItem(std::function<void(bool)> callback) {
     if (callback) callback(false);

@@ -1,19 +1,20 @@
 #pragma once
 // The properties panel's controller. Edit mode (propertiesActive) blocks spawning, grabbing,
 // tapping and camera movement; the panel itself comes with the properties tools.
-#include "game/app/singleton.h"
+#include "engine/core/engine.h"
 
 namespace bb::game {
 
-class PropertiesPanelController : public Singleton<PropertiesPanelController> {
+class PropertiesPanelController : public ServiceOf<PropertiesPanelController> {
   BB_COMPONENT(PropertiesPanelController)
  public:
   bool propertiesActive = false;
 };
 
 // Whether edit mode is on; false when the scene has no properties panel.
-inline bool editModeActive() {
-  return PropertiesPanelController::exists() && PropertiesPanelController::instance()->propertiesActive;
+inline bool editModeActive(Engine& engine) {
+  PropertiesPanelController* panel = PropertiesPanelController::existing(engine);
+  return panel && panel->propertiesActive;
 }
 
 }  // namespace bb::game

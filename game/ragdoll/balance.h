@@ -10,6 +10,7 @@
 // instead, as far as the turn left is more than a quarter; otherwise two neighbours turning
 // opposite ways against one joint would lock and the character would never get up.
 #include "engine/core/engine.h"
+#include "game/body/character.h"
 
 namespace bb {
 class Rigidbody2D;
@@ -17,7 +18,7 @@ class Rigidbody2D;
 
 namespace bb::game {
 
-class Balance : public Component {
+class Balance : public SegmentBalance {
   BB_COMPONENT(Balance)
  public:
   float targetRotation = 0;  // degrees

@@ -5,7 +5,6 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/sprite_renderer.h"
-#include "game/app/ui_controller.h"
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
 #include "game/body/body_texture_handle.h"
@@ -13,6 +12,7 @@
 #include "game/body/clothing_attach_controller.h"
 #include "game/body/game_stats.h"
 #include "game/ragdoll/balance.h"
+#include "game/ragdoll/character_roster.h"
 
 #include <algorithm>
 
@@ -141,13 +141,13 @@ void RagdollController::ignoreOwnContacts() {
 
 void RagdollController::onStart() {
   ignoreOwnContacts();
-  if (UiController::instance) UiController::instance->actorCountChanged.raise(this, true);
+  if (CharacterRoster* roster = engine().findService<CharacterRoster>()) roster->actorCountChanged.raise(this, true);
 }
 
 void RagdollController::die() {
   if (isAlive) GameStats::of(engine()).characterKilled();
   isAlive = false;
-  if (UiController::instance) UiController::instance->actorCountChanged.raise(this, false);
+  if (CharacterRoster* roster = engine().findService<CharacterRoster>()) roster->actorCountChanged.raise(this, false);
   stopBalance();
 }
 
@@ -164,14 +164,16 @@ void RagdollController::recoverBalance() {
 
 void RagdollController::onDestroy() {
   // Raised again on destruction; the HUD removes only what it still lists.
-  if (UiController::instance) UiController::instance->actorCountChanged.raise(this, false);
+  if (CharacterRoster* roster = engine().findService<CharacterRoster>()) roster->actorCountChanged.raise(this, false);
 }
 
 // ---------------------------------------------------------------- dressing
 
 namespace {
 bool unhurt(const BodyPart* part) {
-  return part && part->currentState && typeid(*part->currentState) == typeid(BodyPartFullState);
+  if (!part || !part->currentState) return false;
+  const BodyPartState& state = *part->currentState;  // typeid(*shared_ptr) would be evaluated for effects
+  return typeid(state) == typeid(BodyPartFullState);
 }
 
 // Dresses one segment; true when it was dressed.

@@ -4,6 +4,7 @@
 // it is destroyed; it switches its segments' Balance off when it dies or is held, and dresses its
 // unhurt segments when a clothing item touches it.
 #include "engine/core/engine.h"
+#include "game/body/character.h"
 
 #include <vector>
 
@@ -19,7 +20,7 @@ class Balance;
 class BodyPart;
 class ClothingAttachController;
 
-class RagdollController : public Component {
+class RagdollController : public Character {
   BB_COMPONENT(RagdollController)
  public:
   int characterIndex = 0;  // selects the clothing sprites: 0 man, 1 woman, 2 robot, 3 golem
@@ -52,11 +53,11 @@ class RagdollController : public Component {
 
   // The character dies: it goes limp and leaves the live list. It does not test whether it was
   // already dead, so a second death is announced again (the HUD removes only what it lists).
-  virtual void die();
+  void die() override;
   // Held (or dead): every Balance of the character lets go at once.
-  void stopBalance();
+  void stopBalance() override;
   // Let go: balance ramps back if the character is alive.
-  void recoverBalance();
+  void recoverBalance() override;
   // Every collider of the character, in hierarchy order.
   std::vector<Collider*> getColliders() const;
   // The segment fell off: it and the segments still hanging from it collide from now on with the
@@ -66,7 +67,11 @@ class RagdollController : public Component {
   // so that two limbs in one place do not wedge together.
   void collideWithCutOff(BodyPart& segment);
   // Dresses the unhurt segments with the clothing set of this character.
-  void applyCloth(ClothingAttachController& cloth);
+  void applyCloth(ClothingAttachController& cloth) override;
+
+  bool alive() const override { return isAlive; }
+  int clothingIndex() const override { return characterIndex; }
+  bool dressed() const override { return clothApplied; }
 
   void onStart() override;
   void update() override;

@@ -1,6 +1,6 @@
 #pragma once
-// Projectiles as damage sources. Body parts react to a bullet by its class (a wound, blood sprayed
-// back towards the shooter, a coin); the flight, the hit rules and the kinds of bullet come with
+// Projectiles as damage sources. Their hits are bullet hits (a wound, blood sprayed back towards
+// the shooter, a coin); the flight, the hit rules and the kinds of bullet come with
 // the projectiles themselves.
 #include "game/body/take_damage_behavior.h"
 

@@ -6,9 +6,10 @@
 #include "engine/render/camera.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
-#include "game/app/player_prefs.h"
 #include "game/app/sandbox_scene.h"
+#include "game/body/player_prefs.h"
 #include "game/interaction/item_bar_controller.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,12 @@ namespace bb::game::testing {
 
 class SandboxFixture : public ::testing::Test {
  protected:
-  std::filesystem::path dir;
+  ::bb::test::TempDir tempDir_{"sandbox"};
+  std::filesystem::path dir = tempDir_.path();
   Engine engine;
   static constexpr float kFrame = 1.0f / 60.0f;
 
   SandboxFixture() {
-    dir = std::filesystem::temp_directory_path() /
-          ("bb_sandbox_" + std::to_string(::getpid()) + "_" + std::to_string(counter()++));
-    std::filesystem::create_directories(dir);
     engine.system<TemplateLibrary>();
     registerGameClasses();
     PlayerPrefs::of(engine).open(dir / "settings.json");
@@ -36,11 +35,6 @@ class SandboxFixture : public ::testing::Test {
     engine.system<AudioSystem>().openDevice(true);
     engine.system<AudioSystem>().loadClips();
   }
-  ~SandboxFixture() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-
   void loadSandbox(int map = 0) {
     PlayerPrefs::of(engine).setInt("CURRENT_MAP", map);
     registerScenes(engine);
@@ -76,7 +70,7 @@ class SandboxFixture : public ::testing::Test {
   // Chooses an item of the item bar by its catalogue name, as a tap on its button would (a
   // chosen item stays chosen).
   void choose(const std::string& item) {
-    ItemBarController* bar = ItemBarController::instance();
+    ItemBarController* bar = ItemBarController::instance(engine);
     ASSERT_NE(bar, nullptr) << "no item bar: load the sandbox first";
     if (bar->selectedItem.name == item) return;
     for (auto& c : bar->categories)

@@ -26,7 +26,8 @@ constexpr int kMaxSide = 16384;
 constexpr double kTargetFrameSeconds = 1.0 / 60.0;
 
 int fail(const std::string& message) {
-  std::fprintf(stderr, "bonebox: %s\n", message.c_str());
+  const std::string name = appNames().name;
+  std::fprintf(stderr, "%s: %s\n", name.empty() ? "error" : name.c_str(), message.c_str());
   return kHostErrorExit;
 }
 
@@ -95,7 +96,7 @@ class WindowOutput : public Output {
   }
 
   bool open(const HostOptions& o, std::string& error) {
-    window_ = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+    window_ = SDL_CreateWindow(o.names.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
       error = std::string("cannot open a window (is there a display? --headless needs none): ") + SDL_GetError();
@@ -187,7 +188,8 @@ SDL_Event toPixels(SDL_Event e, glm::vec2 s) {
       e.wheel.mouseX = sx(e.wheel.mouseX);
       e.wheel.mouseY = sy(e.wheel.mouseY);
       break;
-    default: break;
+    default:
+      break;
   }
   return e;
 }
@@ -208,6 +210,7 @@ struct SdlSubsystems {
 }  // namespace
 
 int runHost(Engine& engine, const HostOptions& o) {
+  if (!o.names.empty()) setAppNames(o.names);
   if (auto problem = checkOptions(o)) return fail(*problem);
 
   if (!o.scenarioPath.empty()) {
@@ -316,8 +319,10 @@ int runHost(Engine& engine, const HostOptions& o) {
   int rc = player && !player->failure().empty() ? kHostErrorExit : 0;
   if (!o.reportPath.empty()) {
     std::string error;
-    if (report->write(o.reportPath, &error)) log::info("report written to {}", o.reportPath);
-    else rc = fail(error);
+    if (report->write(o.reportPath, &error))
+      log::info("report written to {}", o.reportPath);
+    else
+      rc = fail(error);
   }
   if (!o.screenshotPath.empty()) {
     std::string error;

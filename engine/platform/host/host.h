@@ -21,6 +21,10 @@
 // options or files give one clear line on stderr and a non-zero exit code, before any frame runs
 // where they can be checked up front; a scenario event that fails while playing ends the run
 // with its error line and a non-zero exit code.
+// with world positions converted through the main camera. A screenshot is written from the last
+// frame once the loop ends. Bad options or files give one clear line on stderr and a non-zero
+// exit code, before any frame runs where they can be checked up front.
+#include "engine/core/app_names.h"
 #include "engine/core/engine.h"
 
 #include <string>
@@ -35,10 +39,11 @@ struct HostOptions {
   std::string scenarioPath;        // scripted input, when set
   std::string reportPath;          // the run report (JSON), when set
   float frameTime = 1 / 60.f;      // headless fixed frame time (seconds)
-  std::string title = "Bonebox";
+  AppNames names;                  // the program's names: window title, error lines, UI window
 };
 
-// Runs the loop; returns the process exit code (0 on success).
+// Runs the loop; returns the process exit code (0 on success). Sets options.names as the
+// program's names first (see setAppNames), unless they are all empty: names set before stay.
 int runHost(Engine& engine, const HostOptions& options);
 
 // The exit code for bad options or files.

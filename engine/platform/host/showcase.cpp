@@ -131,7 +131,8 @@ void fallingThings(Engine& engine) {
 
 void rope(Engine& engine) {
   const glm::vec2 hook{6.8f, 5.0f};
-  auto& hookSr = spriteObject(engine, "Hook", "art/basics.json#brick", hook + glm::vec2(0, 0.1f), SortingLayer::Default, 3);
+  auto& hookSr =
+      spriteObject(engine, "Hook", "art/basics.json#brick", hook + glm::vec2(0, 0.1f), SortingLayer::Default, 3);
   hookSr.object().transform().setLocalScale(glm::vec3(0.8f, 0.8f, 1));
 
   SceneObject& ropeObj = engine.createObject("Rope");
@@ -164,7 +165,8 @@ void rope(Engine& engine) {
     follow.points.push_back(&link);
   }
   // The load: a bomb on the end of the rope.
-  auto& bomb = spriteObject(engine, "Bomb", "art/items.json#bomb", at + glm::vec2(0.05f, -0.3f), SortingLayer::Default, 3);
+  auto& bomb =
+      spriteObject(engine, "Bomb", "art/items.json#bomb", at + glm::vec2(0.05f, -0.3f), SortingLayer::Default, 3);
   auto& brb = bomb.object().addComponent<Rigidbody2D>();
   brb.mass = 2;
   bomb.object().addComponent<CircleCollider2D>().radius = 0.26f;
@@ -177,7 +179,8 @@ void machines(Engine& engine) {
   // A saw blade turned by an animator: a looping clip, started by a bool.
   SceneObject& mount = engine.createObject("SawMount");
   mount.transform().setPosition(glm::vec2(10.6f, -1.6f));
-  auto& blade = spriteObject(engine, "Blade", "art/items.json#saw_blade", {10.6f, -1.6f}, SortingLayer::Default, 1, &mount);
+  auto& blade =
+      spriteObject(engine, "Blade", "art/items.json#saw_blade", {10.6f, -1.6f}, SortingLayer::Default, 1, &mount);
   blade.object().transform().setLocalScale(glm::vec3(2, 2, 1));
   auto& anim = mount.addComponent<Animator>();
   anim.parameters = {{"running", AnimParameterType::Bool, true}};
@@ -269,7 +272,7 @@ void panel(Engine& engine) {
   };
 
   auto& title = row("Title", 60).addComponent<UiText>();
-  title.text = "Bonebox engine";
+  title.text = "Engine showcase";
   title.fontSize = 48;
   title.bold = true;
 

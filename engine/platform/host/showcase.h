@@ -1,6 +1,6 @@
 #pragma once
 // The engine showcase: one scene that exercises every part of the engine at once, for eyes
-// (bonebox --showcase) and for tests and screenshots. A field with hills, a tree and clouds;
+// (the program's --showcase) and for tests and screenshots. A field with hills, a tree and clouds;
 // crates, barrels and balls falling onto the grass; a bomb hanging from a rope of hinged links
 // (drawn with a line); a wheel turned by an animator; a sliced crate drawn as polygon pieces;
 // sparks bursting from the ground and bouncing on it; and a panel with every UI element.

@@ -163,14 +163,19 @@ TEST(ClothingArtTest, ClothesSitOnTheBodyTheyAreMadeFor) {
       return clothing().get(std::string(item) + "/" + c + "/" + s);
     };
     // Covered at the joint the garment turns with: a sleeve at the shoulder, jeans at hip and knee.
-    for (const auto& [item, s] : {std::pair{"shirt", "torso_upper"}, {"shirt", "torso_middle"}, {"shirt", "arm_upper"},
-                                  {"pants", "torso_lower"}, {"pants", "leg_upper"}, {"pants", "leg_lower"}}) {
+    for (const auto& [item, s] : {std::pair{"shirt", "torso_upper"},
+                                  {"shirt", "torso_middle"},
+                                  {"shirt", "arm_upper"},
+                                  {"pants", "torso_lower"},
+                                  {"pants", "leg_upper"},
+                                  {"pants", "leg_lower"}}) {
       int px = 0, py = 0;
       pivotPixel(body(s), px, py);
       EXPECT_TRUE(opaque(cloth(item, s), px, py)) << item << " on " << s;
     }
     // No skin peeking out at the edges of the chest, belly or thighs: every body pixel is covered.
-    for (const auto& [item, s] : {std::pair{"shirt", "torso_upper"}, {"shirt", "torso_middle"}, {"pants", "leg_upper"}}) {
+    for (const auto& [item, s] :
+         {std::pair{"shirt", "torso_upper"}, {"shirt", "torso_middle"}, {"pants", "leg_upper"}}) {
       const PixelImage& b = body(s);
       const PixelImage& k = cloth(item, s);
       int bare = 0;

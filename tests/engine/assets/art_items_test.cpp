@@ -42,21 +42,21 @@ struct Expect {
 TEST(ArtItemsTest, ItemSheetHasEverySpriteAtSixtyFourPixelsPerUnit) {
   const PixelArtSheet sheet = loadSheet("items.json");
   const std::vector<Expect> items = {
-      {"knife", 28, 36, 6, 14},          {"sword", 60, 90, 10, 24},        {"axe", 40, 72, 16, 40},
-      {"hammer", 36, 64, 16, 32},        {"spear", 96, 140, 6, 16},        {"pistol", 28, 44, 16, 28},
-      {"pistol_muzzle", 10, 14, 6, 10},  {"rifle", 64, 100, 12, 24},       {"shotgun", 60, 96, 12, 24},
-      {"bullet", 4, 4, 2, 2},            {"arrow", 40, 64, 5, 10},         {"bow", 16, 32, 60, 90},
-      {"bomb", 28, 44, 28, 48},          {"grenade", 14, 24, 18, 30},      {"dynamite", 24, 40, 8, 24},
-      {"tnt_crate", 48, 64, 48, 64},     {"wood_crate", 64, 64, 64, 64},   {"wood_plank", 120, 136, 12, 20},
-      {"metal_barrel", 36, 44, 52, 60},  {"ball", 20, 28, 20, 28},         {"brick", 28, 36, 14, 18},
-      {"brick_wall", 90, 100, 60, 68},   {"glass_pane", 44, 52, 76, 84},   {"vase", 28, 36, 36, 44},
-      {"spiked_wall", 28, 36, 90, 100},  {"wood_debris", 4, 20, 3, 12},    {"brick_crumb", 3, 3, 3, 3},
-      {"glass_shard", 4, 12, 4, 12},     {"saw_blade", 44, 52, 44, 52},    {"piston_press", 48, 96, 64, 128},
-      {"tesla_coil", 24, 56, 64, 128},   {"turret", 24, 64, 16, 48},       {"turret_gun", 32, 72, 10, 24},
-      {"car_body", 150, 170, 50, 62},    {"car_wheel", 32, 40, 32, 40},    {"cart", 48, 112, 24, 56},
-      {"bee_body", 18, 22, 12, 16},      {"bee_wing", 8, 12, 6, 10},       {"leech", 16, 40, 6, 14},
-      {"piranha", 20, 40, 14, 30},       {"coin", 10, 14, 10, 14},         {"spark", 3, 3, 3, 3},
-      {"blood_drop", 3, 3, 3, 3},        {"puff", 14, 18, 14, 18},
+      {"knife", 28, 36, 6, 14},         {"sword", 60, 90, 10, 24},      {"axe", 40, 72, 16, 40},
+      {"hammer", 36, 64, 16, 32},       {"spear", 96, 140, 6, 16},      {"pistol", 28, 44, 16, 28},
+      {"pistol_muzzle", 10, 14, 6, 10}, {"rifle", 64, 100, 12, 24},     {"shotgun", 60, 96, 12, 24},
+      {"bullet", 4, 4, 2, 2},           {"arrow", 40, 64, 5, 10},       {"bow", 16, 32, 60, 90},
+      {"bomb", 28, 44, 28, 48},         {"grenade", 14, 24, 18, 30},    {"dynamite", 24, 40, 8, 24},
+      {"tnt_crate", 48, 64, 48, 64},    {"wood_crate", 64, 64, 64, 64}, {"wood_plank", 120, 136, 12, 20},
+      {"metal_barrel", 36, 44, 52, 60}, {"ball", 20, 28, 20, 28},       {"brick", 28, 36, 14, 18},
+      {"brick_wall", 90, 100, 60, 68},  {"glass_pane", 44, 52, 76, 84}, {"vase", 28, 36, 36, 44},
+      {"spiked_wall", 28, 36, 90, 100}, {"wood_debris", 4, 20, 3, 12},  {"brick_crumb", 3, 3, 3, 3},
+      {"glass_shard", 4, 12, 4, 12},    {"saw_blade", 44, 52, 44, 52},  {"piston_press", 48, 96, 64, 128},
+      {"tesla_coil", 24, 56, 64, 128},  {"turret", 24, 64, 16, 48},     {"turret_gun", 32, 72, 10, 24},
+      {"car_body", 150, 170, 50, 62},   {"car_wheel", 32, 40, 32, 40},  {"cart", 48, 112, 24, 56},
+      {"bee_body", 18, 22, 12, 16},     {"bee_wing", 8, 12, 6, 10},     {"leech", 16, 40, 6, 14},
+      {"piranha", 20, 40, 14, 30},      {"coin", 10, 14, 10, 14},       {"spark", 3, 3, 3, 3},
+      {"blood_drop", 3, 3, 3, 3},       {"puff", 14, 18, 14, 18},
   };
   for (const Expect& e : items) {
     SCOPED_TRACE(e.name);
@@ -80,10 +80,11 @@ TEST(ArtItemsTest, ItemSheetHasEverySpriteAtSixtyFourPixelsPerUnit) {
 // Colliders are built from opaque pixels: a solid item drawn all translucent would fall through the world.
 TEST(ArtItemsTest, SolidItemsHaveOpaqueBodiesAndGlassStaysSeeThrough) {
   const PixelArtSheet sheet = loadSheet("items.json");
-  for (const char* name : {"knife", "sword", "axe", "hammer", "spear", "pistol", "rifle", "shotgun", "bow", "bomb",
-                           "grenade", "dynamite", "tnt_crate", "wood_crate", "wood_plank", "metal_barrel", "ball",
-                           "brick", "brick_wall", "vase", "spiked_wall", "saw_blade", "piston_press", "tesla_coil",
-                           "turret", "turret_gun", "car_body", "car_wheel", "cart", "bee_body", "leech", "piranha"}) {
+  for (const char* name :
+       {"knife",  "sword",      "axe",        "hammer",    "spear",       "pistol",     "rifle",        "shotgun",
+        "bow",    "bomb",       "grenade",    "dynamite",  "tnt_crate",   "wood_crate", "wood_plank",   "metal_barrel",
+        "ball",   "brick",      "brick_wall", "vase",      "spiked_wall", "saw_blade",  "piston_press", "tesla_coil",
+        "turret", "turret_gun", "car_body",   "car_wheel", "cart",        "bee_body",   "leech",        "piranha"}) {
     const PixelImage& img = sheet.get(name);
     ASSERT_GT(drawnCount(img), 0) << name;
     EXPECT_GE(opaqueCount(img), drawnCount(img) * 95 / 100) << name;  // all but a glow or a glint is solid

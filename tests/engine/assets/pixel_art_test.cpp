@@ -1,5 +1,6 @@
 #include "engine/assets/pixel_art.h"
 #include "tests/support/damaged_text.h"
+#include "tests/support/temp_dir.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -32,8 +33,7 @@ TEST(Color32Test, ParsesHexForms) {
 }
 
 TEST(PixelArtTest, RowsAreStoredBottomUpWithPaletteColours) {
-  const PixelArtSheet sheet =
-      parsePixelArt(sheetWith(R"({ "rows": ["k..", ".s.", "..k", "kkk"] })"), "t.json");
+  const PixelArtSheet sheet = parsePixelArt(sheetWith(R"({ "rows": ["k..", ".s.", "..k", "kkk"] })"), "t.json");
   const PixelImage& img = sheet.get("thing");
   ASSERT_EQ(img.width, 3);
   ASSERT_EQ(img.height, 4);
@@ -99,9 +99,7 @@ TEST(PixelArtTest, DrawingStepsRasteriseTopDownInOrder) {
       {"rect", R"({"rect": [1, 0, 3, 2], "c": "k"})", {".kkk.", ".kkk.", ".....", ".....", "....."}},
       {"frame", R"({"frame": [0, 1, 5, 3], "c": "k"})", {".....", "kkkkk", "k...k", "kkkkk", "....."}},
       {"line", R"({"line": [0, 0, 4, 4], "c": "k"})", {"k....", ".k...", "..k..", "...k.", "....k"}},
-      {"points",
-       R"({"points": [[0, 4], [4, 0], [9, 9]], "c": "s"})",
-       {"....s", ".....", ".....", ".....", "s...."}},
+      {"points", R"({"points": [[0, 4], [4, 0], [9, 9]], "c": "s"})", {"....s", ".....", ".....", ".....", "s...."}},
       {"circle", R"({"circle": [2.5, 2.5, 2.5], "c": "k"})", {".kkk.", "kkkkk", "kkkkk", "kkkkk", ".kkk."}},
       {"ring", R"({"ring": [2.5, 2.5, 2.5], "c": "k"})", {".kkk.", "k...k", "k...k", "k...k", ".kkk."}},
       {"clipped", R"({"rect": [-2, 3, 4, 9], "c": "k"})", {".....", ".....", ".....", "kk...", "kk..."}},
@@ -145,20 +143,17 @@ TEST(PixelArtTest, BadSheetsNameFileAndKey) {
       {"empty rows", sheetWith(R"({ "rows": [] })"), "sprites.thing.rows", "non-empty"},
       {"empty row", sheetWith(R"({ "rows": [""] })"), "sprites.thing.rows[0]", "cannot be empty"},
       {"row not string", sheetWith(R"({ "rows": ["k", 7] })"), "sprites.thing.rows[1]", "expected a string"},
-      {"rows and draw", sheetWith(R"({ "rows": ["k"], "size": [1, 1], "draw": [] })"), "sprites.thing",
-       "either"},
+      {"rows and draw", sheetWith(R"({ "rows": ["k"], "size": [1, 1], "draw": [] })"), "sprites.thing", "either"},
       {"neither", sheetWith(R"({ "ppu": 32 })"), "sprites.thing", "either"},
       {"unknown sprite key", sheetWith(R"({ "rows": ["k"], "pivott": [0, 0] })"), "sprites.thing.pivott",
        "unknown key"},
       {"bad pivot", sheetWith(R"({ "rows": ["k"], "pivot": [0.5] })"), "sprites.thing.pivot", "[x, y]"},
-      {"pivot not number", sheetWith(R"({ "rows": ["k"], "pivot": [0.5, "a"] })"), "sprites.thing.pivot[1]",
-       "number"},
+      {"pivot not number", sheetWith(R"({ "rows": ["k"], "pivot": [0.5, "a"] })"), "sprites.thing.pivot[1]", "number"},
       {"zero ppu", sheetWith(R"({ "rows": ["k"], "ppu": 0 })"), "sprites.thing.ppu", "above 0"},
-      {"override bad colour", sheetWith(R"({ "rows": ["k"], "palette": { "k": "red" } })"),
-       "sprites.thing.palette.k", "bad colour"},
+      {"override bad colour", sheetWith(R"({ "rows": ["k"], "palette": { "k": "red" } })"), "sprites.thing.palette.k",
+       "bad colour"},
       {"sprite not object", sheetWith(R"("knife")"), "sprites.thing", "expected a sprite object"},
-      {"huge size", sheetWith(R"({ "size": [100000, 100000], "draw": [] })"), "sprites.thing.size[0]",
-       "out of range"},
+      {"huge size", sheetWith(R"({ "size": [100000, 100000], "draw": [] })"), "sprites.thing.size[0]", "out of range"},
       {"fractional size", sheetWith(R"({ "size": [2.5, 2], "draw": [] })"), "sprites.thing.size[0]", "whole"},
       {"no size", sheetWith(R"({ "draw": [] })"), "sprites.thing.size", "missing"},
       {"no draw", sheetWith(R"({ "size": [2, 2] })"), "sprites.thing.draw", "missing"},
@@ -166,8 +161,7 @@ TEST(PixelArtTest, BadSheetsNameFileAndKey) {
        "drawing step"},
       {"unknown shape", sheetWith(R"({ "size": [2, 2], "draw": [{"square": [0, 0, 1], "c": "k"}] })"),
        "sprites.thing.draw[0].square", "unknown key"},
-      {"two shapes",
-       sheetWith(R"({ "size": [2, 2], "draw": [{"rect": [0,0,1,1], "line": [0,0,1,1], "c": "k"}] })"),
+      {"two shapes", sheetWith(R"({ "size": [2, 2], "draw": [{"rect": [0,0,1,1], "line": [0,0,1,1], "c": "k"}] })"),
        "sprites.thing.draw[0]", "exactly one shape"},
       {"missing colour", sheetWith(R"({ "size": [2, 2], "draw": [{"rect": [0, 0, 1, 1]}] })"),
        "sprites.thing.draw[0].c", "missing"},
@@ -183,10 +177,9 @@ TEST(PixelArtTest, BadSheetsNameFileAndKey) {
        "sprites.thing.draw[0].points[1]", "array of 2"},
       {"fill unknown", sheetWith(R"({ "size": [2, 2], "fill": "q", "draw": [] })"), "sprites.thing.fill",
        "unknown palette character"},
-      {"duplicate sprite", R"({ "sprites": { "a": { "rows": ["."] }, "a": { "rows": ["."] } } })",
-       "sprites.a", "twice"},
-      {"duplicate inside array",
-       R"({ "sprites": { "a": { "size": [1,1], "draw": [{}, {"c": ".", "c": "."}] } } })",
+      {"duplicate sprite", R"({ "sprites": { "a": { "rows": ["."] }, "a": { "rows": ["."] } } })", "sprites.a",
+       "twice"},
+      {"duplicate inside array", R"({ "sprites": { "a": { "size": [1,1], "draw": [{}, {"c": ".", "c": "."}] } } })",
        "sprites.a.draw[1].c", "twice"},
   };
   for (const Case& c : cases) {
@@ -206,7 +199,7 @@ TEST(PixelArtTest, BadSheetsNameFileAndKey) {
 TEST(PixelArtTest, OversizedSheetIsRefused) {
   std::string sprites;
   for (int i = 0; i < 5; ++i)
-    sprites += (i ? "," : "") + fmt::format(R"("s{}": {{ "size": [2048, 2048], "draw": [] }})", i);
+    sprites += fmt::format(R"({}"s{}": {{ "size": [2048, 2048], "draw": [] }})", i ? "," : "", i);
   try {
     parsePixelArt(R"({ "sprites": {)" + sprites + "} }", "big.json");
     ADD_FAILURE() << "no error";
@@ -250,17 +243,14 @@ TEST(PixelArtTest, MissingSpriteAndMissingFileAreAssetErrors) {
 }
 
 TEST(PixelArtTest, LoadsFileWithComments) {
-  const std::string path = ::testing::TempDir() + "pixel_art_test_sheet.json";
-  {
-    std::ofstream out(path);
-    out << "// a sheet\n{ \"palette\": { \"k\": \"#000\" }, /* inline */ \"sprites\": { \"dot\": { \"rows\": "
-           "[\"k\"] } } }";
-  }
+  test::TempDir tmp;
+  const std::string path = tmp.write("sheet.json",
+                                     "// a sheet\n{ \"palette\": { \"k\": \"#000\" }, /* inline */ \"sprites\": { "
+                                     "\"dot\": { \"rows\": [\"k\"] } } }");
   const PixelArtSheet sheet = loadPixelArt(path);
   EXPECT_EQ(sheet.file, path);
   ASSERT_NE(sheet.find("dot"), nullptr);
   EXPECT_EQ(sheet.get("dot").at(0, 0), Color32::black());
-  std::remove(path.c_str());
 }
 
 // The game's own art must load, and the sprites other code relies on must be there with sane sizes.

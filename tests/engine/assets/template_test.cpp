@@ -1,5 +1,6 @@
 #include "engine/assets/template_library.h"
 #include "engine/core/log.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -64,7 +65,8 @@ class CountsCreation : public Component {
 };
 
 struct TemplateTest : ::testing::Test {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bb_templates_" + std::to_string(::getpid()));
+  test::TempDir tempDir_{"templates"};
+  std::filesystem::path dir = tempDir_.path();
   Engine engine;
   TemplateLibrary& lib = engine.system<TemplateLibrary>();
 
@@ -73,10 +75,7 @@ struct TemplateTest : ::testing::Test {
     std::filesystem::create_directories(dir / "templates");
     lib.setRoot(dir.string());
   }
-  ~TemplateTest() override { std::filesystem::remove_all(dir); }
-  void write(const std::string& name, const std::string& text) {
-    std::ofstream(dir / name) << text;
-  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir / name) << text; }
 };
 
 constexpr const char* kBody = R"({

@@ -3,6 +3,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
+#include "tests/support/temp_dir.h"
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
@@ -121,14 +122,10 @@ TEST(AudioMixerVolumes, DecibelsBecomeChannelGainsThroughTheGroupAndItsParent) {
     float fxDb, masterDb, sourceVolume, expected;
   };
   const Case cases[] = {
-      {0, 0, 1, 1},
-      {-6.0206f, 0, 1, 0.5f},
-      {-20, 0, 0.8f, 0.08f},
-      {-6.0206f, -6.0206f, 1, 0.25f},
-      {-80, 0, 1, 0},
-      {-200, 0, 1, 0},   // clamped to -80: silence
-      {12, 0, 1, 1},     // clamped to 0 dB: never louder than full level
-      {0, 0, 1.7f, 1},   // a source volume above 1 is full level
+      {0, 0, 1, 1},    {-6.0206f, 0, 1, 0.5f}, {-20, 0, 0.8f, 0.08f}, {-6.0206f, -6.0206f, 1, 0.25f},
+      {-80, 0, 1, 0},  {-200, 0, 1, 0},  // clamped to -80: silence
+      {12, 0, 1, 1},                     // clamped to 0 dB: never louder than full level
+      {0, 0, 1.7f, 1},                   // a source volume above 1 is full level
   };
   for (const Case& c : cases) {
     Engine engine;
@@ -212,22 +209,6 @@ TEST(RealDevice, ChunksAreConvertedAndChannelVolumesSetOnTheMixer) {
   EXPECT_TRUE(other.system<AudioSystem>().isSilent());
 }
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "bonebox-audio-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 TEST(ClipLibrary, LoadsTheGamesRecipesByNameAndNamesTheFileOfABadOne) {
   Engine engine;
   AudioSystem& audio = engine.system<AudioSystem>();
@@ -237,8 +218,9 @@ TEST(ClipLibrary, LoadsTheGamesRecipesByNameAndNamesTheFileOfABadOne) {
   EXPECT_GT(click->length(), 0.01f);
   EXPECT_EQ(click->variantCount(), 1);  // interface sounds do not vary
 
-  TempDir dir;
-  std::ofstream(dir.path() / "a.json") << R"({"sounds": {"ping": {"layers": [{"wave": "sine", "freq": 880, "duration": 0.1}]}}})";
+  test::TempDir dir;
+  std::ofstream(dir.path() / "a.json")
+      << R"({"sounds": {"ping": {"layers": [{"wave": "sine", "freq": 880, "duration": 0.1}]}}})";
   std::ofstream(dir.path() / "b.json") << R"({"sounds": {"pong": {"layers": [{"wave": "sine", "duration": 0.1}]}}})";
   try {
     audio.loadClips(dir.path().string());
@@ -261,7 +243,8 @@ TEST(AudioTemplates, ASourceFromATemplatePlaysOnAwakeWithItsFields) {
     "name": "Alarm",
     "components": [{"type": "AudioSource", "clip": "siren", "volume": 0.25, "loop": true, "playOnAwake": true,
                     "group": "Button"}]
-  })", "alarm.json");
+  })",
+                                                    "alarm.json");
   audio.mixer().setFloat("buttonVolume", -6.0206f);
   SceneObject& alarm = engine.instantiate(proto);
   ASSERT_EQ(audio.played().size(), 1u);

@@ -45,15 +45,13 @@ int peakOf(const PcmClip& c) {
 double crossingsPerSecond(const PcmClip& c, double from, double to) {
   const size_t a = static_cast<size_t>(from * c.sampleRate), b = static_cast<size_t>(to * c.sampleRate);
   long n = 0;
-  for (size_t i = a + 1; i < b && i < c.samples.size(); ++i)
-    n += (c.samples[i] >= 0) != (c.samples[i - 1] >= 0);
+  for (size_t i = a + 1; i < b && i < c.samples.size(); ++i) n += (c.samples[i] >= 0) != (c.samples[i - 1] >= 0);
   return static_cast<double>(n) / (to - from);
 }
 
 int largestStep(const PcmClip& c) {
   int step = 0;
-  for (size_t i = 1; i < c.samples.size(); ++i)
-    step = std::max(step, std::abs(c.samples[i] - c.samples[i - 1]));
+  for (size_t i = 1; i < c.samples.size(); ++i) step = std::max(step, std::abs(c.samples[i] - c.samples[i - 1]));
   return step;
 }
 
@@ -258,68 +256,59 @@ TEST(SynthTest, BadRecipeFilesNameFileAndKey) {
       {"sound not object", R"({ "sounds": { "s": 3 } })", "sounds.s", "expected a sound object"},
       {"no layers", R"({ "sounds": { "s": { "peak": 0.5 } } })", "sounds.s.layers", "array of layers"},
       {"empty layers", R"({ "sounds": { "s": { "layers": [] } } })", "sounds.s.layers", "at least one layer"},
-      {"unknown sound key", R"({ "sounds": { "s": { "layers": [ {)" + sine + R"(} ], "pich": 1 } } })",
-       "sounds.s.pich", "unknown key"},
+      {"unknown sound key", R"({ "sounds": { "s": { "layers": [ {)" + sine + R"(} ], "pich": 1 } } })", "sounds.s.pich",
+       "unknown key"},
       {"layer not object", R"({ "sounds": { "s": { "layers": [ 7 ] } } })", "sounds.s.layers[0]",
        "expected a layer object"},
-      {"unknown layer key", fileWithLayer(sine + R"(, "cutoff": 300)"), "sounds.s.layers[0].cutoff",
-       "unknown key"},
-      {"missing wave", fileWithLayer(R"("freq": 440, "duration": 0.2)"), "sounds.s.layers[0].wave",
-       "missing"},
-      {"unknown wave", fileWithLayer(R"("wave": "sawtooth", "freq": 440, "duration": 0.2)"),
-       "sounds.s.layers[0].wave", "unknown wave \"sawtooth\""},
-      {"wave not string", fileWithLayer(R"("wave": 1, "freq": 440, "duration": 0.2)"),
-       "sounds.s.layers[0].wave", "unknown wave"},
+      {"unknown layer key", fileWithLayer(sine + R"(, "cutoff": 300)"), "sounds.s.layers[0].cutoff", "unknown key"},
+      {"missing wave", fileWithLayer(R"("freq": 440, "duration": 0.2)"), "sounds.s.layers[0].wave", "missing"},
+      {"unknown wave", fileWithLayer(R"("wave": "sawtooth", "freq": 440, "duration": 0.2)"), "sounds.s.layers[0].wave",
+       "unknown wave \"sawtooth\""},
+      {"wave not string", fileWithLayer(R"("wave": 1, "freq": 440, "duration": 0.2)"), "sounds.s.layers[0].wave",
+       "unknown wave"},
       {"tone without freq", fileWithLayer(R"("wave": "square", "duration": 0.2)"), "sounds.s.layers[0].freq",
        "missing frequency"},
-      {"freq not number", fileWithLayer(R"("wave": "sine", "freq": "440", "duration": 0.2)"),
-       "sounds.s.layers[0].freq", "expected a number"},
+      {"freq not number", fileWithLayer(R"("wave": "sine", "freq": "440", "duration": 0.2)"), "sounds.s.layers[0].freq",
+       "expected a number"},
       {"zero freq", fileWithLayer(R"("wave": "sine", "freq": 0, "duration": 0.2)"), "sounds.s.layers[0].freq",
        "above 0"},
-      {"freq too high", fileWithLayer(R"("wave": "sine", "freq": 50000, "duration": 0.2)"),
-       "sounds.s.layers[0].freq", "out of range"},
+      {"freq too high", fileWithLayer(R"("wave": "sine", "freq": 50000, "duration": 0.2)"), "sounds.s.layers[0].freq",
+       "out of range"},
       {"crackle without rate", fileWithLayer(R"("wave": "crackle", "freq": 0, "duration": 0.2)"),
        "sounds.s.layers[0].freq", "pops per second"},
-      {"missing duration", fileWithLayer(R"("wave": "sine", "freq": 440)"), "sounds.s.layers[0].duration",
-       "missing"},
+      {"missing duration", fileWithLayer(R"("wave": "sine", "freq": 440)"), "sounds.s.layers[0].duration", "missing"},
       {"negative duration", fileWithLayer(R"("wave": "sine", "freq": 440, "duration": -0.2)"),
        "sounds.s.layers[0].duration", "above 0"},
       {"too long", fileWithLayer(R"("wave": "sine", "freq": 440, "duration": 20, "start": 15)"),
        "sounds.s.layers[0].duration", "ends after 30"},
       {"attack beyond duration", fileWithLayer(sine + R"(, "attack": 0.5)"), "sounds.s.layers[0].attack",
        "out of range"},
-      {"negative decay", fileWithLayer(sine + R"(, "decay": -1)"), "sounds.s.layers[0].decay",
-       "out of range"},
-      {"sustain above one", fileWithLayer(sine + R"(, "sustain": 1.5)"), "sounds.s.layers[0].sustain",
-       "out of range"},
+      {"negative decay", fileWithLayer(sine + R"(, "decay": -1)"), "sounds.s.layers[0].decay", "out of range"},
+      {"sustain above one", fileWithLayer(sine + R"(, "sustain": 1.5)"), "sounds.s.layers[0].sustain", "out of range"},
       {"release beyond duration", fileWithLayer(sine + R"(, "release": 0.3)"), "sounds.s.layers[0].release",
        "out of range"},
-      {"negative start", fileWithLayer(sine + R"(, "start": -0.1)"), "sounds.s.layers[0].start",
-       "out of range"},
+      {"negative start", fileWithLayer(sine + R"(, "start": -0.1)"), "sounds.s.layers[0].start", "out of range"},
       {"duty", fileWithLayer(sine + R"(, "duty": 1)"), "sounds.s.layers[0].duty", "out of range"},
       {"volume", fileWithLayer(sine + R"(, "volume": 10)"), "sounds.s.layers[0].volume", "out of range"},
       {"silent", fileWithLayer(sine + R"(, "volume": 0)"), "sounds.s.layers", "silent"},
-      {"lowpass too low", fileWithLayer(sine + R"(, "lowpass": 2)"), "sounds.s.layers[0].lowpass",
-       "out of range"},
-      {"glide without lowpass", fileWithLayer(sine + R"(, "lowpassEnd": 300)"),
-       "sounds.s.layers[0].lowpassEnd", "starting"},
-      {"highpass", fileWithLayer(sine + R"(, "highpass": 90000)"), "sounds.s.layers[0].highpass",
-       "out of range"},
-      {"distortion", fileWithLayer(sine + R"(, "distortion": 2)"), "sounds.s.layers[0].distortion",
-       "out of range"},
-      {"unknown sweep", fileWithLayer(sine + R"(, "freqEnd": 100, "sweep": "log")"),
-       "sounds.s.layers[0].sweep", "exp or linear"},
+      {"lowpass too low", fileWithLayer(sine + R"(, "lowpass": 2)"), "sounds.s.layers[0].lowpass", "out of range"},
+      {"glide without lowpass", fileWithLayer(sine + R"(, "lowpassEnd": 300)"), "sounds.s.layers[0].lowpassEnd",
+       "starting"},
+      {"highpass", fileWithLayer(sine + R"(, "highpass": 90000)"), "sounds.s.layers[0].highpass", "out of range"},
+      {"distortion", fileWithLayer(sine + R"(, "distortion": 2)"), "sounds.s.layers[0].distortion", "out of range"},
+      {"unknown sweep", fileWithLayer(sine + R"(, "freqEnd": 100, "sweep": "log")"), "sounds.s.layers[0].sweep",
+       "exp or linear"},
       {"peak zero", R"({ "sounds": { "s": { "peak": 0, "layers": [ {)" + sine + "} ] } } }", "sounds.s.peak",
        "out of range"},
       {"jitter", R"({ "sounds": { "s": { "pitchJitter": 0.9, "layers": [ {)" + sine + "} ] } } }",
        "sounds.s.pitchJitter", "out of range"},
-      {"loop not bool", R"({ "sounds": { "s": { "loop": 1, "layers": [ {)" + sine + "} ] } } }",
-       "sounds.s.loop", "true or false"},
+      {"loop not bool", R"({ "sounds": { "s": { "loop": 1, "layers": [ {)" + sine + "} ] } } }", "sounds.s.loop",
+       "true or false"},
       {"crossfade too long",
        R"({ "sounds": { "s": { "loop": true, "crossfade": 0.15, "layers": [ {)" + sine + "} ] } } }",
        "sounds.s.crossfade", "half its length"},
-      {"duplicate sound", R"({ "sounds": { "s": { "layers": [ {)" + sine + R"(} ] }, "s": {} } })",
-       "sounds.s", "twice"},
+      {"duplicate sound", R"({ "sounds": { "s": { "layers": [ {)" + sine + R"(} ] }, "s": {} } })", "sounds.s",
+       "twice"},
       {"duplicate layer key", fileWithLayer(sine + R"(, "freq": 220)"), "sounds.s.layers[0].freq", "twice"},
   };
   for (const Case& c : cases) {
@@ -407,11 +396,10 @@ TEST(SynthTest, MissingFileIsAnAssetError) {
 
 // The game's own sounds: all there, short, normalised, click-free, and the fire loop seamless.
 TEST(SynthContentTest, ShippedSoundsRenderCleanly) {
-  const SoundRecipes recipes =
-      loadSoundRecipes(std::string(BONEBOX_SOURCE_DIR) + "/assets/sounds/sounds.json");
+  const SoundRecipes recipes = loadSoundRecipes(std::string(BONEBOX_SOURCE_DIR) + "/assets/sounds/sounds.json");
   for (const char* name :
-       {"button_click", "item_spawn", "body_hit", "metal_hit", "glass_break", "wood_break", "brick_crumble",
-        "gunshot", "explosion", "knife_slash", "toast", "splash", "fire_loop", "electric_zap"}) {
+       {"button_click", "item_spawn", "body_hit", "metal_hit", "glass_break", "wood_break", "brick_crumble", "gunshot",
+        "explosion", "knife_slash", "toast", "splash", "fire_loop", "electric_zap"}) {
     EXPECT_TRUE(recipes.contains(name)) << name;
   }
   for (const auto& [name, recipe] : recipes) {

@@ -44,9 +44,7 @@ struct Fixture : ::testing::Test {
   Engine engine;
   Fixture() { gTrace = &t; }
   ~Fixture() override { gTrace = nullptr; }
-  Probe& probe(SceneObject& o, std::string tag) {
-    return o.addComponent<Probe>(std::move(tag));
-  }
+  Probe& probe(SceneObject& o, std::string tag) { return o.addComponent<Probe>(std::move(tag)); }
 };
 
 TEST_F(Fixture, MomentsRunInFrameOrder) {
@@ -241,7 +239,7 @@ TEST_F(Fixture, FrameTimingsPutEachMomentInItsPhase) {
   o.addComponent<SlowStep>();
   o.addComponent<SlowUpdate>();
   engine.system<SlowDraw>();
-  engine.runFrame(0.0f);  // starts
+  engine.runFrame(0.0f);   // starts
   engine.runFrame(0.05f);  // two and a half fixed steps of 0.02 s: two now
   const FrameTimings& f = engine.lastFrameTimings();
   EXPECT_EQ(f.physicsSteps, 2);

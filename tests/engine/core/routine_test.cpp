@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 #include <vector>
 
@@ -131,11 +133,11 @@ TEST(EventTest, HandlersRunInOrderAndEditsDuringARaiseWaitForTheNext) {
   std::vector<std::string> seen;
   Event<int>::Id second = 0;
   e.add([&](int v) {
-    seen.push_back("a" + std::to_string(v));
-    e.remove(second);                                         // still called this time
-    e.add([&](int w) { seen.push_back("c" + std::to_string(w)); });  // not called this time
+    seen.push_back(fmt::format("a{}", v));
+    e.remove(second);                                              // still called this time
+    e.add([&](int w) { seen.push_back(fmt::format("c{}", w)); });  // not called this time
   });
-  second = e.add([&](int v) { seen.push_back("b" + std::to_string(v)); });
+  second = e.add([&](int v) { seen.push_back(fmt::format("b{}", v)); });
   e.raise(1);
   EXPECT_EQ(seen, (std::vector<std::string>{"a1", "b1"}));
   seen.clear();

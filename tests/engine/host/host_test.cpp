@@ -1,12 +1,13 @@
+#include "engine/platform/host/host.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/input/scenario_player.h"
-#include "engine/platform/host/host.h"
-#include "engine/platform/run_report.h"
 #include "engine/platform/host/showcase.h"
+#include "engine/platform/run_report.h"
 #include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,13 @@ using test::Png;
 using test::TempFolder;
 namespace fs = std::filesystem;
 
+// The host names no program of its own: the tests run under theirs.
+struct TestHostOptions : HostOptions {
+  TestHostOptions() { names = {.title = "Host test", .name = "hosttest", .uiWindowId = "##hosttest_ui"}; }
+};
+
 TEST(Host, HeadlessScreenshotIsTheLastFrameDrawnOffScreen) {
-  TempFolder tmp;
+  test::TempDir tmp;
   Engine engine;
   auto& cam = engine.createObject("cam").addComponent<Camera>();
   cam.orthographicSize = 2;
@@ -38,13 +44,13 @@ TEST(Host, HeadlessScreenshotIsTheLastFrameDrawnOffScreen) {
     if (self.frames == 12) sprite.object().transform().setPosition(glm::vec2(1, 0));  // the last frame's pose
   };
 
-  HostOptions o;
+  TestHostOptions o;
   o.headless = true;
   o.width = 160;
   o.height = 100;
   o.frames = 12;
   o.frameTime = 0.05f;
-  o.screenshotPath = (tmp.path / "shot.png").string();
+  o.screenshotPath = (tmp.path() / "shot.png").string();
   ASSERT_EQ(runHost(engine, o), 0);
   EXPECT_EQ(counter.frames, 12);
   EXPECT_NEAR(engine.time().unscaledTime, 12 * 0.05, 1e-6);
@@ -65,7 +71,7 @@ TEST(Host, QuitRequestsAndFrameLimitsEndTheLoop) {
   counter.f = [](EachFrame& self) {
     if (self.frames == 5) self.engine().requestQuit();
   };
-  HostOptions o;
+  TestHostOptions o;
   o.headless = true;
   o.width = 32;
   o.height = 32;
@@ -166,8 +172,8 @@ TEST(Host, AReportThatCannotBeWrittenAtTheEndIsOneLineAndAnErrorCode) {
 }
 
 TEST(Host, BadOptionsAndFilesGiveOneLineAndAnErrorCode) {
-  TempFolder tmp;
-  std::ofstream(tmp.path / "bad.json") << "{ \"events\": [ { \"t\": 0, \"phase\": \"jump\", \"pos\": [0, 0] } ] }";
+  test::TempDir tmp;
+  std::ofstream(tmp.path() / "bad.json") << "{ \"events\": [ { \"t\": 0, \"phase\": \"jump\", \"pos\": [0, 0] } ] }";
   struct Case {
     const char* name;
     std::function<void(HostOptions&)> set;
@@ -175,30 +181,30 @@ TEST(Host, BadOptionsAndFilesGiveOneLineAndAnErrorCode) {
   };
   const Case cases[] = {
       {"screenshot folder missing",
-       [&](HostOptions& o) { o.screenshotPath = (tmp.path / "no/such/dir/x.png").string(); }, "does not exist"},
-      {"screenshot is a folder", [&](HostOptions& o) { o.screenshotPath = tmp.path.string(); }, "is a folder"},
+       [&](HostOptions& o) { o.screenshotPath = (tmp.path() / "no/such/dir/x.png").string(); }, "does not exist"},
+      {"screenshot is a folder", [&](HostOptions& o) { o.screenshotPath = tmp.path().string(); }, "is a folder"},
       {"screenshot of no frame",
        [&](HostOptions& o) {
          o.frames = 0;
-         o.screenshotPath = (tmp.path / "x.png").string();
+         o.screenshotPath = (tmp.path() / "x.png").string();
        },
        "--frames 0"},
       {"negative frames", [](HostOptions& o) { o.frames = -4; }, "--frames"},
       {"size out of range", [](HostOptions& o) { o.width = 0; }, "screen size"},
       {"zero frame time", [](HostOptions& o) { o.frameTime = 0; }, "frame time"},
-      {"scenario missing", [&](HostOptions& o) { o.scenarioPath = (tmp.path / "missing.json").string(); },
+      {"scenario missing", [&](HostOptions& o) { o.scenarioPath = (tmp.path() / "missing.json").string(); },
        "missing.json"},
-      {"scenario broken", [&](HostOptions& o) { o.scenarioPath = (tmp.path / "bad.json").string(); }, "bad.json"},
+      {"scenario broken", [&](HostOptions& o) { o.scenarioPath = (tmp.path() / "bad.json").string(); }, "bad.json"},
       {"headless without an end", [](HostOptions& o) { o.frames = -1; }, "needs --frames N or a --scenario"},
-      {"report folder missing", [&](HostOptions& o) { o.reportPath = (tmp.path / "no/such/dir/r.json").string(); },
+      {"report folder missing", [&](HostOptions& o) { o.reportPath = (tmp.path() / "no/such/dir/r.json").string(); },
        "does not exist"},
-      {"report is a folder", [&](HostOptions& o) { o.reportPath = tmp.path.string(); }, "is a folder"},
+      {"report is a folder", [&](HostOptions& o) { o.reportPath = tmp.path().string(); }, "is a folder"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Engine engine;
     auto& counter = engine.createObject("counter").addComponent<EachFrame>();
-    HostOptions o;
+    TestHostOptions o;
     o.headless = true;
     o.width = 32;
     o.height = 32;
@@ -209,14 +215,23 @@ TEST(Host, BadOptionsAndFilesGiveOneLineAndAnErrorCode) {
     const std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(rc, 0);
     EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+    EXPECT_EQ(err.rfind("hosttest: ", 0), 0u) << "the line is the program's own: " << err;
+    if (&c == &cases[0]) {  // options without names keep the names the program set before
+      HostOptions unnamed;
+      unnamed.width = 0;
+      ::testing::internal::CaptureStderr();
+      EXPECT_NE(runHost(engine, unnamed), 0);
+      const std::string again = ::testing::internal::GetCapturedStderr();
+      EXPECT_EQ(again.rfind("hosttest: ", 0), 0u) << again;
+    }
     EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
     EXPECT_EQ(counter.frames, 0);  // refused before any frame
   }
 }
 
 TEST(Host, ScenarioTouchesArriveThroughTheCameraInScreenPixels) {
-  TempFolder tmp;
-  const fs::path scenario = tmp.path / "touch.json";
+  test::TempDir tmp;
+  const fs::path scenario = tmp.path() / "touch.json";
   std::ofstream(scenario) << R"([ {"frame": 1, "finger": 0, "phase": "down", "pos": [1, 0.5], "space": "world"},
                                   {"frame": 3, "finger": 0, "phase": "up", "pos": [1, 0.5], "space": "world"} ])";
   Engine engine;
@@ -230,7 +245,7 @@ TEST(Host, ScenarioTouchesArriveThroughTheCameraInScreenPixels) {
     const Input& in = *self.engine().findSystem<Input>();
     if (in.touchCount() > 0 && in.touch(0).phase == TouchPhase::Began) seen.push_back(in.touch(0).position);
   };
-  HostOptions o;
+  TestHostOptions o;
   o.headless = true;
   o.width = 200;
   o.height = 100;
@@ -244,15 +259,15 @@ TEST(Host, ScenarioTouchesArriveThroughTheCameraInScreenPixels) {
 }
 
 TEST(Host, ShowcaseScreenshotShowsTheSceneSharplyWithItsPanelAndSparks) {
-  TempFolder tmp;
+  test::TempDir tmp;
   Engine engine(3);
   buildShowcase(engine);
-  HostOptions o;
+  TestHostOptions o;
   o.headless = true;
   o.width = 640;
   o.height = 360;
   o.frames = 20;
-  o.screenshotPath = (tmp.path / "showcase.png").string();
+  o.screenshotPath = (tmp.path() / "showcase.png").string();
   ASSERT_EQ(runHost(engine, o), 0);
   Png png(o.screenshotPath);
   ASSERT_EQ(png.w, 640);

@@ -276,9 +276,10 @@ TEST_F(Keys, LosingWindowFocusLetsGoOfHeldKeysAndTheMouseFinger) {
 
 TEST(KeyNames, ScenarioAndSettingsNamesMapToSdlKeys) {
   const std::pair<const char*, SDL_Keycode> cases[] = {
-      {"a", SDLK_a},           {"A", SDLK_a},          {"1", SDLK_1},           {"F11", SDLK_F11},
-      {"f1", SDLK_F1},         {"Escape", SDLK_ESCAPE}, {"Space", SDLK_SPACE},  {"Return", SDLK_RETURN},
-      {"Backspace", SDLK_BACKSPACE}, {"Left", SDLK_LEFT}, {"Delete", SDLK_DELETE}, {"nonsense", SDLK_UNKNOWN},
+      {"a", SDLK_a},         {"A", SDLK_a},           {"1", SDLK_1},
+      {"F11", SDLK_F11},     {"f1", SDLK_F1},         {"Escape", SDLK_ESCAPE},
+      {"Space", SDLK_SPACE}, {"Return", SDLK_RETURN}, {"Backspace", SDLK_BACKSPACE},
+      {"Left", SDLK_LEFT},   {"Delete", SDLK_DELETE}, {"nonsense", SDLK_UNKNOWN},
       {"", SDLK_UNKNOWN}};
   for (auto& [name, code] : cases) EXPECT_EQ(Input::keyFromName(name), code) << name;
 }

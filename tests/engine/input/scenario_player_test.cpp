@@ -1,6 +1,7 @@
 #include "engine/input/scenario_player.h"
 
 #include "engine/core/log.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,26 +14,6 @@ namespace {
 
 constexpr float kFrame = 0.02f;
 
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "bonebox-input-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string write(const std::string& name, const std::string& text) const {
-    auto p = path_ / name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p.string();
-  }
-
- private:
-  std::filesystem::path path_;
-};
-
 struct Frame {
   int count;
   TouchPhase phase;
@@ -43,7 +24,7 @@ struct ScenarioFixture : ::testing::Test {
   Engine engine;
   Input& input = engine.system<Input>();
   ScenarioPlayer& player = engine.system<ScenarioPlayer>();
-  TempDir dir;
+  test::TempDir dir;
   ScenarioFixture() { input.setScreenSize(1000, 500); }
   // Runs n frames and records the first touch of each.
   std::vector<Frame> run(int n) {
@@ -95,7 +76,8 @@ TEST_F(ScenarioPlayback, TapKeysTextAndWheelArriveInTheirFrames) {
     {"frame": 1, "text": "42"},
     {"frame": 2, "scroll": [0, -2]},
     {"frame": 3, "key": "a", "down": false}
-  ])", "inline"));
+  ])",
+                                    "inline"));
   engine.runFrame(kFrame);
   ASSERT_EQ(input.touchCount(), 1);
   EXPECT_EQ(input.touch(0).phase, TouchPhase::Began);
@@ -116,7 +98,8 @@ TEST_F(ScenarioPlayback, TapKeysTextAndWheelArriveInTheirFrames) {
 }
 
 TEST_F(ScenarioPlayback, WorldPositionsGoThroughTheCameraConversionOrAreSkippedWithAnError) {
-  player.play(ScenarioPlayer::parse(R"([{"frame": 0, "phase": "down", "pos": [1, 2], "space": "world"}])", "w.json"), "w.json");
+  player.play(ScenarioPlayer::parse(R"([{"frame": 0, "phase": "down", "pos": [1, 2], "space": "world"}])", "w.json"),
+              "w.json");
   {
     log::Capture logged;
     engine.runFrame(kFrame);
@@ -124,7 +107,8 @@ TEST_F(ScenarioPlayback, WorldPositionsGoThroughTheCameraConversionOrAreSkippedW
     EXPECT_TRUE(logged.contains("w.json: events[0]: a world position needs a camera"));
   }
   player.setWorldToScreen([](glm::vec2 w) { return std::optional<glm::vec2>(w * 100.0f + glm::vec2(500, 250)); });
-  player.play(ScenarioPlayer::parse(R"([{"frame": 0, "phase": "down", "pos": [1, 2], "space": "world"}])", "w.json"), "w.json");
+  player.play(ScenarioPlayer::parse(R"([{"frame": 0, "phase": "down", "pos": [1, 2], "space": "world"}])", "w.json"),
+              "w.json");
   engine.runFrame(kFrame);
   ASSERT_EQ(input.touchCount(), 1);
   EXPECT_EQ(input.touch(0).position, glm::vec2(600, 450));
@@ -165,7 +149,8 @@ TEST(ScenarioErrors, ABadFileIsOneErrorNamingTheFileAndTheEntry) {
       {R"([{"t": 0, "button": "Eraser", "pos": [0, 0]}])", "s.json: events[0].pos: unknown key"},
       {R"([{"t": 0, "button": "Eraser", "key": "a"}])", "s.json: events[0]: needs exactly one of"},
       {R"([{"t": 9, "end": false}])", "s.json: events[0].end: expected true"},
-      {R"([{"t": 9, "end": true}, {"frame": 3, "end": true}])", "s.json: events[1]: a second end (the first is events[0])"},
+      {R"([{"t": 9, "end": true}, {"frame": 3, "end": true}])",
+       "s.json: events[1]: a second end (the first is events[0])"},
       {R"([{"t": 2, "end": true}, {"t": 2.5, "key": "a"}])",
        "s.json: events[1]: comes after the end (events[0] at t 2) and would never play"},
       {R"([{"frame": 5, "key": "a"}, {"frame": 4, "end": true}])", "s.json: events[0]: comes after the end"},
@@ -208,7 +193,9 @@ TEST_F(ScenarioPlayback, ASpawnChoosesTheItemThenTapsItsPointAndAPressTapsTheBut
   player.play(ScenarioPlayer::parse(R"([
     {"frame": 1, "spawn": "Sword", "pos": [1, 1], "space": "world"},
     {"frame": 3, "button": "Eraser"}
-  ])", "s.json"), "s.json");
+  ])",
+                                    "s.json"),
+              "s.json");
   auto frames = run(5);
   EXPECT_EQ(game.selected, std::vector<std::string>{"Sword"});
   EXPECT_EQ(frames[0].count, 0);
@@ -246,7 +233,9 @@ TEST_F(ScenarioPlayback, UnknownNamesAreRefusedWhenLoadedAndAHiddenButtonFailsTh
   // "Leave" is known but not shown when its press falls due: an error line naming the entry, and
   // the run ends there without playing what follows.
   player.play(ScenarioPlayer::parse(R"([{"frame": 0, "key": "a"}, {"frame": 1, "button": "Leave"},
-                                        {"frame": 2, "phase": "down", "pos": [5, 5]}])", "s.json"), "s.json");
+                                        {"frame": 2, "phase": "down", "pos": [5, 5]}])",
+                                    "s.json"),
+              "s.json");
   log::Capture logged;
   auto frames = run(4);
   EXPECT_TRUE(player.ended());

@@ -1,6 +1,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "tests/engine/physics/physics_test_support.h"
 
@@ -124,6 +125,7 @@ struct FreezeCase {
   const char* name;
   RigidbodyConstraints constraints;
 };
+void PrintTo(const FreezeCase& c, std::ostream* os) { *os << c.name; }
 
 class Constraints : public PhysicsTest, public ::testing::WithParamInterface<FreezeCase> {};
 
@@ -197,6 +199,7 @@ struct MoveCase {
   glm::vec2 target;
   float rotation;
 };
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
 
 class MoveRequests : public PhysicsTest, public ::testing::WithParamInterface<MoveCase> {};
 

@@ -1,5 +1,6 @@
 #include <box2d/box2d.h>
 
+#include <fmt/format.h>
 #include <algorithm>
 #include <functional>
 #include <map>
@@ -432,8 +433,7 @@ TEST_F(PhysicsTest, HandlersMayDestroyAndCreateBodiesAndJoints) {
   floor(0);
   // Each box does something drastic the moment it lands.
   std::vector<SceneObject*> boxes;
-  for (int i = 0; i < 6; ++i)
-    boxes.push_back(&box("box" + std::to_string(i), {static_cast<float>(i) * 2.0f, 1.0f}));
+  for (int i = 0; i < 6; ++i) boxes.push_back(&box("box" + std::to_string(i), {static_cast<float>(i) * 2.0f, 1.0f}));
   int spawned = 0;
   for (int i = 0; i < 6; ++i) {
     SceneObject* self = boxes[static_cast<std::size_t>(i)];
@@ -481,8 +481,7 @@ TEST_F(PhysicsTest, HandlersMayDestroyAndCreateBodiesAndJoints) {
 TEST_F(PhysicsTest, DestroyingTheOtherBodyInsideAStayIsSafe) {
   SceneObject& fl = floor(0);
   std::vector<SceneObject*> boxes;
-  for (int i = 0; i < 5; ++i)
-    boxes.push_back(&box("b" + std::to_string(i), {static_cast<float>(i) * 1.5f, 0.5f}));
+  for (int i = 0; i < 5; ++i) boxes.push_back(&box(fmt::format("b{}", i), {static_cast<float>(i) * 1.5f, 0.5f}));
   auto& log = fl.addComponent<MomentLog>();
   log.onMoment = [](const std::string& what, const Collision* c) {
     if (what == "stay" && c->object->activeSelf()) c->object->setActive(false);

@@ -1,6 +1,7 @@
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "engine/physics/physics_classes.h"
 #include "tests/engine/physics/physics_test_support.h"
@@ -11,9 +12,7 @@ namespace {
 using test::MomentLog;
 using test::PhysicsTest;
 
-float dist(glm::vec2 a, glm::vec2 b) {
-  return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
-}
+float dist(glm::vec2 a, glm::vec2 b) { return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y)); }
 
 TEST_F(PhysicsTest, HingeToTheWorldSwingsAboutItsAnchor) {
   SceneObject& bob = box("bob", {2, 0}, {0.5f, 0.5f});
@@ -211,6 +210,7 @@ struct BreakCase {
   float breakForce, breakTorque;
   bool breaks;
 };
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.name; }
 
 class JointBreaks : public PhysicsTest, public ::testing::WithParamInterface<BreakCase> {};
 
@@ -359,10 +359,9 @@ TEST_F(PhysicsTest, CopiesOfATreeKeepTheirJointsInside) {
 
 TEST(PhysicsClasses, AreRegisteredWithTheirFields) {
   registerPhysicsClasses();
-  for (const char* name :
-       {"Rigidbody2D", "BoxCollider2D", "CircleCollider2D", "CapsuleCollider2D", "PolygonCollider2D",
-        "EdgeCollider2D", "ChainCollider2D", "HingeJoint2D", "SpringJoint2D", "DistanceJoint2D",
-        "WheelJoint2D", "FixedJoint2D", "RelativeJoint2D", "TargetJoint2D", "AreaEffector2D"}) {
+  for (const char* name : {"Rigidbody2D", "BoxCollider2D", "CircleCollider2D", "CapsuleCollider2D", "PolygonCollider2D",
+                           "EdgeCollider2D", "ChainCollider2D", "HingeJoint2D", "SpringJoint2D", "DistanceJoint2D",
+                           "WheelJoint2D", "FixedJoint2D", "RelativeJoint2D", "TargetJoint2D", "AreaEffector2D"}) {
     const ClassInfo* info = ClassRegistry::global().find(name);
     ASSERT_NE(info, nullptr) << name;
     EXPECT_TRUE(info->create) << name;

@@ -200,6 +200,7 @@ TEST_F(QueryScene, CircleCastAndOverlaps) {
   EXPECT_EQ(area.size(), 2u);  // the trigger and the near box
 }
 
+// Queries are questions, not commands: nonsense numbers find nothing in every build.
 TEST_F(QueryScene, NonsenseNumbersFindNothingAndBreakNothing) {
   float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
   EXPECT_TRUE(world.raycastAll({nan, 0}, {1, 0}, 10).empty());
@@ -215,21 +216,15 @@ TEST_F(QueryScene, NonsenseNumbersFindNothingAndBreakNothing) {
   glm::vec2 p = near->getComponent<Collider>()->closestPoint({nan, 0});
   EXPECT_TRUE(std::isnan(p.x));
 
+  // Fields and transforms are data (templates, the inspector): they are cleaned, never asserted.
   auto* rb = near->getComponent<Rigidbody2D>();
   glm::vec2 at = rb->position();
-  rb->setVelocity({nan, 1});
-  rb->addForce({inf, 0});
-  rb->addTorque(nan);
-  rb->movePosition({nan, 0});
-  rb->setAngularVelocity(inf);
   rb->mass = nan;
   rb->gravityScale = inf;
   near->transform().setPosition(glm::vec2(nan, 0));
   step(3);
   EXPECT_TRUE(std::isfinite(rb->position().x));
   EXPECT_NEAR(rb->position().x, at.x, 1e-3f);
-  world.setGravity({nan, 0});
-  EXPECT_EQ(world.gravity(), glm::vec2(0, -9.81f));
 }
 
 // ---------------------------------------------------------------- world

@@ -34,8 +34,7 @@ struct PhysicsTest : ::testing::Test {
   }
 
   // A dynamic (or other) box with a body; mass from density 1 unless told.
-  SceneObject& box(const std::string& name, glm::vec2 at, glm::vec2 size = {1, 1},
-                   BodyType type = BodyType::Dynamic) {
+  SceneObject& box(const std::string& name, glm::vec2 at, glm::vec2 size = {1, 1}, BodyType type = BodyType::Dynamic) {
     SceneObject& o = engine.createObject(name);
     o.transform().setPosition(at);
     auto& rb = o.addComponent<Rigidbody2D>();
@@ -48,8 +47,7 @@ struct PhysicsTest : ::testing::Test {
     return o;
   }
 
-  SceneObject& ball(const std::string& name, glm::vec2 at, float radius = 0.5f,
-                    BodyType type = BodyType::Dynamic) {
+  SceneObject& ball(const std::string& name, glm::vec2 at, float radius = 0.5f, BodyType type = BodyType::Dynamic) {
     SceneObject& o = engine.createObject(name);
     o.transform().setPosition(at);
     auto& rb = o.addComponent<Rigidbody2D>();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 
 #include "tests/engine/platform/test_support.h"
 
@@ -10,21 +11,24 @@ namespace bb {
 namespace {
 
 namespace fs = std::filesystem;
+using test::AppNamesGuard;
 using test::EnvVar;
 using test::TempDir;
 
 struct ChoiceCase {
   const char* name;
   const char* override;
-  std::optional<std::string> boneboxDir, xdgDataHome, home;
+  std::optional<std::string> envDir, xdgDataHome, home;
   const char* expected;  // empty: an error is expected
 };
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 class DataDirChoice : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(DataDirChoice, FollowsTheOrderOverrideEnvXdgHome) {
   const ChoiceCase& c = GetParam();
-  EnvVar b("BONEBOX_DATA_DIR", c.boneboxDir), x("XDG_DATA_HOME", c.xdgDataHome), h("HOME", c.home);
+  AppNamesGuard names(test::testAppNames());
+  EnvVar b("TESTAPP_DATA_DIR", c.envDir), x("XDG_DATA_HOME", c.xdgDataHome), h("HOME", c.home);
   DataDirResult r = chooseDataDir(c.override);
   if (*c.expected == '\0') {
     EXPECT_FALSE(r.ok());
@@ -38,16 +42,31 @@ TEST_P(DataDirChoice, FollowsTheOrderOverrideEnvXdgHome) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataDirChoice,
-    ::testing::Values(
-        ChoiceCase{"OverrideWins", "/o/dir", "/b", "/x", "/h", "/o/dir"},
-        ChoiceCase{"EnvBeatsXdg", "", "/b/dir", "/x", "/h", "/b/dir"},
-        ChoiceCase{"XdgBeatsHome", "", std::nullopt, "/x", "/h", "/x/bonebox"},
-        ChoiceCase{"HomeLast", "", std::nullopt, std::nullopt, "/h", "/h/.local/share/bonebox"},
-        ChoiceCase{"EmptyValuesCountAsUnset", "", "", "", "/h", "/h/.local/share/bonebox"},
-        ChoiceCase{"RelativeXdgIgnored", "", std::nullopt, "rel/x", "/h", "/h/.local/share/bonebox"},
-        ChoiceCase{"DotsNormalised", "", "/b/./d/../dir", "/x", "/h", "/b/dir"},
-        ChoiceCase{"NothingSet", "", std::nullopt, std::nullopt, std::nullopt, ""}),
+    ::testing::Values(ChoiceCase{"OverrideWins", "/o/dir", "/b", "/x", "/h", "/o/dir"},
+                      ChoiceCase{"EnvBeatsXdg", "", "/b/dir", "/x", "/h", "/b/dir"},
+                      ChoiceCase{"XdgBeatsHome", "", std::nullopt, "/x", "/h", "/x/testapp"},
+                      ChoiceCase{"HomeLast", "", std::nullopt, std::nullopt, "/h", "/h/.local/share/testapp"},
+                      ChoiceCase{"EmptyValuesCountAsUnset", "", "", "", "/h", "/h/.local/share/testapp"},
+                      ChoiceCase{"RelativeXdgIgnored", "", std::nullopt, "rel/x", "/h", "/h/.local/share/testapp"},
+                      ChoiceCase{"DotsNormalised", "", "/b/./d/../dir", "/x", "/h", "/b/dir"},
+                      ChoiceCase{"NothingSet", "", std::nullopt, std::nullopt, std::nullopt, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DataDir, TheFolderAndVariableAreTheProgramsOwn) {
+  EnvVar x("XDG_DATA_HOME", "/x"), other("OTHERAPP_DATA_DIR", "/other");
+  {
+    AppNamesGuard names({.name = "otherapp", .envPrefix = "OTHERAPP"});
+    EXPECT_EQ(chooseDataDir("").path, fs::path("/other"));
+  }
+  {
+    AppNamesGuard names({.name = "otherapp"});
+    EXPECT_EQ(chooseDataDir("").path, fs::path("/x/otherapp")) << "without a prefix no variable is read";
+  }
+  AppNamesGuard unnamed({});
+  DataDirResult r = chooseDataDir("");
+  EXPECT_FALSE(r.ok()) << "an unnamed program has no folder of its own: " << r.path;
+  EXPECT_EQ(chooseDataDir("/o").path, fs::path("/o")) << "an explicit folder needs no name";
+}
 
 TEST(DataDir, RelativeOverrideBecomesAbsoluteAgainstTheCurrentDirectory) {
   DataDirResult r = chooseDataDir("some/rel");
@@ -79,7 +98,8 @@ TEST(DataDir, ReportsFoldersThatCannotBeCreated) {
 
 TEST(DataDir, ProcessWideOverrideFeedsDataDir) {
   TempDir tmp;
-  EnvVar b("BONEBOX_DATA_DIR", (tmp / "from-env").string());
+  AppNamesGuard names(test::testAppNames());
+  EnvVar b("TESTAPP_DATA_DIR", (tmp / "from-env").string());
   setDataDirOverride(tmp / "from-flag");
   DataDirResult r = dataDir();
   setDataDirOverride({});

@@ -156,7 +156,8 @@ TEST_F(OpenUrlTest, RefusesAnythingButPlainWebAddresses) {
 
 TEST_F(OpenUrlTest, OpenerComesFromTheEnvironmentUnlessSet) {
   setUrlOpener("");
-  EnvVar opener("BONEBOX_URL_OPENER", script_.string());
+  test::AppNamesGuard names(test::testAppNames());
+  EnvVar opener("TESTAPP_URL_OPENER", script_.string());
   ASSERT_TRUE(openUrl("https://example.com/env"));
   auto got = waitForRuns(1);
   ASSERT_EQ(got.size(), 1u);

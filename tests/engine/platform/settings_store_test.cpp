@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <set>
 #include <thread>
@@ -44,30 +45,24 @@ class SettingsStoreTest : public ::testing::Test {
 
 TEST_F(SettingsStoreTest, EveryTypeRoundTripsExactlyThroughANewInstance) {
   const std::vector<std::pair<std::string, int>> ints = {
-      {"zero", 0},
-      {"neg", -1},
-      {"max", std::numeric_limits<int>::max()},
-      {"min", std::numeric_limits<int>::min()}};
-  const std::vector<std::pair<std::string, float>> floats = {
-      {"tenth", 0.1f},
-      {"third", 1.0f / 3.0f},
-      {"whole", 2.0f},  // must come back a float, not an integer
-      {"negzero", -0.0f},
-      {"big", std::numeric_limits<float>::max()},
-      {"lowest", std::numeric_limits<float>::lowest()},
-      {"denormal", std::numeric_limits<float>::denorm_min()},
-      {"tiny", std::numeric_limits<float>::min()},
-      {"odd", 16777215.0f},
-      {"pi", 3.14159265f}};
-  const std::vector<std::pair<std::string, std::string>> texts = {
-      {"empty", ""},
-      {"utf8", "Grüße, 骨箱 🦴"},
-      {"quotes", "say \"hi\" \\ back\\slash / slash"},
-      {"controls", "line\nbreak\ttab\r\x01\x1f"},
-      {"nul", std::string("a\0b", 3)},
-      {"long", std::string(100000, 'x')}};
-  const std::vector<std::string> oddKeys = {"", "key with spaces", "ключ",
-                                            "\"quoted\"", "a.b/c\\d", "🦴\n"};
+      {"zero", 0}, {"neg", -1}, {"max", std::numeric_limits<int>::max()}, {"min", std::numeric_limits<int>::min()}};
+  const std::vector<std::pair<std::string, float>> floats = {{"tenth", 0.1f},
+                                                             {"third", 1.0f / 3.0f},
+                                                             {"whole", 2.0f},  // must come back a float, not an integer
+                                                             {"negzero", -0.0f},
+                                                             {"big", std::numeric_limits<float>::max()},
+                                                             {"lowest", std::numeric_limits<float>::lowest()},
+                                                             {"denormal", std::numeric_limits<float>::denorm_min()},
+                                                             {"tiny", std::numeric_limits<float>::min()},
+                                                             {"odd", 16777215.0f},
+                                                             {"pi", 3.14159265f}};
+  const std::vector<std::pair<std::string, std::string>> texts = {{"empty", ""},
+                                                                  {"utf8", "Grüße, 骨箱 🦴"},
+                                                                  {"quotes", "say \"hi\" \\ back\\slash / slash"},
+                                                                  {"controls", "line\nbreak\ttab\r\x01\x1f"},
+                                                                  {"nul", std::string("a\0b", 3)},
+                                                                  {"long", std::string(100000, 'x')}};
+  const std::vector<std::string> oddKeys = {"", "key with spaces", "ключ", "\"quoted\"", "a.b/c\\d", "🦴\n"};
   {
     SettingsStore s(file_);
     for (auto& [k, v] : ints) ASSERT_TRUE(s.setInt("i." + k, v));
@@ -178,6 +173,7 @@ struct BadFile {
   const char* name;
   std::string contents;
 };
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
 
 class SettingsStoreBadFile : public SettingsStoreTest, public ::testing::WithParamInterface<BadFile> {};
 
@@ -202,19 +198,16 @@ TEST_P(SettingsStoreBadFile, IsKeptAsideAndPlayGoesOnWithDefaults) {
   EXPECT_EQ(cap.count("could not be read"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SettingsStoreBadFile,
-    ::testing::Values(BadFile{"Empty", ""},
-                      BadFile{"Truncated", "{\"a\": 1, \"b\": \"unfinish"},
-                      BadFile{"Garbage", std::string("\x00\x01\xff{{", 5)},
-                      BadFile{"NotAnObject", "[1, 2]"},
-                      BadFile{"Boolean", "{\"a\": true}"},
-                      BadFile{"Nested", "{\"a\": {\"b\": 1}}"},
-                      BadFile{"IntTooBig", "{\"a\": 99999999999}"},
-                      BadFile{"HugeUnsigned", "{\"a\": 18446744073709551615}"},
-                      BadFile{"FloatTooBig", "{\"a\": 1e300}"},
-                      BadFile{"InvalidUtf8", "{\"a\": \"\xff\"}"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreBadFile,
+                         ::testing::Values(BadFile{"Empty", ""}, BadFile{"Truncated", "{\"a\": 1, \"b\": \"unfinish"},
+                                           BadFile{"Garbage", std::string("\x00\x01\xff{{", 5)},
+                                           BadFile{"NotAnObject", "[1, 2]"}, BadFile{"Boolean", "{\"a\": true}"},
+                                           BadFile{"Nested", "{\"a\": {\"b\": 1}}"},
+                                           BadFile{"IntTooBig", "{\"a\": 99999999999}"},
+                                           BadFile{"HugeUnsigned", "{\"a\": 18446744073709551615}"},
+                                           BadFile{"FloatTooBig", "{\"a\": 1e300}"},
+                                           BadFile{"InvalidUtf8", "{\"a\": \"\xff\"}"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsStoreTest, UnreadableFileIsKeptAside) {
   fs::create_directory(file_);  // reading a folder fails as it would for a damaged file
@@ -289,8 +282,7 @@ TEST_F(SettingsStoreTest, KillingTheProcessMidSaveNeverLeavesABrokenFile) {
     s.setString("blob", blobFor(0));
     ASSERT_TRUE(s.save());
   }
-  auto cycle =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  auto cycle = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
   // A fixed seed, so a failure can be run again as it was; BONEBOX_KILL_SEED tries another.
   unsigned seed = 1224;
   if (const char* s = std::getenv("BONEBOX_KILL_SEED")) seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
@@ -335,8 +327,7 @@ TEST_F(SettingsStoreTest, KillingTheProcessMidSaveNeverLeavesABrokenFile) {
   }
   EXPECT_GE(midWriteKills, 1) << "no kill landed during a write in " << kills << " tries";
   EXPECT_GT(lastGen, 0) << "the child never completed a save";
-  std::printf("[          ] %d kills, %d during a write, %d saves completed\n", kills, midWriteKills,
-              lastGen);
+  std::printf("[          ] %d kills, %d during a write, %d saves completed\n", kills, midWriteKills, lastGen);
 }
 
 }  // namespace

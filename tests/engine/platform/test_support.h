@@ -1,6 +1,9 @@
 #pragma once
-// Small helpers shared by the platform tests: a fresh folder per test and environment variables
-// that are put back afterwards.
+// Small helpers shared by the platform tests: a fresh folder per test (tests/support/temp_dir.h)
+// and environment variables that are put back afterwards.
+#include "engine/core/app_names.h"
+#include "tests/support/temp_dir.h"
+
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,26 +14,6 @@
 #include <string>
 
 namespace bb::test {
-
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "bonebox-platform-XXXXXX").string();
-    path_ = ::mkdtemp(tmpl.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // Sets (or, with nullopt, unsets) a variable for the guard's lifetime.
 class EnvVar {
@@ -54,6 +37,21 @@ class EnvVar {
   std::string name_;
   std::optional<std::string> old_;
 };
+
+// Names the program for the guard's lifetime, as a program does at start; the previous names come back.
+class AppNamesGuard {
+ public:
+  explicit AppNamesGuard(const AppNames& names) : old_(appNames()) { setAppNames(names); }
+  ~AppNamesGuard() { setAppNames(old_); }
+  AppNamesGuard(const AppNamesGuard&) = delete;
+  AppNamesGuard& operator=(const AppNamesGuard&) = delete;
+
+ private:
+  AppNames old_;
+};
+
+// The names the platform tests run under, not the game's, so that no test reads the game's variables.
+inline AppNames testAppNames() { return {.title = "Test", .name = "testapp", .envPrefix = "TESTAPP"}; }
 
 inline std::string readFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -1,6 +1,6 @@
+#include "engine/render/animator.h"
 #include "engine/assets/template_library.h"
 #include "engine/core/log.h"
-#include "engine/render/animator.h"
 #include "engine/render/render_classes.h"
 #include "render_test_support.h"
 
@@ -37,7 +37,8 @@ struct Gun : ::testing::Test {
     AnimClip recoil;
     recoil.name = "recoil";
     recoil.length = 0.1f;
-    recoil.tracks.push_back({"Slide", AnimProperty::Position,
+    recoil.tracks.push_back({"Slide",
+                             AnimProperty::Position,
                              {offsetKey(0, {0, 0}), offsetKey(0.05f, {-0.2f, 0}), offsetKey(0.1f, {0, 0})}});
     AnimClip spin;
     spin.name = "spin";
@@ -68,7 +69,7 @@ TEST_F(Gun, ATriggerPlaysTheRecoilOnceAndReturnsToRest) {
   anim.advance(0.025f);
   EXPECT_NEAR(slideX(), 0.3f, 1e-5);
   EXPECT_NEAR(slide.transform().localPosition().y, 0.1f, 1e-6);  // only the offset moves it
-  anim.setTrigger("fire");  // a second shot mid-recoil starts it over
+  anim.setTrigger("fire");                                       // a second shot mid-recoil starts it over
   anim.advance(0.025f);
   EXPECT_NEAR(anim.stateTime(), 0, 1e-6);
   EXPECT_NEAR(slideX(), 0.5f, 1e-5);
@@ -186,7 +187,8 @@ TEST(AnimatorTemplates, ClipsLoadFromTemplatesAndBadNamesAreErrors) {
                    "tracks": [ { "path": "Blades", "property": "rotation",
                                  "keys": [ { "time": 0, "angle": 0 }, { "time": 2, "angle": -360 } ] } ] } ],
       "transitions": [ { "from": "still", "to": "turn", "when": [ { "parameter": "on" } ] } ] } ]
-  })", "fan");
+  })",
+                                                    "fan");
   SceneObject& fan = engine.instantiate(proto);
   engine.runFrame(0.02f);  // starts "still", switches to "turn"
   engine.runFrame(0.25f);  // (a frame longer than a quarter second is cut short)
@@ -196,7 +198,8 @@ TEST(AnimatorTemplates, ClipsLoadFromTemplatesAndBadNamesAreErrors) {
 
   try {
     templates.loadFromText(R"({ "components": [ { "type": "Animator",
-      "clips": [ { "name": "x", "tracks": [ { "property": "colour" } ] } ] } ] })", "bad");
+      "clips": [ { "name": "x", "tracks": [ { "property": "colour" } ] } ] } ] })",
+                           "bad");
     ADD_FAILURE() << "no error";
   } catch (const AssetError& e) {
     EXPECT_NE(std::string(e.what()).find("colour"), std::string::npos) << e.what();

@@ -1,6 +1,6 @@
+#include "engine/render/particle_emitter.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
-#include "engine/render/particle_emitter.h"
 #include "render_test_support.h"
 
 #include <glm/geometric.hpp>

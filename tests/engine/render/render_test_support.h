@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <string>
 
 namespace bb::test {
@@ -19,10 +21,7 @@ inline constexpr Color32 kGreen{0, 255, 0, 255};
 inline constexpr Color32 kBlue{0, 0, 255, 255};
 inline constexpr Color32 kBackground{10, 20, 30, 255};
 
-inline std::string str(Color32 c) {
-  return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + "," +
-         std::to_string(c.a) + ")";
-}
+inline std::string str(Color32 c) { return fmt::format("({},{},{},{})", c.r, c.g, c.b, c.a); }
 
 // A w x h sprite of one colour, at `ppu` pixels per unit, pivot in the middle.
 inline SpritePtr solidSprite(Color32 c, int w = 8, int h = 8, float ppu = 8) {

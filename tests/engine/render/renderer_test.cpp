@@ -3,6 +3,7 @@
 #include "engine/render/mesh_lines.h"
 #include "engine/render/polygon_piece_renderer.h"
 #include "render_test_support.h"
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -59,7 +60,8 @@ TEST_F(RendererDraws, WithoutARendererAttachedNothingIsDrawnOrRead) {
   engine.runFrame(1 / 60.0f);
   EXPECT_EQ(r.readPixels().width, 0);
   std::string error;
-  EXPECT_FALSE(r.savePng((std::filesystem::temp_directory_path() / "bonebox-none.png").string(), &error));
+  test::TempDir tmp;
+  EXPECT_FALSE(r.savePng((tmp / "none.png").string(), &error));
   EXPECT_NE(error.find("no frame"), std::string::npos) << error;
 }
 
@@ -129,9 +131,15 @@ TEST_F(RendererDraws, RotationScaleAndFlipPlaceEveryTexel) {
       {"plain", 0, {1, 1}, false, {{{-0.5f, 0}, kRed}, {{0.5f, 0}, kGreen}, {{0, 0.7f}, kBackground}}},
       {"flipped about the pivot", 0, {1, 1}, true, {{{-0.5f, 0}, kGreen}, {{0.5f, 0}, kRed}}},
       {"mirrored by a negative scale", 0, {-1, 1}, false, {{{-0.5f, 0}, kGreen}, {{0.5f, 0}, kRed}}},
-      {"rotated a quarter turn", 90, {1, 1}, false,
+      {"rotated a quarter turn",
+       90,
+       {1, 1},
+       false,
        {{{0, -0.5f}, kRed}, {{0, 0.5f}, kGreen}, {{0.7f, 0}, kBackground}}},
-      {"stretched non-uniformly", 0, {2, 0.5f}, false,
+      {"stretched non-uniformly",
+       0,
+       {2, 0.5f},
+       false,
        {{{-1.5f, 0}, kRed}, {{1.5f, 0}, kGreen}, {{0, 0.35f}, kBackground}, {{2.2f, 0}, kBackground}}},
       {"rotated and stretched", 90, {2, 1}, false, {{{0, -1.5f}, kRed}, {{0, 1.5f}, kGreen}, {{0.6f, 0}, kBackground}}},
   };
@@ -156,7 +164,7 @@ TEST_F(RendererDraws, ChildSpritesFollowTheirParentsPose) {
   parent.transform().setPosition(glm::vec2(-2, 0));
   parent.transform().setRotation(90);
   auto& child = engine.createObject("child", &parent);
-  child.transform().setLocalPosition(glm::vec2(1, 0));  // one unit along the parent's right: up
+  child.transform().setLocalPosition(glm::vec2(1, 0));                       // one unit along the parent's right: up
   child.addComponent<SpriteRenderer>().sprite = solidSprite(kRed, 4, 4, 8);  // half a unit
   PixelImage img = frame();
   EXPECT_EQ(at(img, *camera, {-2, 1}), kRed);
@@ -272,9 +280,9 @@ TEST_F(RendererDraws, LinesFollowTheirPointsWidthsAndColours) {
   Color32 end = at(img, *camera, {0, 1.9f});
   EXPECT_GT(end.b, 220);
   EXPECT_LT(end.r, 40);
-  EXPECT_NE(at(img, *camera, {-2, 0.2f}), kBackground);   // inside the width
-  EXPECT_EQ(at(img, *camera, {-2, 0.35f}), kBackground);  // outside it
-  EXPECT_NE(at(img, *camera, {0.1f, 0.1f}), kBackground); // the corner is filled
+  EXPECT_NE(at(img, *camera, {-2, 0.2f}), kBackground);    // inside the width
+  EXPECT_EQ(at(img, *camera, {-2, 0.35f}), kBackground);   // outside it
+  EXPECT_NE(at(img, *camera, {0.1f, 0.1f}), kBackground);  // the corner is filled
   EXPECT_EQ(at(img, *camera, {-2, 1.5f}), kBackground);
 
   // Local space follows the object; a loop closes the shape.
@@ -312,14 +320,14 @@ TEST_F(RendererDraws, MeshLinesDrawEachSegment) {
 TEST_F(RendererDraws, ScreenshotIsAPngOfTheFrame) {
   sprite("red", solidSprite(kRed));
   frame();
-  auto path = std::filesystem::temp_directory_path() / ("bonebox-render-test-" + std::to_string(::getpid()) + ".png");
+  test::TempDir tmp;
+  const std::filesystem::path path = tmp / "shot.png";
   std::string error;
   ASSERT_TRUE(engine.system<Renderer>().savePng(path.string(), &error)) << error;
   std::ifstream in(path, std::ios::binary);
   char sig[8] = {};
   in.read(sig, 8);
   EXPECT_EQ(std::string(sig + 1, 3), "PNG");
-  std::filesystem::remove(path);
 
   EXPECT_FALSE(engine.system<Renderer>().savePng("/nonexistent-dir/x/shot.png", &error));
   EXPECT_NE(error.find("/nonexistent-dir/x/shot.png"), std::string::npos) << error;
@@ -352,8 +360,8 @@ TEST_F(RendererDraws, PhysicsShapesCanBeOutlinedOverTheScene) {
   EXPECT_FALSE(litNear(frame(), {1, 0}));
   engine.system<Renderer>().setDrawPhysicsShapes(true);
   PixelImage img = frame();
-  EXPECT_TRUE(litNear(img, {1, 0}));    // the right edge
-  EXPECT_TRUE(litNear(img, {0, -1}));   // the bottom edge
+  EXPECT_TRUE(litNear(img, {1, 0}));         // the right edge
+  EXPECT_TRUE(litNear(img, {0, -1}));        // the bottom edge
   EXPECT_FALSE(litNear(img, {0.5f, 0.3f}));  // outlined, not filled
 }
 

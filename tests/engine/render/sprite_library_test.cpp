@@ -2,6 +2,7 @@
 #include "engine/core/log.h"
 #include "engine/render/render_classes.h"
 #include "render_test_support.h"
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -12,9 +13,8 @@ namespace bb::test {
 namespace {
 
 struct SpriteLibrary : ::testing::Test {
-  // One folder per process: ctest runs each test as its own process, several at once.
-  std::filesystem::path root =
-      std::filesystem::temp_directory_path() / ("bonebox-sprite-lib-" + std::to_string(::getpid()));
+  TempDir tempDir_{"sprites"};
+  std::filesystem::path root = tempDir_.path();
   Engine engine;
   Sprites& lib = engine.system<Sprites>();
 
@@ -28,10 +28,10 @@ struct SpriteLibrary : ::testing::Test {
         "dot":  { "rows": [ "g" ] }
       }
     })";
-    std::ofstream(root / "art/broken.json") << R"({ "palette": { "r": "#ff0000" }, "sprites": { "x": { "rows": [ "rz" ] } } })";
+    std::ofstream(root / "art/broken.json")
+        << R"({ "palette": { "r": "#ff0000" }, "sprites": { "x": { "rows": [ "rz" ] } } })";
     lib.setRoot(root);
   }
-  ~SpriteLibrary() override { std::filesystem::remove_all(root); }
 };
 
 TEST_F(SpriteLibrary, LoadsSheetSpritesByNameWithTheirPixelsPivotAndScale) {
@@ -92,7 +92,8 @@ TEST_F(SpriteLibrary, TemplatesNameSpritesAndLayers) {
     "name": "Flag",
     "components": [ { "type": "SpriteRenderer", "sprite": "art/test.json#flag", "sortingLayer": "Foreground",
                       "sortingOrder": 3, "flipX": true, "color": "#ff000080", "maskInteraction": "VisibleInsideMask" } ]
-  })", "flag-template");
+  })",
+                                                    "flag-template");
   SceneObject& copy = engine.instantiate(proto);
   auto* sr = copy.getComponent<SpriteRenderer>();
   ASSERT_NE(sr, nullptr);

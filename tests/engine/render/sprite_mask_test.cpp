@@ -43,7 +43,7 @@ TEST_F(Masking, MaskedSpritesShowOnlyInsideOrOnlyOutsideTheShape) {
 TEST_F(Masking, TheClipFollowsTheMasksPoseAndIsCachedWhileStill) {
   auto& maskObj = engine.createObject("mask");
   auto& mask = maskObj.addComponent<SpriteMask>();
-  mask.sprite = disc(8);  // radius half a unit
+  mask.sprite = disc(8);                                    // radius half a unit
   auto& sr = sprite("square", solidSprite(kRed, 8, 8, 2));  // 4 x 4 units
   sr.maskInteraction = MaskInteraction::VisibleInsideMask;
   sr.mask = &mask;

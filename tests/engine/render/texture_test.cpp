@@ -9,10 +9,10 @@ TEST(Texture, KeepsAYUpCpuCopyAndRejectsWrongSizes) {
   auto t = Texture::create(3, 2, kBlue);
   EXPECT_EQ(t->getPixel(2, 1), kBlue);
   t->setPixels({kRed, kGreen, kBlue, kGreen, kBlue, kRed});
-  EXPECT_EQ(t->getPixel(0, 0), kRed);    // first colour: bottom-left
-  EXPECT_EQ(t->getPixel(2, 1), kRed);    // last colour: top-right
+  EXPECT_EQ(t->getPixel(0, 0), kRed);                    // first colour: bottom-left
+  EXPECT_EQ(t->getPixel(2, 1), kRed);                    // last colour: top-right
   EXPECT_EQ(t->getPixel(3, 0), Color32::transparent());  // outside reads transparent
-  t->setPixel(-1, 0, kGreen);  // outside writes are ignored (a stamp at an edge clips)
+  t->setPixel(-1, 0, kGreen);                            // outside writes are ignored (a stamp at an edge clips)
   t->setPixel(1, 2, kGreen);
   EXPECT_EQ(t->pixels()[1], kGreen);
   EXPECT_THROW(t->setPixels(std::vector<Color32>(5)), std::invalid_argument);
@@ -58,8 +58,8 @@ TEST_F(TextureUpdates, ApplyUploadsPaintedPixelsInPlace) {
   EXPECT_EQ(at(img, *camera, {-1.5f, -1.5f}), kRed);
   tex->apply();
   img = frame();
-  EXPECT_EQ(at(img, *camera, {-1.5f, -1.5f}), kGreen);   // bottom-left texel
-  EXPECT_EQ(at(img, *camera, {1.5f, 1.5f}), kBlue);      // top-right block
+  EXPECT_EQ(at(img, *camera, {-1.5f, -1.5f}), kGreen);  // bottom-left texel
+  EXPECT_EQ(at(img, *camera, {1.5f, 1.5f}), kBlue);     // top-right block
   EXPECT_EQ(at(img, *camera, {0.5f, 0.5f}), kBlue);
   EXPECT_EQ(at(img, *camera, {-0.5f, 0.5f}), kRed);
   EXPECT_EQ(tex->gpuCreations(), 1);

@@ -4,6 +4,7 @@
 #include <glm/geometric.hpp>
 
 #include <cmath>
+#include <ostream>
 
 namespace bb::slicer {
 namespace {
@@ -41,6 +42,7 @@ struct CutCase {
   bool split;
   float leftArea;  // of the unit square, when split
 };
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
 class CutSquare : public ::testing::TestWithParam<CutCase> {};
 
@@ -64,22 +66,21 @@ TEST_P(CutSquare, SplitsOnlyWhereTheSegmentRunsRightThrough) {
       EXPECT_GT(glm::length(h->points[(i + 1) % h->size()] - h->points[i]), kOnLineEpsilon) << "no zero-length edge";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CutSquare,
-    ::testing::Values(CutCase{"vertical through the middle", {0.5f, -1}, {0.5f, 2}, true, 0.5f},
-                      CutCase{"diagonal through two corners", {-1, -1}, {2, 2}, true, 0.5f},
-                      CutCase{"through one corner", {0, 0.5f}, {2, -0.5f}, true, 0.75f},
-                      CutCase{"off to the side", {1.5f, -1}, {1.5f, 2}, false, 0},
-                      CutCase{"ends inside the part", {0.5f, -1}, {0.5f, 0.5f}, false, 0},
-                      CutCase{"starts inside the part", {0.5f, 0.5f}, {0.5f, 3}, false, 0},
-                      CutCase{"along an edge", {0, -1}, {0, 2}, false, 0},
-                      CutCase{"a zero-length segment", {0.5f, 0.5f}, {0.5f, 0.5f}, false, 0}),
-    [](const auto& info) {
-      std::string s = info.param.name;
-      for (char& ch : s)
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      return s;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, CutSquare,
+                         ::testing::Values(CutCase{"vertical through the middle", {0.5f, -1}, {0.5f, 2}, true, 0.5f},
+                                           CutCase{"diagonal through two corners", {-1, -1}, {2, 2}, true, 0.5f},
+                                           CutCase{"through one corner", {0, 0.5f}, {2, -0.5f}, true, 0.75f},
+                                           CutCase{"off to the side", {1.5f, -1}, {1.5f, 2}, false, 0},
+                                           CutCase{"ends inside the part", {0.5f, -1}, {0.5f, 0.5f}, false, 0},
+                                           CutCase{"starts inside the part", {0.5f, 0.5f}, {0.5f, 3}, false, 0},
+                                           CutCase{"along an edge", {0, -1}, {0, 2}, false, 0},
+                                           CutCase{"a zero-length segment", {0.5f, 0.5f}, {0.5f, 0.5f}, false, 0}),
+                         [](const auto& info) {
+                           std::string s = info.param.name;
+                           for (char& ch : s)
+                             if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return s;
+                         });
 
 TEST(CutPart, AnEdgeLyingOnTheSegmentBecomesACutEdge) {
   ConvexPart sq = square();

@@ -1,6 +1,6 @@
 // The real crate and plank art, broken and drawn headless: the frame right after the break must
 // be the frame before it, pixel for pixel, and the pieces drifting apart are written as PNGs (to
-// the temporary folder, or $BONEBOX_SHOTS) for a look.
+// the test run's folder, or $BONEBOX_SHOTS to keep them) for a look.
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -11,7 +11,7 @@
 #include "engine/render/renderer.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/slicer/sprite_slicer.h"
-#include "tests/support/shots_folder.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
@@ -29,7 +29,7 @@ struct Shots : ::testing::Test {
   std::filesystem::path dir;
 
   Shots() {
-    dir = test::shotsFolder("bonebox_slicer_shots");
+    dir = test::shotsDir("slicer");
     if (!target.open(800, 450) || !target.attachTo(renderer)) ADD_FAILURE() << target.error();
     engine.system<PhysicsWorld>().setGravity({0, 0});
     auto& cam = engine.createObject("Camera");
@@ -91,7 +91,8 @@ TEST_F(Shots, AShatteredCrateAndACutPlankShowTheirArtExactly) {
   all.insert(all.end(), cut[0].pieces.begin(), cut[0].pieces.end());
   for (auto& p : all) {
     auto* rb = p->getComponent<Rigidbody2D>();
-    const glm::vec2 from = p->transform().position2() - (p->name() == "wood_crate" ? glm::vec2(-1.5f, 0.2f) : glm::vec2(1.25f, 0.3f));
+    const glm::vec2 from =
+        p->transform().position2() - (p->name() == "wood_crate" ? glm::vec2(-1.5f, 0.2f) : glm::vec2(1.25f, 0.3f));
     rb->setVelocity(from * 1.2f);
     rb->setAngularVelocity(glm::length(from) * 40);
   }

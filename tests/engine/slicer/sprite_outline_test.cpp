@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 
 namespace bb::slicer {
@@ -20,7 +21,8 @@ struct TextMask {
     cells.resize(static_cast<std::size_t>(w * h));
     for (int r = 0; r < h; ++r)
       for (int x = 0; x < w; ++x)
-        cells[static_cast<std::size_t>((h - 1 - r) * w + x)] = rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(x)] == '#';
+        cells[static_cast<std::size_t>((h - 1 - r) * w + x)] =
+            rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(x)] == '#';
   }
   bool at(int x, int y) const { return cells[static_cast<std::size_t>(y * w + x)] != 0; }
 };
@@ -66,6 +68,7 @@ struct ExactCase {
   int solid;  // pixels the exact outline must enclose
   int loops;
 };
+void PrintTo(const ExactCase& c, std::ostream* os) { *os << c.name; }
 
 class ExactOutline : public ::testing::TestWithParam<ExactCase> {};
 
@@ -149,8 +152,8 @@ TEST(SpriteOutline, SimplifiedOutlineStillHoldsEveryOpaquePixel) {
 
 TEST(SpriteOutline, SimplifyNeverLosesAPointOfTheLoop) {
   // A comb: narrow slots between teeth, where pushing edges outwards could close the slots.
-  std::vector<glm::vec2> comb{{0, 0}, {7, 0}, {7, 5}, {6, 5}, {6, 1}, {5, 1}, {5, 5}, {4, 5}, {4, 1}, {3, 1},
-                              {3, 5}, {2, 5}, {2, 1}, {1, 1}, {1, 5}, {0, 5}};
+  std::vector<glm::vec2> comb{{0, 0}, {7, 0}, {7, 5}, {6, 5}, {6, 1}, {5, 1}, {5, 5}, {4, 5},
+                              {4, 1}, {3, 1}, {3, 5}, {2, 5}, {2, 1}, {1, 1}, {1, 5}, {0, 5}};
   const auto out = simplifyCovering(comb, 1);
   EXPECT_GE(std::abs(signedArea(out)), std::abs(signedArea(comb)) - 1e-4f);
   for (auto p : comb) EXPECT_TRUE(polygonContains(out, p, 1e-3f));

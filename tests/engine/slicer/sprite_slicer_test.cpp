@@ -14,6 +14,7 @@
 
 #include <cmath>
 #include <functional>
+#include <ostream>
 
 namespace bb {
 namespace {
@@ -104,7 +105,8 @@ Color32 shownBy(const SceneObject& piece, glm::vec2 world) {
       if (u < 0 || v < 0 || u + v > 1) continue;
       const glm::vec2 uv = r->uvs[0] + (r->uvs[i] - r->uvs[0]) * u + (r->uvs[i + 1] - r->uvs[0]) * v;
       const Texture& t = *r->sprite->texture;
-      const Color32 c32 = t.getPixel(static_cast<int>(std::floor(uv.x * t.width())), static_cast<int>(std::floor(uv.y * t.height())));
+      const Color32 c32 =
+          t.getPixel(static_cast<int>(std::floor(uv.x * t.width())), static_cast<int>(std::floor(uv.y * t.height())));
       if (c32.a != 0) return c32;
     }
   }
@@ -144,6 +146,7 @@ struct PoseCase {
   const char* name;
   Pose pose;
 };
+void PrintTo(const PoseCase& c, std::ostream* os) { *os << c.name; }
 
 class LineCut : public SlicerFixture, public ::testing::WithParamInterface<PoseCase> {};
 
@@ -218,6 +221,7 @@ struct NoCutCase {
   const char* name;
   glm::vec2 from, to;
 };
+void PrintTo(const NoCutCase& c, std::ostream* os) { *os << c.name; }
 
 class CutsThatSeparateNothing : public SlicerFixture, public ::testing::WithParamInterface<NoCutCase> {};
 
@@ -230,13 +234,12 @@ TEST_P(CutsThatSeparateNothing, LeaveTheObjectAsItWas) {
   EXPECT_EQ(engine.objectCount(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Segments, CutsThatSeparateNothing,
-    ::testing::Values(NoCutCase{"misses", {2, -2}, {2, 2}},
-                      NoCutCase{"ends_inside", {0, -2}, {0, 0.1f}},
-                      NoCutCase{"through_transparent_corner_only", {0.3f, 0.56f}, {0.56f, 0.3f}},
-                      NoCutCase{"zero_length", {0, 0}, {0, 0}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Segments, CutsThatSeparateNothing,
+                         ::testing::Values(NoCutCase{"misses", {2, -2}, {2, 2}},
+                                           NoCutCase{"ends_inside", {0, -2}, {0, 0.1f}},
+                                           NoCutCase{"through_transparent_corner_only", {0.3f, 0.56f}, {0.56f, 0.3f}},
+                                           NoCutCase{"zero_length", {0, 0}, {0, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SlicerFixture, ObjectsWithNothingToCutOrAlreadyGoingAreLeftAlone) {
   SceneObject& bare = engine.createObject("Bare");
@@ -355,7 +358,6 @@ TEST_F(SlicerFixture, PiecesDrawTheSameFrameAsTheWholeObject) {
   for (int y = 0; y < whole.height; ++y)
     for (int x = 0; x < whole.width; ++x) differ += !(whole.at(x, y) == pieces.at(x, y));
   EXPECT_EQ(differ, 0) << "pixels that changed when the object came apart";
-
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ TEST_F(HitTest, AButtonIsOverUiInsideItsRectangleAndNotOutside) {
     glm::vec2 p;
     bool over;
   };
-  const Case cases[] = {{{400, 300}, true}, {{300, 250}, true},  {{499, 349}, true}, {{500, 300}, false},
+  const Case cases[] = {{{400, 300}, true},  {{300, 250}, true},  {{499, 349}, true},  {{500, 300}, false},
                         {{299, 300}, false}, {{400, 350}, false}, {{1000, 800}, false}};
   for (const Case& c : cases) EXPECT_EQ(ui.isPointerOverUI(c.p), c.over) << c.p.x << ", " << c.p.y;
 }
@@ -203,7 +203,8 @@ TEST_F(Buttons, AScenarioTapInNormalisedScreenSpaceClicksAButton) {
   int clicks = 0;
   button(*canvas, "Pause", {1800, 1000}, {120, 120}, &clicks);
   ScenarioPlayer& player = engine.system<ScenarioPlayer>();
-  player.play(ScenarioPlayer::parse(R"([{"frame": 2, "phase": "tap", "pos": [0.9375, 0.926], "space": "normalized"}])", "tap.json"));
+  player.play(ScenarioPlayer::parse(R"([{"frame": 2, "phase": "tap", "pos": [0.9375, 0.926], "space": "normalized"}])",
+                                    "tap.json"));
   frame(5);
   EXPECT_EQ(clicks, 1);
 }
@@ -259,14 +260,15 @@ TEST_F(ScrollViews, ADragOnAButtonScrollsTheBarAndDoesNotClick) {
   bar.view->inertia = false;  // positions below are exact
   std::vector<int> clicks(10, 0);
   for (int i = 0; i < 10; ++i)
-    button(bar.content->object(), "Item" + std::to_string(i), {100.0f + 200 * i, 100}, {180, 180}, &clicks[static_cast<std::size_t>(i)]);
+    button(bar.content->object(), "Item" + std::to_string(i), {100.0f + 200 * i, 100}, {180, 180},
+           &clicks[static_cast<std::size_t>(i)]);
   frame();
   tap({200, 100});
   EXPECT_EQ(clicks[0], 1);  // a tap still clicks
 
   down({600, 100});  // on item 2
-  move({590, 100});   // within the threshold: still a press
-  move({400, 100});   // beyond it: the bar takes over, and follows the finger from here
+  move({590, 100});  // within the threshold: still a press
+  move({400, 100});  // beyond it: the bar takes over, and follows the finger from here
   move({200, 100});
   up({200, 100});
   EXPECT_EQ(clicks[2], 0);
@@ -319,7 +321,7 @@ using Dropdowns = test::UiWorld;
 
 TEST_F(Dropdowns, ATapOpensTheListAnOptionIsPickedAndATapOutsideOnlyCloses) {
   int clicks = 0;
-  button(*canvas, "Under", {400, 400}, {300, 100}, &clicks);  // where the list will open
+  button(*canvas, "Under", {400, 400}, {300, 100}, &clicks);                         // where the list will open
   SceneObject& o = ui::element(*canvas, "Material", {0, 0}, {400, 600}, {300, 80});  // y 560..640
   auto& d = o.addComponent<UiDropdown>();
   d.options = {"Wood", "Metal", "Glass", "Stone"};

@@ -20,7 +20,13 @@ TEST(RectLayout, AnchorsPivotOffsetsAndScalePlaceTheRectangle) {
   const UiRect parent{{100, 50}, {500, 250}};  // 400 x 200
   const Case cases[] = {
       {"centre point", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}, 1, {{250, 130}, {350, 170}}},
-      {"top-right corner, pivot at its own corner", {1, 1}, {1, 1}, {1, 1}, {-10, -20}, {100, 40}, 1,
+      {"top-right corner, pivot at its own corner",
+       {1, 1},
+       {1, 1},
+       {1, 1},
+       {-10, -20},
+       {100, 40},
+       1,
        {{390, 190}, {490, 230}}},
       {"offset scales with the canvas", {0, 0}, {0, 0}, {0, 0}, {10, 10}, {100, 40}, 0.5f, {{105, 55}, {155, 75}}},
       {"stretch, inset 10", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -20}, 1, {{110, 60}, {490, 240}}},
@@ -109,7 +115,8 @@ TEST(UiTemplates, ElementsLoadFromTemplatesWithNamedAlignmentsAndBadNamesAreErro
          "color": "#ffcc00"}
       ]
     }]
-  })", "hud.json");
+  })",
+                                                    "hud.json");
   SceneObject& hud = engine.instantiate(proto);
   auto* title = hud.find("Title")->getComponent<UiText>();
   ASSERT_NE(title, nullptr);

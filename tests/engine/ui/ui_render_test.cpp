@@ -1,6 +1,6 @@
 // The UI drawn for real: headless, on SDL's software renderer, through the same Renderer as a
 // window. Builds a sandbox HUD with every element, checks pixels where the layout says things
-// are, and writes the frame as a PNG to look at (its path is printed).
+// are, and writes the frame as a PNG to look at (its path is printed; set $BONEBOX_SHOTS to keep it).
 #include "engine/render/camera.h"
 #include "engine/render/offscreen_target.h"
 #include "engine/render/renderer.h"
@@ -14,6 +14,7 @@
 #include "engine/ui/ui_scroll_view.h"
 #include "engine/ui/ui_slider.h"
 #include "engine/ui/ui_text.h"
+#include "tests/support/temp_dir.h"
 #include "ui_test_support.h"
 
 #include <cstdlib>
@@ -177,7 +178,7 @@ TEST_F(UiRender, ASandboxHudWithEveryElementDrawsWhereItsLayoutSays) {
   PixelImage img = renderer.readPixels();
   ASSERT_EQ(img.width, 1280);
 
-  const std::string shot = (std::filesystem::path(::testing::TempDir()) / "bonebox-ui-hud.png").string();
+  const std::string shot = (test::shotsDir("ui") / "hud.png").string();
   std::string error;
   EXPECT_TRUE(renderer.savePng(shot, &error)) << error;
   std::printf("UI frame written to %s\n", shot.c_str());
@@ -192,10 +193,12 @@ TEST_F(UiRender, ASandboxHudWithEveryElementDrawsWhereItsLayoutSays) {
   // Its bold white label is there.
   EXPECT_GT(brightPixels(img, spawn.inset(30, 25)), 200);
   // The disabled button is grey.
-  Color32 grey = img.at(static_cast<int>(hud.disabled->rect().min.x + 16), static_cast<int>(hud.disabled->rect().min.y + 12));
+  Color32 grey =
+      img.at(static_cast<int>(hud.disabled->rect().min.x + 16), static_cast<int>(hud.disabled->rect().min.y + 12));
   EXPECT_TRUE(near(grey, to32(ui_style::kDisabled), 16)) << str(grey);
   // The panel is dark and its title white.
-  Color32 panel = img.at(static_cast<int>(hud.panel->rect().max.x - 12), static_cast<int>(hud.panel->rect().center().y));
+  Color32 panel =
+      img.at(static_cast<int>(hud.panel->rect().max.x - 12), static_cast<int>(hud.panel->rect().center().y));
   EXPECT_LT(panel.r + panel.g + panel.b, 200) << str(panel);
   EXPECT_GT(brightPixels(img, hud.title->rect()), 150);
   // The faded hint's letters are lighter than the sky but not white.
@@ -295,8 +298,9 @@ TEST_F(UiRender, FlatRectanglesFilledInTheSurfaceMatchSdlsOwnFillPixelForPixel) 
 TEST_F(UiRender, AFrameWithMoreBoxLooksThanThePainterKeepsDrawsThemAll) {
   std::vector<UiImage*> boxes;
   for (int i = 0; i < 300; ++i) {
-    auto& img = ui::element(*canvas, "Box" + std::to_string(i), {0, 0}, {40 + (i % 20) * 60, 40 + (i / 20) * 44}, {54, 38})
-                    .addComponent<UiImage>();
+    auto& img =
+        ui::element(*canvas, "Box" + std::to_string(i), {0, 0}, {40 + (i % 20) * 60, 40 + (i / 20) * 44}, {54, 38})
+            .addComponent<UiImage>();
     img.color = Color::rgba8(static_cast<uint8_t>(40 + i % 200), static_cast<uint8_t>(200 - i % 150), 90, 255);
     img.cornerRadius = 8;
     boxes.push_back(&img);
@@ -307,7 +311,8 @@ TEST_F(UiRender, AFrameWithMoreBoxLooksThanThePainterKeepsDrawsThemAll) {
     // The middle, and a pixel inside the rounded corner copied from the look's texture.
     for (glm::vec2 p : {b->rect().center(), b->rect().min + glm::vec2(3, 3)}) {
       const Color32 got = img.at(static_cast<int>(p.x), static_cast<int>(p.y));
-      ASSERT_TRUE(near(got, to32(b->color), 3)) << b->object().name() << " at " << p.x << "," << p.y << ": " << str(got);
+      ASSERT_TRUE(near(got, to32(b->color), 3))
+          << b->object().name() << " at " << p.x << "," << p.y << ": " << str(got);
     }
   }
 }
@@ -338,7 +343,7 @@ TEST_F(UiRender, AnOpenListCoversEverythingAndAFieldShowsWhatIsTyped) {
   frame();
   ASSERT_TRUE(material->isOpen());
   PixelImage img = renderer.readPixels();
-  const std::string shot = (std::filesystem::path(::testing::TempDir()) / "bonebox-ui-open.png").string();
+  const std::string shot = (test::shotsDir("ui") / "open.png").string();
   EXPECT_TRUE(renderer.savePng(shot));
   std::printf("UI frame written to %s\n", shot.c_str());
   EXPECT_EQ(name->text, "Big box");

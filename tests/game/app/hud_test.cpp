@@ -11,7 +11,7 @@ namespace bb::game {
 namespace {
 
 struct HudPlayTest : testing::SandboxFixture {
-  ItemBarController* bar() { return ItemBarController::instance(); }
+  ItemBarController* bar() { return ItemBarController::instance(engine); }
   ItemSelection* itemButton(const std::string& name) {
     for (auto& c : bar()->categories)
       for (auto& it : c->items)
@@ -35,8 +35,10 @@ TEST_F(HudPlayTest, ShowingTheHudAgainRestoresTheOpenCategoryOrNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     loadSandbox(1);
-    if (c.tab) tapHud(c.tab);
-    else tapWorld({0, 5});
+    if (c.tab)
+      tapHud(c.tab);
+    else
+      tapWorld({0, 5});
     ASSERT_EQ(bar()->scrollSelectionObject->activeSelf(), c.panelOpen);
     tapHud("HideUI");
     EXPECT_FALSE(hud("Tabs").activeSelf());

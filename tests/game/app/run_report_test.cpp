@@ -1,8 +1,8 @@
 // Scripted runs of the sandbox checked through the run report: spawns by name, presses by label
 // or id, refusals, and the report against the scene it describes.
+#include "engine/platform/run_report.h"
 #include "engine/input/scenario_player.h"
 #include "engine/physics/rigid_body_2d.h"
-#include "engine/platform/run_report.h"
 #include "game/app/game_report.h"
 #include "game/app/scenario_actions.h"
 #include "game/app/ui_controller.h"
@@ -80,9 +80,11 @@ TEST_F(ScriptedRun, AManSpawnedByNameIsReportedWithHisTwelveSegmentsAsTheSceneHa
   ASSERT_EQ(c["segments"].size(), 12u);
   // What was done to each, and what it did to the neighbour it hung from (a limb that falls off or
   // is destroyed hurts that one by 100).
-  const std::map<std::string, std::pair<std::string, bool>> expected = {
-      {"Head", {"hurt", true}},          {"LeftLowerArm", {"cut", false}},  {"LeftUpperArm", {"hurt", true}},
-      {"RightLowerLeg", {"destroyed", false}}, {"RightUpperLeg", {"hurt", true}}};
+  const std::map<std::string, std::pair<std::string, bool>> expected = {{"Head", {"hurt", true}},
+                                                                        {"LeftLowerArm", {"cut", false}},
+                                                                        {"LeftUpperArm", {"hurt", true}},
+                                                                        {"RightLowerLeg", {"destroyed", false}},
+                                                                        {"RightUpperLeg", {"hurt", true}}};
   int full = 0;
   for (const auto& s : c["segments"]) {
     const std::string name = s["name"];
@@ -128,7 +130,7 @@ TEST_F(ScriptedRun, TheEraserButtonThenATapErasesAndTheHomeDialogIsAnsweredByIts
     {"t": 1.5, "button": "Eraser"},
     {"t": 1.7, "phase": "tap", "pos": [0, 0.5], "space": "world", "comment": "on the crate"}
   ])");
-  UiController* hud = UiController::instance.get();
+  UiController* hud = UiController::existing(engine);
   ASSERT_NE(hud, nullptr);
   bool dialogSeen = false;
   for (int i = 0; i < 3600 && !player.ended(); ++i) {
@@ -160,7 +162,8 @@ TEST_F(ScriptedRun, UnknownItemsAndButtonsAreRefusedWhenTheScenarioIsLoaded) {
     const char* message;
   };
   const Case cases[] = {
-      {R"([{"t": 0, "spawn": "Swrod", "pos": [0, 0]}])", "run.json: events[0].spawn: no item \"Swrod\" in the item bar (it has Man,"},
+      {R"([{"t": 0, "spawn": "Swrod", "pos": [0, 0]}])",
+       "run.json: events[0].spawn: no item \"Swrod\" in the item bar (it has Man,"},
       {R"([{"t": 0, "spawn": "man", "pos": [0, 0]}])", "run.json: events[0].spawn: no item \"man\""},
       {R"([{"t": 0, "key": "a"}, {"t": 1, "button": "Erazer"}])", "run.json: events[1].button: no button \"Erazer\""},
   };
@@ -171,7 +174,8 @@ TEST_F(ScriptedRun, UnknownItemsAndButtonsAreRefusedWhenTheScenarioIsLoaded) {
   }
   // Names the bar and the HUD have, shown or not, are accepted.
   EXPECT_EQ(refusal(R"([{"t": 0, "spawn": "Brick wall", "pos": [0, 0]}, {"t": 0, "button": "Quit"},
-                        {"t": 0, "button": "TabTools"}, {"t": 0, "button": "Plank"}])"), "accepted");
+                        {"t": 0, "button": "TabTools"}, {"t": 0, "button": "Plank"}])"),
+            "accepted");
 }
 
 }  // namespace

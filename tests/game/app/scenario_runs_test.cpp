@@ -1,8 +1,8 @@
 // Every scenario in tests/scenarios/ played by the real program, headless, with --report, and its
 // end state checked in the report: what was spawned is there, where it should be.
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdlib>
@@ -49,9 +49,9 @@ const std::map<std::string, Expectation>& expectations() {
         [](const json& r) {
           // The default item of each of the nine categories, each where it was dropped.
           EXPECT_EQ(r["counters"]["itemsSpawned"], 9);
-          const std::pair<const char*, float> dropped[] = {{"Man", -6.5f}, {"Knife", -5},      {"Pistol", -3.5},
-                                                           {"Bomb", -2},   {"Crate", -0.5f},    {"Spiked wall", 1.5f},
-                                                           {"Car", 4},     {"Bee", 6},          {"Shirt", 7}};
+          const std::pair<const char*, float> dropped[] = {{"Man", -6.5f}, {"Knife", -5},    {"Pistol", -3.5},
+                                                           {"Bomb", -2},   {"Crate", -0.5f}, {"Spiked wall", 1.5f},
+                                                           {"Car", 4},     {"Bee", 6},       {"Shirt", 7}};
           for (auto [item, x] : dropped) {
             SCOPED_TRACE(item);
             std::vector<json> found = itemsNamed(r, item);

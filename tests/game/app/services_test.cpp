@@ -1,14 +1,15 @@
 #include "engine/audio/audio_system.h"
+#include "engine/core/engine.h"
 #include "engine/core/log.h"
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/ui_text.h"
 #include "game/app/game_references.h"
-#include "game/app/player_prefs.h"
-#include "game/app/singleton.h"
 #include "game/app/sound_player.h"
-#include "game/app/toast_message.h"
 #include "game/app/ui_controller.h"
+#include "game/body/player_prefs.h"
+#include "game/interaction/toast_message.h"
 #include "game/ragdoll/ragdoll_controller.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,11 @@
 namespace bb::game {
 namespace {
 
-class Service : public Singleton<Service> {
+class Service : public ServiceOf<Service> {
   BB_COMPONENT(Service)
  public:
   static inline int initializations = 0;
-  void onInitialize() override {
-    Singleton::onInitialize();
-    ++initializations;
-  }
+  void onInitialize() override { ++initializations; }
 };
 
 // Looks the service up from its own creation hook, before the service's creation has run.
@@ -33,10 +31,10 @@ class EarlyAsker : public Component {
   BB_COMPONENT(EarlyAsker)
  public:
   Service* found = nullptr;
-  void onCreate() override { found = Service::instance(); }
+  void onCreate() override { found = Service::instance(engine()); }
 };
 
-TEST(SingletonTest, AnEarlyLookupInitialisesOnceAndADuplicateIsRefused) {
+TEST(GameServiceTest, AnEarlyLookupInitialisesOnceAndADuplicateIsRefused) {
   Engine engine;
   Service::initializations = 0;
   log::Capture cap;
@@ -47,32 +45,32 @@ TEST(SingletonTest, AnEarlyLookupInitialisesOnceAndADuplicateIsRefused) {
   root.setActive(true);
   EXPECT_EQ(asker.found, &first);
   EXPECT_EQ(Service::initializations, 1);  // not again at its own creation
-  EXPECT_TRUE(first.initialized);
+  EXPECT_TRUE(first.initialized());
 
   auto& second = engine.createObject("copy").addComponent<Service>();
-  EXPECT_TRUE(cap.contains("[SingletonComponent] instance already set for type Service"));
-  EXPECT_FALSE(second.initialized);
-  EXPECT_EQ(Service::instance(), &first);
+  EXPECT_TRUE(cap.contains("a second Service on 'copy' is refused"));
+  EXPECT_FALSE(second.initialized());
+  EXPECT_EQ(Service::instance(engine), &first);
 
   // Destroying the registered one clears it; the next lookup searches again and finds the copy.
   engine.destroy(first.object());
   engine.runFrame(0);
-  EXPECT_FALSE(Service::exists());
-  EXPECT_EQ(Service::instance(), &second);
+  EXPECT_FALSE(Service::existing(engine));
+  EXPECT_EQ(Service::instance(engine), &second);
   EXPECT_EQ(Service::initializations, 2);
 
   engine.destroy(second.object());
   engine.runFrame(0);
-  EXPECT_EQ(Service::instance(), nullptr);
-  EXPECT_TRUE(cap.contains("[SingletonComponent] Returning null instance for component of type Service."));
+  EXPECT_EQ(Service::instance(engine), nullptr);
+  EXPECT_TRUE(cap.contains("no Service in the scene"));
 }
 
 struct HudTest : ::testing::Test {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bb_hud_" + std::to_string(::getpid()));
+  ::bb::test::TempDir tempDir_{"hud"};
+  std::filesystem::path dir = tempDir_.path();
   Engine engine;
   UiController* hud = nullptr;
   HudTest() {
-    std::filesystem::create_directories(dir);
     PlayerPrefs::of(engine).open(dir / "settings.json");
     SceneObject& o = engine.createObject("hud");
     o.setActive(false);
@@ -81,7 +79,6 @@ struct HudTest : ::testing::Test {
     hud->characterCountText = &text;
     o.setActive(true);
   }
-  ~HudTest() override { std::filesystem::remove_all(dir); }
 };
 
 TEST_F(HudTest, CountsLiveCharactersAndRemovesEachOnce) {
@@ -129,7 +126,7 @@ TEST(SoundPlayerTest, BodyHitsAreAtLeastATenthOfASecondApart) {
   Ref<SceneObject> dupObj(&dup.object());
   engine.runFrame(0.02f);
   EXPECT_FALSE(dupObj);
-  EXPECT_EQ(SoundPlayer::instance.get(), &player);
+  EXPECT_EQ(SoundPlayer::existing(engine), &player);
 }
 
 TEST(ToastTest, ANewMessageRestartsTheFadeAtFullOpacity) {
@@ -171,14 +168,12 @@ namespace {
 struct StartupTest : testing::SandboxFixture {};
 
 TEST_F(StartupTest, AnUnreadableSettingsFileIsKeptAsideAndThePlayerToldOnce) {
-  {
-    std::ofstream(dir / "broken.json") << "{ not json";
-  }
+  { std::ofstream(dir / "broken.json") << "{ not json"; }
   PlayerPrefs::of(engine).open(dir / "broken.json");
   loadSandbox(0);
   frames(20);
-  ASSERT_NE(ToastMessage::instance.get(), nullptr);
-  EXPECT_EQ(ToastMessage::instance->toastMessage->text, SettingsNotice::kMessage);
+  ASSERT_NE(ToastMessage::existing(engine), nullptr);
+  EXPECT_EQ(ToastMessage::existing(engine)->toastMessage->text, SettingsNotice::kMessage);
   bool keptAside = false;
   for (auto& f : std::filesystem::directory_iterator(dir))
     keptAside |= f.path().filename().string().rfind("broken.json.bad-", 0) == 0;
@@ -201,17 +196,17 @@ namespace {
 
 TEST_F(StartupTest, ResetReloadsTheMapEmptyAndRestartsTheClock) {
   loadSandbox(0);
-  ItemBarController* bar = ItemBarController::instance();
+  ItemBarController* bar = ItemBarController::instance(engine);
   (void)bar;
   tapWorld({0, 3.5f});  // the default character
   frames(60);
-  EXPECT_EQ(UiController::instance->liveCharacters(), 1);
-  EXPECT_GT(UiController::instance->levelPlayedTime, 0.9f);
-  UiController::instance->resetScene();
+  EXPECT_EQ(UiController::existing(engine)->liveCharacters(), 1);
+  EXPECT_GT(UiController::existing(engine)->levelPlayedTime, 0.9f);
+  UiController::existing(engine)->resetScene();
   frames(15);
-  ASSERT_TRUE(UiController::instance);
-  EXPECT_EQ(UiController::instance->liveCharacters(), 0);
-  EXPECT_LT(UiController::instance->levelPlayedTime, 0.5f);
+  ASSERT_TRUE(UiController::existing(engine));
+  EXPECT_EQ(UiController::existing(engine)->liveCharacters(), 0);
+  EXPECT_LT(UiController::existing(engine)->levelPlayedTime, 0.5f);
   int players = 0, men = 0;
   for (SceneObject* r : engine.roots()) {
     players += r->name() == "SoundPlayer";
@@ -219,7 +214,7 @@ TEST_F(StartupTest, ResetReloadsTheMapEmptyAndRestartsTheClock) {
   }
   EXPECT_EQ(players, 1);  // the run's sound player survived; the scene's copy removed itself
   EXPECT_EQ(men, 0);
-  EXPECT_NE(ItemBarController::instance(), nullptr);
+  EXPECT_NE(ItemBarController::instance(engine), nullptr);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The bleeding setting: the words it takes, the default, and that the choice is kept in the
 // settings store for the next run.
 #include "game/body/bleeding_setting.h"
-#include "game/app/player_prefs.h"
+#include "game/body/player_prefs.h"
 
 #include <gtest/gtest.h>
 

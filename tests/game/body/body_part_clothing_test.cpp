@@ -94,7 +94,7 @@ TEST_F(ClothingTest, TheDressedPictureIsTheBodyWithTheClothesOverIt) {
 
 TEST_F(ClothingTest, OnlyUnhurtSegmentsAreDressed) {
   BodyPart& arm = part(*man, "LeftUpperArm");
-  state(arm).takeDamageToBodyPart(nullptr, {100, arm.transform().position2(), glm::vec3(0)});
+  state(arm).takeDamageToBodyPart(neighbourLoss(100, arm.transform().position2()));
   ASSERT_TRUE(in<BodyPartHurtState>(arm));
   ClothingAttachController& shirt = item("shirt");
   touch(shirt, arm);

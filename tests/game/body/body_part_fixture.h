@@ -3,17 +3,19 @@
 // live list and the coin balance in a temporary settings file.
 #include "engine/physics/joint.h"
 #include "game/app/game_references.h"
-#include "game/app/player_prefs.h"
 #include "game/app/ui_controller.h"
 #include "game/body/blood_effect_pooling.h"
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
 #include "game/body/body_texture_handle.h"
+#include "game/body/player_prefs.h"
 #include "game/ragdoll/balance.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "tests/game/body/body_test_support.h"
+#include "tests/support/temp_dir.h"
 
 #include <unistd.h>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,16 +24,13 @@ namespace bb::game::testing {
 
 class CharacterFixture : public BodyFixture {
  public:
-  std::filesystem::path dir;
+  ::bb::test::TempDir tempDir_{"characters"};
+  std::filesystem::path dir = tempDir_.path();
   UiController* hud = nullptr;
   GameReferences* refs = nullptr;
   int deaths = 0;  // the HUD told that a character left the live list (death or destruction)
 
   CharacterFixture() {
-    static int n = 0;
-    dir = std::filesystem::temp_directory_path() /
-          ("bb_bodypart_" + std::to_string(::getpid()) + "_" + std::to_string(n++));
-    std::filesystem::create_directories(dir);
     PlayerPrefs::of(engine).open(dir / "settings.json");
     hud = &engine.createObject("HUD").addComponent<UiController>();
     hud->actorCountChanged.add([this](RagdollController*, bool add) { deaths += !add; });
@@ -40,8 +39,6 @@ class CharacterFixture : public BodyFixture {
   }
   ~CharacterFixture() override {
     hud->actorCountChanged.clear();  // characters destroyed with the world below tell no one
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
   }
 
   void frames(int n, float dt = 1.0f / 60) {
@@ -64,7 +61,9 @@ class CharacterFixture : public BodyFixture {
   static BodyPartState& state(BodyPart& p) { return *p.currentState; }
   template <class S>
   static bool in(BodyPart& p) {
-    return p.currentState && typeid(*p.currentState) == typeid(S);
+    if (!p.currentState) return false;
+    const BodyPartState& state = *p.currentState;  // typeid(*shared_ptr) would be evaluated for effects
+    return typeid(state) == typeid(S);
   }
   // The segment's painter, its record of the last wound diameter cleared, so that the next stamp
   // shows in woundDiameter() (-1: no stamp since).
@@ -94,9 +93,32 @@ class CharacterFixture : public BodyFixture {
     t.damage = damage;
     return t;
   }
-  // A melee blow on the segment at `point`.
-  static DamageArgs blow(BodyPart& p, glm::vec2 point, glm::vec2 normal = {1, 0}) {
-    return {hit(point, normal, 200, 0, p.getComponent<Collider>())};
+  // Hits as the damage sources fill them.
+  static Hit hitOf(HitKind kind, int damage, glm::vec2 point, glm::vec2 direction = {0, 0}) {
+    Hit h = objectHit(kind, point, direction, 0);
+    h.damage = damage;
+    return h;
+  }
+  // A melee blow of `damage` on the segment at `point`; its contact lives as long as the fixture.
+  Hit blow(BodyPart& p, int damage, glm::vec2 point, glm::vec2 normal = {1, 0}) {
+    contacts_.push_back(hit(point, normal, 200, 0, p.getComponent<Collider>()));
+    Hit h = hitOf(HitKind::Melee, damage, point, normal);
+    h.contact = &contacts_.back();
+    h.strength = 200;
+    return h;
+  }
+  static Hit bullet(int damage, glm::vec2 point, glm::vec2 heading = {1, 0}) {
+    return hitOf(HitKind::Bullet, damage, point, heading);
+  }
+  static Hit laser(glm::vec2 point, glm::vec2 normal = {1, 0}) { return hitOf(HitKind::Laser, 0, point, normal); }
+  static Hit blast(int damage, float falloff, glm::vec2 point) {
+    Hit h = hitOf(HitKind::Explosion, damage, point);
+    h.falloff = falloff;
+    return h;
+  }
+  // What a segment takes when a neighbour is lost.
+  static Hit neighbourLoss(int damage, glm::vec2 point = {0, 0}, glm::vec2 direction = {0, 0}) {
+    return hitOf(HitKind::None, damage, point, direction);
   }
   int coins() { return PlayerPrefs::of(engine).getInt("CURRENTCOIN", 0); }
   // Blood bursts of the character's pool now showing.
@@ -113,6 +135,9 @@ class CharacterFixture : public BodyFixture {
       if (r->name() == name && !r->isDestroying()) ++n;
     return n;
   }
+
+ private:
+  std::deque<Collision> contacts_;
 };
 
 }  // namespace bb::game::testing

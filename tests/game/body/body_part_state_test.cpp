@@ -10,55 +10,13 @@
 #include "game/weapons/melee_attack.h"
 #include "tests/game/body/body_part_fixture.h"
 
-namespace bb::game {
+#include <ostream>
 
-// Kinds that later work builds, made here only to be told apart.
-class TestBlast : public Explosives {
-  BB_COMPONENT(TestBlast)
-};
-class TestDart : public Bullet {
-  BB_COMPONENT(TestDart)
-};
-class TestBlade : public MeleeAttack {
-  BB_COMPONENT(TestBlade)
-};
-class TestLongSword : public Sword {  // a kind of a kind: not derived directly from MeleeAttack
-  BB_COMPONENT(TestLongSword)
-};
-class TestPower : public TakeDamageBehavior {
-  BB_COMPONENT(TestPower)
-};
+namespace bb::game {
 
 namespace {
 
 using testing::CharacterFixture;
-
-// Every test of this file sees the long sword as a kind of sword, whichever runs alone: ctest
-// runs each test in its own process.
-const bool kLongSwordDeclared = (declareDirectBase<TestLongSword, Sword>(), true);
-
-// ---------------------------------------------------------------- dispatch by class
-
-TEST(HitKinds, AreChosenByTheExactClassOrTheDirectBase) {
-  ASSERT_TRUE(kLongSwordDeclared);
-  Engine engine;
-  SceneObject& o = engine.createObject("sources");
-  auto kind = [&]<class T>(T*) { return hitKindOf(&o.addComponent<T>()); };
-  EXPECT_EQ(hitKindOf(nullptr), HitKind::None);
-  EXPECT_EQ(kind(static_cast<LaserController*>(nullptr)), HitKind::Laser);
-  EXPECT_EQ(kind(static_cast<LaserGun*>(nullptr)), HitKind::Laser);
-  EXPECT_EQ(kind(static_cast<MeleeAttack*>(nullptr)), HitKind::Melee);
-  EXPECT_EQ(kind(static_cast<Sword*>(nullptr)), HitKind::Melee);
-  EXPECT_EQ(kind(static_cast<TestBlade*>(nullptr)), HitKind::Melee);
-  EXPECT_EQ(kind(static_cast<TestLongSword*>(nullptr)), HitKind::Other) << "its direct base is Sword";
-  EXPECT_EQ(kind(static_cast<WallDamageBehavior*>(nullptr)), HitKind::Melee);
-  EXPECT_EQ(kind(static_cast<Bullet*>(nullptr)), HitKind::Bullet);
-  EXPECT_EQ(kind(static_cast<TestDart*>(nullptr)), HitKind::Bullet);
-  EXPECT_EQ(kind(static_cast<ParticleBullet*>(nullptr)), HitKind::Bullet);
-  EXPECT_EQ(kind(static_cast<TestBlast*>(nullptr)), HitKind::Explosion);
-  EXPECT_EQ(kind(static_cast<Explosives*>(nullptr)), HitKind::Other) << "only the kinds of explosive blast";
-  EXPECT_EQ(kind(static_cast<TestPower*>(nullptr)), HitKind::Other);
-}
 
 // ---------------------------------------------------------------- health and transitions
 
@@ -67,6 +25,24 @@ struct StateTest : CharacterFixture {
   StateTest() { man = &spawn("man"); }
   BodyPart& arm() { return part(*man, "LeftLowerArm"); }
 };
+
+// The kind a sender puts in its hit decides the reaction; the sender's class plays no part.
+TEST_F(StateTest, TheHitsKindDecidesNotTheSendersClass) {
+  BodyPart& a = arm();
+  painter(a);
+  Hit h = source<Bullet>(25).hit(HitKind::Melee);  // a bullet component sending a blade's blow
+  Hit b = blow(a, 0, a.transform().position2());
+  h.contact = b.contact;
+  state(a).takeDamageToBodyPart(h);
+  EXPECT_EQ(state(a).currentHealth(), 75);
+  EXPECT_EQ(woundDiameter(a), 8) << "a blade's wound, not a bullet's";
+
+  BodyPart& leg = part(*man, "RightUpperLeg");
+  leg.takeHit(source<Sword>(99).hit(HitKind::Laser));
+  EXPECT_EQ(state(leg).currentHealth(), 100);
+  frames(1);
+  EXPECT_EQ(leg.getComponent<HingeJoint2D>(), nullptr) << "a sword's laser hit cuts like any laser";
+}
 
 TEST_F(StateTest, AShortfallGoesToRemainDamageAndHealthNeverGoesBelowZero) {
   BodyPart& a = arm();
@@ -85,8 +61,7 @@ TEST_F(StateTest, AHeavyBlowPassesThroughHurtStraightToCut) {
   BodyPart& a = arm();
   a.hurtHealth = 40;
   state(a).setCurrentHealth(30);
-  auto& sword = source<Sword>(80);
-  state(a).takeDamageToBodyPart(&sword, blow(a, a.transform().position2()));
+  state(a).takeDamageToBodyPart(blow(a, 80, a.transform().position2()));
   // 30 - 80 = -50: the hurt state starts at 40 - 50, so the same call goes on to cut.
   EXPECT_TRUE(in<BodyPartCutState>(a));
   EXPECT_EQ(state(a).currentHealth(), a.cutHealth);
@@ -99,7 +74,7 @@ TEST_F(StateTest, ABlowToExactlyZeroEndsTheStateAndTheHurtStateTakesNoOverflow) 
   BodyPart& a = arm();
   a.hurtHealth = 35;
   state(a).setCurrentHealth(10);
-  state(a).takeDamageToBodyPart(&source<MeleeAttack>(10), blow(a, a.transform().position2()));
+  state(a).takeDamageToBodyPart(blow(a, 10, a.transform().position2()));
   EXPECT_TRUE(in<BodyPartHurtState>(a));
   EXPECT_EQ(state(a).currentHealth(), 35);
 }
@@ -108,9 +83,7 @@ TEST_F(StateTest, EachStateRefillsFromTheSegmentAndPiecedDiesIntoDestruction) {
   BodyPart& a = arm();
   BodyPart& upper = part(*man, "LeftUpperArm");
   Ref<SceneObject> obj(&a.object());
-  auto kill = [&] {
-    state(a).takeDamageToBodyPart(nullptr, {state(a).currentHealth(), glm::vec2(0, 0), glm::vec3(0)});
-  };
+  auto kill = [&] { state(a).takeDamageToBodyPart(neighbourLoss(state(a).currentHealth())); };
   kill();
   ASSERT_TRUE(in<BodyPartHurtState>(a));
   EXPECT_EQ(state(a).currentHealth(), a.hurtHealth);
@@ -132,7 +105,7 @@ TEST_F(StateTest, EachStateRefillsFromTheSegmentAndPiecedDiesIntoDestruction) {
 
 TEST_F(StateTest, AWoundedSegmentBleedsTenASecondAndDiesWithinASecondAtFiveHealth) {
   BodyPart& a = arm();
-  state(a).takeDamageToBodyPart(&source<Bullet>(10), {glm::vec3(a.transform().position2(), 0), glm::vec3(1, 0, 0)});
+  state(a).takeDamageToBodyPart(bullet(10, a.transform().position2()));
   ASSERT_TRUE(a.hurt);
   EXPECT_EQ(state(a).currentHealth(), 90);
   state(a).setCurrentHealth(5);
@@ -160,7 +133,7 @@ TEST_F(StateTest, FleshHitByMeleeLosesHealthBleedsAndEarnsACoin) {
   painter(a);
   ASSERT_EQ(woundPixels(a), 0);
   glm::vec2 p = a.transform().position2() + glm::vec2(0, -0.1f);
-  state(a).takeDamageToBodyPart(&source<Axe>(25), blow(a, p, {0, 1}));
+  state(a).takeDamageToBodyPart(blow(a, 25, p, {0, 1}));
   EXPECT_EQ(state(a).currentHealth(), 75);
   EXPECT_EQ(woundDiameter(a), 8);
   EXPECT_GT(woundPixels(a), 0) << "a cut is stamped into the arm's own picture";
@@ -173,18 +146,18 @@ TEST_F(StateTest, FleshHitByMeleeLosesHealthBleedsAndEarnsACoin) {
 
 TEST_F(StateTest, CoinsGoThroughTheSceneCollectorWhenThereIsOne) {
   BodyPart& a = arm();
-  state(a).takeDamageToBodyPart(&source<Bullet>(5), {glm::vec3(a.transform().position2(), 0), glm::vec3(1, 0, 0)});
+  state(a).takeDamageToBodyPart(bullet(5, a.transform().position2()));
   EXPECT_EQ(coins(), 1) << "straight into the balance without one";
   SceneObject& hudObj = engine.createObject("CoinHUD");
   auto& text = engine.createObject("Coins", &hudObj).addComponent<UiText>();
   auto& collector = hudObj.addComponent<CoinCollection>();
   collector.coinText = &text;
-  state(a).takeDamageToBodyPart(&source<Bullet>(5), {glm::vec3(a.transform().position2(), 0), glm::vec3(1, 0, 0)});
+  state(a).takeDamageToBodyPart(bullet(5, a.transform().position2()));
   EXPECT_EQ(coins(), 2);
   EXPECT_EQ(text.text, "2");
   engine.destroy(hudObj);
   frames(1);
-  EXPECT_FALSE(CoinCollection::instance);
+  EXPECT_FALSE(CoinCollection::existing(engine));
 }
 
 TEST_F(StateTest, RubbleTakesNoMeleeHealthButStillSounds) {
@@ -192,7 +165,7 @@ TEST_F(StateTest, RubbleTakesNoMeleeHealthButStillSounds) {
   BodyPart& a = part(golem, "RightUpperArm");
   ASSERT_EQ(a.material, BodyMaterial::Rubble);
   painter(a);
-  state(a).takeDamageToBodyPart(&source<Sword>(60), blow(a, a.transform().position2()));
+  state(a).takeDamageToBodyPart(blow(a, 60, a.transform().position2()));
   EXPECT_EQ(state(a).currentHealth(), 100);
   EXPECT_EQ(woundDiameter(a), -1) << "no wound";
   EXPECT_FALSE(a.hurt);
@@ -200,9 +173,9 @@ TEST_F(StateTest, RubbleTakesNoMeleeHealthButStillSounds) {
   EXPECT_EQ(played("brick_crumble"), 1);
   // A damaging wall counts as melee too; a bullet does hurt stone.
   frames(10);
-  state(a).takeDamageToBodyPart(&source<WallDamageBehavior>(60), blow(a, a.transform().position2()));
+  state(a).takeDamageToBodyPart(blow(a, 60, a.transform().position2()));
   EXPECT_EQ(state(a).currentHealth(), 100);
-  state(a).takeDamageToBodyPart(&source<Bullet>(15), {glm::vec3(a.transform().position2(), 0), glm::vec3(1, 0, 0)});
+  state(a).takeDamageToBodyPart(bullet(15, a.transform().position2()));
   EXPECT_EQ(state(a).currentHealth(), 85);
 }
 
@@ -211,7 +184,7 @@ TEST_F(StateTest, SteelHitByMeleeShowsSparksAndASmallWoundButNoBlood) {
   BodyPart& a = part(robot, "UpperTorso");
   ASSERT_EQ(a.material, BodyMaterial::Steel);
   painter(a);
-  state(a).takeDamageToBodyPart(&source<MeleeAttack>(20), blow(a, a.transform().position2()));
+  state(a).takeDamageToBodyPart(blow(a, 20, a.transform().position2()));
   EXPECT_EQ(state(a).currentHealth(), 80);
   EXPECT_EQ(woundDiameter(a), 4);
   EXPECT_EQ(objectsNamed("Metal Hit"), 1) << "sparks where the blow landed";
@@ -223,18 +196,32 @@ TEST_F(StateTest, SteelHitByMeleeShowsSparksAndASmallWoundButNoBlood) {
   EXPECT_EQ(objectsNamed("Metal Hit"), 0) << "the sparks clean up after themselves";
 }
 
-TEST_F(StateTest, ALaserCutsAtTheJointAndTakesNoHealth) {
-  for (bool gun : {false, true}) {
-    RagdollController& c = spawn("man", {gun ? 8.0f : -8.0f, 0});
+// A laser hit reaches the segment through its own entry point and cuts it off at once, whatever
+// its health and state, without taking any.
+TEST_F(StateTest, ALaserHitCutsTheSegmentOffAtOnceAndTakesNoHealth) {
+  struct Case {
+    const char* sender;
+    bool hurtFirst;
+  };
+  float x = -8;
+  for (const Case& k : {Case{"laser trap", false}, Case{"laser gun", true}}) {
+    SCOPED_TRACE(k.sender);
+    RagdollController& c = spawn("man", {x += 8, 0});
     BodyPart& a = part(c, "RightUpperLeg");
     BodyPart& hips = part(c, "LowerTorso");
+    if (k.hurtFirst) {
+      state(a).takeDamageToBodyPart(neighbourLoss(100));
+      ASSERT_TRUE(in<BodyPartHurtState>(a));
+    }
+    const int health = state(a).currentHealth();
     painter(a);
-    TakeDamageBehavior& laser = gun ? static_cast<TakeDamageBehavior&>(source<LaserGun>(500))
-                                    : static_cast<TakeDamageBehavior&>(source<LaserController>(500));
-    glm::vec2 p = a.transform().position2();
-    state(a).takeDamageToBodyPart(&laser, {p, glm::vec2(0, 1)});
-    EXPECT_EQ(state(a).currentHealth(), 100) << gun;
-    EXPECT_TRUE(in<BodyPartFullState>(a)) << gun;
+    TakeDamageBehavior& sender = k.hurtFirst ? static_cast<TakeDamageBehavior&>(source<LaserGun>(500))
+                                             : static_cast<TakeDamageBehavior&>(source<LaserController>(500));
+    Hit beam = sender.hit(HitKind::Laser);
+    beam.point = a.transform().position2();
+    beam.direction = {0, 1};
+    a.takeHit(beam);
+    EXPECT_EQ(state(a).currentHealth(), health);
     EXPECT_EQ(woundDiameter(a), 8);
     EXPECT_TRUE(in<BodyPartHurtState>(hips)) << "the hips took 100";
     frames(1);
@@ -249,7 +236,7 @@ TEST_F(StateTest, BulletsWoundSmallAndSprayBackTowardsTheShooter) {
   BodyPart& a = arm();
   painter(a);
   glm::vec3 p(a.transform().position2(), 0);
-  state(a).takeDamageToBodyPart(&source<TestDart>(12), {p, glm::vec3(1, 0, 0)});
+  state(a).takeDamageToBodyPart(bullet(12, glm::vec2(p)));
   EXPECT_EQ(state(a).currentHealth(), 88);
   EXPECT_EQ(woundDiameter(a), 2);
   // The dripping follows the wound and points back along the flight.
@@ -263,6 +250,7 @@ struct BlastCase {
   int healthTaken;
   int diameter;
 };
+void PrintTo(const BlastCase& c, std::ostream* os) { *os << "falloff " << c.f << ", damage " << c.damage; }
 
 class Blasts : public StateTest, public ::testing::WithParamInterface<BlastCase> {};
 
@@ -270,7 +258,7 @@ TEST_P(Blasts, ScaleDamageAndWoundByTheFalloff) {
   const BlastCase& b = GetParam();
   BodyPart& a = part(*man, "MiddleTorso");
   painter(a);
-  state(a).takeDamageToBodyPart(&source<TestBlast>(b.damage), {b.f, a.transform().position2()});
+  state(a).takeDamageToBodyPart(blast(b.damage, b.f, a.transform().position2()));
   EXPECT_EQ(100 - state(a).currentHealth(), b.healthTaken);
   EXPECT_EQ(woundDiameter(a), b.diameter);
   EXPECT_EQ(burstsShowing(*man), 1);
@@ -278,13 +266,13 @@ TEST_P(Blasts, ScaleDamageAndWoundByTheFalloff) {
 
 INSTANTIATE_TEST_SUITE_P(Falloff, Blasts,
                          ::testing::Values(BlastCase{0.5f, 60, 30, 12}, BlastCase{1, 40, 40, 20},
-                                           BlastCase{1.5f, 40, 60, 20}, BlastCase{-0.2f, 40, -8, 5},
+                                           BlastCase{1.5f, 40, 60, 20}, BlastCase{-0.2f, 40, 0, 5},
                                            BlastCase{0.33f, 10, 3, 9}));
 
 TEST_F(StateTest, ANeighboursLossHurtsBy100AtAPointWithAWoundAndDripping) {
   BodyPart& a = arm();
   painter(a);
-  state(a).takeDamageToBodyPart(nullptr, {100, glm::vec2(0.1f, 0.9f), glm::vec3(0, -1, 0)});
+  state(a).takeDamageToBodyPart(neighbourLoss(100, {0.1f, 0.9f}, {0, -1}));
   EXPECT_TRUE(in<BodyPartHurtState>(a));
   EXPECT_EQ(woundDiameter(a), 10);
   EXPECT_TRUE(a.hurt);
@@ -293,19 +281,18 @@ TEST_F(StateTest, ANeighboursLossHurtsBy100AtAPointWithAWoundAndDripping) {
   EXPECT_EQ(coins(), 0);
 }
 
-TEST_F(StateTest, OtherSourcesDoNothing) {
+// Fire, ice, acid and paint act on the segment itself; its health state ignores them.
+TEST_F(StateTest, EffectKindsTakeNoHealthInTheState) {
   BodyPart& a = arm();
-  state(a).takeDamageToBodyPart(&source<TestPower>(99), {glm::vec2(0, 0)});
-  state(a).takeDamageToBodyPart(&source<Explosives>(99), {1.0f, glm::vec2(0, 0)});
-  state(a).takeDamageToBodyPart(&source<TestLongSword>(99), blow(a, {0, 0}));
+  for (HitKind kind : {HitKind::Fire, HitKind::Ice, HitKind::Acid, HitKind::Paint})
+    state(a).takeDamageToBodyPart(hitOf(kind, 99, a.transform().position2()));
   EXPECT_EQ(state(a).currentHealth(), 100);
   EXPECT_FALSE(a.hurt);
 }
 
-TEST_F(StateTest, AMalformedBlowIsIgnored) {
+TEST_F(StateTest, AMeleeHitWithoutAContactIsIgnored) {
   BodyPart& a = arm();
-  state(a).takeDamageToBodyPart(&source<Sword>(50), {});
-  state(a).takeDamageToBodyPart(&source<Sword>(50), {glm::vec2(1, 1)});
+  state(a).takeDamageToBodyPart(hitOf(HitKind::Melee, 50, a.transform().position2()));
   EXPECT_EQ(state(a).currentHealth(), 100);
 }
 
@@ -313,7 +300,7 @@ TEST_F(StateTest, AnArrowAtExactlyZeroWaitsForTheNextBleedingTick) {
   BodyPart& a = arm();
   painter(a);
   state(a).setCurrentHealth(20);
-  state(a).hitArrow(glm::vec3(a.transform().position2(), 0), {0, 0, -1}, 20);
+  state(a).takeDamageToBodyPart(hitOf(HitKind::Arrow, 20, a.transform().position2()));
   EXPECT_EQ(state(a).currentHealth(), 0);
   EXPECT_TRUE(in<BodyPartFullState>(a));
   EXPECT_EQ(woundDiameter(a), 1);
@@ -326,7 +313,7 @@ TEST_F(StateTest, ABiteWoundsEarnsAndKillsAtOnce) {
   BodyPart& a = arm();
   painter(a);
   state(a).setCurrentHealth(6);
-  state(a).animalAttack(6, a.transform().position2(), {0, 1});
+  state(a).takeDamageToBodyPart(hitOf(HitKind::Animal, 6, a.transform().position2(), {0, 1}));
   EXPECT_TRUE(in<BodyPartHurtState>(a));
   EXPECT_EQ(woundDiameter(a), 4);
   EXPECT_EQ(coins(), 1);
@@ -338,14 +325,14 @@ TEST_F(StateTest, CuttingAVitalSegmentKillsTheCharacterAndLeavesTheListOnce) {
   ASSERT_EQ(hud->liveCharacters(), 1);
   BodyPart& head = part(*man, "Head");
   ASSERT_TRUE(head.requireForAlive);
-  state(head).takeDamageToBodyPart(&source<LaserController>(), {head.transform().position2(), glm::vec2(1, 0)});
+  state(head).takeDamageToBodyPart(laser(head.transform().position2()));
   EXPECT_FALSE(man->isAlive);
   EXPECT_EQ(deaths, 1);
   EXPECT_EQ(hud->liveCharacters(), 0);
   for (auto* b : man->object().getComponentsInChildren<Balance>(true)) EXPECT_EQ(b->currentBalanceForce, 0);
   // Cut again after death: announced again, still listed nowhere.
   BodyPart& torso = part(*man, "UpperTorso");
-  state(torso).takeDamageToBodyPart(&source<LaserController>(), {torso.transform().position2(), glm::vec2(1, 0)});
+  state(torso).takeDamageToBodyPart(laser(torso.transform().position2()));
   EXPECT_EQ(deaths, 2);
   EXPECT_EQ(hud->liveCharacters(), 0);
   // Destroying the character later does not change the count either.
@@ -356,10 +343,10 @@ TEST_F(StateTest, CuttingAVitalSegmentKillsTheCharacterAndLeavesTheListOnce) {
 
 TEST_F(StateTest, AVitalSegmentDyingInTheCutStateTakesEveryBalanceAway) {
   BodyPart& head = part(*man, "Head");
-  state(head).takeDamageToBodyPart(nullptr, {1000, glm::vec2(0, 0), glm::vec3(0)});
+  state(head).takeDamageToBodyPart(neighbourLoss(1000));
   ASSERT_TRUE(in<BodyPartCutState>(head)) << "full and hurt in one blow; the cut state takes no overflow";
   EXPECT_EQ(state(head).currentHealth(), head.cutHealth);
-  state(head).takeDamageToBodyPart(nullptr, {1000, glm::vec2(0, 0), glm::vec3(0)});
+  state(head).takeDamageToBodyPart(neighbourLoss(1000));
   EXPECT_TRUE(in<BodyPartPiecedState>(head));
   frames(1);
   EXPECT_TRUE(man->object().getComponentsInChildren<Balance>(true).empty());
@@ -373,11 +360,11 @@ TEST_F(StateTest, ACutSegmentCollidesAgainWithTheCollidersItRecorded) {
   for (auto& other : arm.ignoreCollision) EXPECT_TRUE(world.isCollisionIgnored(*own, *other));
   Collider* torso = part(*man, "UpperTorso").getComponent<Collider>();
   ASSERT_TRUE(world.isCollisionIgnored(*own, *torso));
-  state(arm).takeDamageToBodyPart(&source<LaserGun>(), {arm.transform().position2(), glm::vec2(1, 0)});
+  state(arm).takeDamageToBodyPart(laser(arm.transform().position2()));
   // The laser only detaches; the cut state is what turns the contacts back on.
   ASSERT_TRUE(in<BodyPartFullState>(arm));
   for (auto& other : arm.ignoreCollision) EXPECT_TRUE(world.isCollisionIgnored(*own, *other));
-  state(arm).takeDamageToBodyPart(nullptr, {200, arm.transform().position2(), glm::vec3(0)});
+  state(arm).takeDamageToBodyPart(neighbourLoss(200, arm.transform().position2()));
   ASSERT_TRUE(in<BodyPartCutState>(arm));
   for (auto& other : arm.ignoreCollision) EXPECT_FALSE(world.isCollisionIgnored(*own, *other));
   // Colliders before it in the character recorded it; those pairs stay as they were.

@@ -140,7 +140,7 @@ TEST_F(PartTest, ASegmentWithoutAPainterStillTakesItsHits) {
   arm.addBloodToBody({0, 1, 0}, 8);
   arm.takePaint({0, 1}, 5, Color::red());
   arm.affectHot();
-  state(arm).takeDamageToBodyPart(&source<Sword>(30), blow(arm, arm.transform().position2()));
+  state(arm).takeDamageToBodyPart(blow(arm, 30, arm.transform().position2()));
   EXPECT_EQ(state(arm).currentHealth(), 70);
 }
 

@@ -12,6 +12,9 @@
 #include "engine/render/sprite_renderer.h"
 #include "game/app/sandbox_scene.h"
 #include "game/app/sound_player.h"
+#include "game/body/hit.h"
+
+#include <glm/geometric.hpp>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,21 @@
 #include <vector>
 
 namespace bb::game::testing {
+
+// A hit on an object body as its source fills it.
+inline Hit objectHit(HitKind kind, glm::vec2 point, glm::vec2 direction, float strength) {
+  Hit h;
+  h.kind = kind;
+  h.point = point;
+  h.direction = direction;
+  h.strength = strength;
+  return h;
+}
+// A hit whose direction and strength are those of a force vector.
+inline Hit push(HitKind kind, glm::vec2 point, glm::vec2 force) {
+  const float length = glm::length(force);
+  return objectHit(kind, point, length > 0 ? force / length : glm::vec2(0, 0), length);
+}
 
 class BodyFixture : public ::testing::Test {
  public:

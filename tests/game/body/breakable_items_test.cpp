@@ -6,17 +6,18 @@
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/camera.h"
 #include "engine/render/offscreen_target.h"
-#include "engine/render/renderer.h"
 #include "engine/render/particle_emitter.h"
 #include "engine/render/polygon_piece_renderer.h"
+#include "engine/render/renderer.h"
 #include "game/body/body_part.h"
+#include "game/body/collision_sound_active.h"
 #include "game/body/material_base.h"
 #include "game/body/object_body_base.h"
 #include "game/body/wall_damage_behavior.h"
-#include "game/body/collision_sound_active.h"
 #include "game/interaction/item_bar_controller.h"
 #include "game/weapons/melee_attack.h"
 #include "tests/game/sandbox_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <glm/geometric.hpp>
 
@@ -24,9 +25,20 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 
 namespace bb::game {
 namespace {
+
+// A blade's blow on an object body: where, along which line, how hard.
+Hit bladeHit(glm::vec2 point, glm::vec2 direction, float strength) {
+  Hit h;
+  h.kind = HitKind::Melee;
+  h.point = point;
+  h.direction = direction;
+  h.strength = strength;
+  return h;
+}
 
 std::string itemPath(const std::string& name) { return "templates/items/" + name + ".json"; }
 
@@ -34,6 +46,7 @@ struct ItemCase {
   const char* name;
   std::function<void(SceneObject&)> check;
 };
+void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
 
 class ItemTemplates : public testing::SandboxFixture, public ::testing::WithParamInterface<ItemCase> {};
 
@@ -48,65 +61,64 @@ void expectClip(Engine& e, const std::string& clip) {
   EXPECT_NE(e.system<AudioSystem>().clip(clip), nullptr) << clip << " is in the sound library";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Catalogue, ItemTemplates,
-    ::testing::Values(
-        ItemCase{"wood_crate",
-                 [](SceneObject& o) {
-                   auto* w = o.getComponent<WoodBody>();
-                   ASSERT_NE(w, nullptr);
-                   EXPECT_FLOAT_EQ(w->breakImpulse, 40);
-                   EXPECT_EQ(w->breakSound, "wood_break");
-                   expectClip(o.engine(), w->breakSound);
-                 }},
-        ItemCase{"wood_plank",
-                 [](SceneObject& o) {
-                   auto* w = o.getComponent<WoodBody>();
-                   ASSERT_NE(w, nullptr);
-                   EXPECT_FLOAT_EQ(w->breakImpulse, 20);
-                   expectClip(o.engine(), w->breakSound);
-                 }},
-        ItemCase{"glass_pane",
-                 [](SceneObject& o) {
-                   auto* b = o.getComponent<ObjectBodyBase>();
-                   ASSERT_NE(b, nullptr);
-                   EXPECT_EQ(b->classInfo().name, "BrittleBody");
-                   expectClip(o.engine(), b->breakSound);
-                 }},
-        ItemCase{"vase",
-                 [](SceneObject& o) {
-                   auto* b = o.getComponent<ObjectBodyBase>();
-                   ASSERT_NE(b, nullptr);
-                   EXPECT_FLOAT_EQ(b->breakImpulse, 8);
-                   expectClip(o.engine(), b->breakSound);
-                 }},
-        ItemCase{"brick",
-                 [](SceneObject& o) {
-                   auto* b = o.getComponent<Brick>();
-                   ASSERT_NE(b, nullptr);
-                   EXPECT_EQ(b->hitPoints, 40);
-                   EXPECT_EQ(b->hitEffect.path, "templates/effects/brick_crumbs.json");
-                   const SceneObject* fx = o.engine().prototype(b->hitEffect);
-                   ASSERT_NE(fx, nullptr) << "the crumb effect loads";
-                   EXPECT_NE(fx->getComponent<ParticleEmitter>(), nullptr);
-                   auto* sound = fx->getComponent<AudioSource>();
-                   ASSERT_NE(sound, nullptr);
-                   expectClip(o.engine(), sound->clip);
-                 }},
-        ItemCase{"brick_wall",
-                 [](SceneObject& o) {
-                   auto* b = o.getComponent<Brick>();
-                   ASSERT_NE(b, nullptr);
-                   EXPECT_EQ(b->impulseDamage, 170);
-                 }},
-        ItemCase{"spiked_wall",
-                 [](SceneObject& o) {
-                   ASSERT_NE(o.getComponent<WallDamageBehavior>(), nullptr);
-                   auto* s = o.getComponent<CollisionSoundActive>();
-                   ASSERT_NE(s, nullptr);
-                   expectClip(o.engine(), s->collisionSound);
-                 }}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Catalogue, ItemTemplates,
+                         ::testing::Values(ItemCase{"wood_crate",
+                                                    [](SceneObject& o) {
+                                                      auto* w = o.getComponent<WoodBody>();
+                                                      ASSERT_NE(w, nullptr);
+                                                      EXPECT_FLOAT_EQ(w->breakImpulse, 40);
+                                                      EXPECT_EQ(w->breakSound, "wood_break");
+                                                      expectClip(o.engine(), w->breakSound);
+                                                    }},
+                                           ItemCase{"wood_plank",
+                                                    [](SceneObject& o) {
+                                                      auto* w = o.getComponent<WoodBody>();
+                                                      ASSERT_NE(w, nullptr);
+                                                      EXPECT_FLOAT_EQ(w->breakImpulse, 20);
+                                                      expectClip(o.engine(), w->breakSound);
+                                                    }},
+                                           ItemCase{"glass_pane",
+                                                    [](SceneObject& o) {
+                                                      auto* b = o.getComponent<ObjectBodyBase>();
+                                                      ASSERT_NE(b, nullptr);
+                                                      EXPECT_EQ(b->classInfo().name, "BrittleBody");
+                                                      expectClip(o.engine(), b->breakSound);
+                                                    }},
+                                           ItemCase{"vase",
+                                                    [](SceneObject& o) {
+                                                      auto* b = o.getComponent<ObjectBodyBase>();
+                                                      ASSERT_NE(b, nullptr);
+                                                      EXPECT_FLOAT_EQ(b->breakImpulse, 8);
+                                                      expectClip(o.engine(), b->breakSound);
+                                                    }},
+                                           ItemCase{"brick",
+                                                    [](SceneObject& o) {
+                                                      auto* b = o.getComponent<Brick>();
+                                                      ASSERT_NE(b, nullptr);
+                                                      EXPECT_EQ(b->hitPoints, 40);
+                                                      EXPECT_EQ(b->hitEffect.path,
+                                                                "templates/effects/brick_crumbs.json");
+                                                      const SceneObject* fx = o.engine().prototype(b->hitEffect);
+                                                      ASSERT_NE(fx, nullptr) << "the crumb effect loads";
+                                                      EXPECT_NE(fx->getComponent<ParticleEmitter>(), nullptr);
+                                                      auto* sound = fx->getComponent<AudioSource>();
+                                                      ASSERT_NE(sound, nullptr);
+                                                      expectClip(o.engine(), sound->clip);
+                                                    }},
+                                           ItemCase{"brick_wall",
+                                                    [](SceneObject& o) {
+                                                      auto* b = o.getComponent<Brick>();
+                                                      ASSERT_NE(b, nullptr);
+                                                      EXPECT_EQ(b->impulseDamage, 170);
+                                                    }},
+                                           ItemCase{"spiked_wall",
+                                                    [](SceneObject& o) {
+                                                      ASSERT_NE(o.getComponent<WallDamageBehavior>(), nullptr);
+                                                      auto* s = o.getComponent<CollisionSoundActive>();
+                                                      ASSERT_NE(s, nullptr);
+                                                      expectClip(o.engine(), s->collisionSound);
+                                                    }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // On the room's floor and wall: notes the hardest contact they took (the item may break on it).
 class ImpactMeter : public Component {
@@ -164,7 +176,7 @@ struct Thresholds : testing::SandboxFixture {
     frames(40);  // settles on the floor
     glm::vec2 finger = o->transform().position2();
     down(screenOf(finger));
-    frames(18);                             // past the hand's quarter-second hold
+    frames(18);  // past the hand's quarter-second hold
     finger.y += 2;
     for (int i = 0; i < 25; ++i) move(screenOf(finger));  // lifted clear of the floor
     ImpactMeter& wall = meter("RightWall");
@@ -188,7 +200,8 @@ struct Thresholds : testing::SandboxFixture {
 
 TEST_F(Thresholds, APlankSurvivesADropFromSpawnHeightButBreaksWhenThrownAtAWall) {
   loadSandbox(0);
-  ItemBarController::instance()->setCurrentSelectedItem(ItemBarController::instance()->selectedItem);  // hands free
+  ItemBarController::instance(engine)->setCurrentSelectedItem(
+      ItemBarController::instance(engine)->selectedItem);  // hands free
   for (float angle : {0.0f, 30.0f, 90.0f}) EXPECT_TRUE(dropSurvives("wood_plank", angle)) << angle;
   EXPECT_FALSE(throwBreaks("wood_plank", 10)) << "a gentler toss leaves it whole";
   EXPECT_TRUE(throwBreaks("wood_plank", 15));
@@ -197,7 +210,7 @@ TEST_F(Thresholds, APlankSurvivesADropFromSpawnHeightButBreaksWhenThrownAtAWall)
 
 TEST_F(Thresholds, ACrateSurvivesADropFromSpawnHeightButBreaksWhenThrownAtAWall) {
   loadSandbox(0);
-  ItemBarController::instance()->setCurrentSelectedItem(ItemBarController::instance()->selectedItem);
+  ItemBarController::instance(engine)->setCurrentSelectedItem(ItemBarController::instance(engine)->selectedItem);
   for (float angle : {0.0f, 45.0f}) EXPECT_TRUE(dropSurvives("wood_crate", angle)) << angle;
   EXPECT_TRUE(throwBreaks("wood_crate", 15));
   for (auto& [what, impulse] : measured) std::printf("  %s: %.1f\n", what.c_str(), impulse);
@@ -211,7 +224,7 @@ TEST_F(Thresholds, AVaseBreaksWhenDroppedFromSpawnHeight) {
 TEST_F(Thresholds, APieceOfABrokenPlankBreaksAgain) {
   loadSandbox(0);
   SceneObject* plank = engine.instantiate(TemplateRef{itemPath("wood_plank")}, {0, 2}, 0);
-  plank->getComponent<WoodBody>()->attackToBody({glm::vec2(0.3f, 2), glm::vec2(0, 1), 21});
+  plank->getComponent<WoodBody>()->attackToBody(bladeHit(glm::vec2(0.3f, 2), glm::vec2(0, 1), 21));
   frames(1);
   std::vector<WoodBody*> woods = engine.findObjectsOfType<WoodBody>();
   ASSERT_EQ(woods.size(), 2u) << "the plank's two pieces are wood";
@@ -244,7 +257,8 @@ TEST_F(Thresholds, ABrickAtFiveHitPointsHitWithTwelveEndsAtMinusSevenAndIsCutThe
   for (int round = 0; round < 4 && !bricks.empty(); ++round) {
     for (Brick* b : bricks) {
       Collision c;
-      c.contacts.push_back({b->transform().position2(), round % 2 ? glm::vec2(0, 1) : glm::vec2(1, 0), 150, 0, nullptr, nullptr});
+      c.contacts.push_back(
+          {b->transform().position2(), round % 2 ? glm::vec2(0, 1) : glm::vec2(1, 0), 150, 0, nullptr, nullptr});
       b->onCollisionEntered(c);
     }
     frames(1);
@@ -261,15 +275,13 @@ namespace bb::game {
 namespace {
 
 // The room drawn headless with a crate shattered and a plank cut by the game's own rules; the
-// frames go to the temporary folder (or $BONEBOX_SHOTS) to be looked at.
+// frames go to the test run's folder (or $BONEBOX_SHOTS, to be kept) to be looked at.
 TEST_F(Thresholds, AShatteredCrateAndACutPlankInTheRoomDrawnHeadless) {
   OffscreenTarget target;
   Renderer& renderer = engine.system<Renderer>();
   ASSERT_TRUE(target.open(1280, 720)) << target.error();
   loadSandbox(0);
-  const char* env = std::getenv("BONEBOX_SHOTS");
-  const std::filesystem::path dir = env ? std::filesystem::path(env) : std::filesystem::temp_directory_path() / "bonebox_slicer_shots";
-  std::filesystem::create_directories(dir);
+  const std::filesystem::path dir = ::bb::test::shotsDir("slicer");
   // Drawn only for the shots: a software-drawn frame of the whole room costs tens of milliseconds.
   auto shot = [&](const char* name) {
     ASSERT_TRUE(target.attachTo(renderer));
@@ -284,7 +296,8 @@ TEST_F(Thresholds, AShatteredCrateAndACutPlankInTheRoomDrawnHeadless) {
   frames(30);
   shot("room_0_whole.png");
   crate->getComponent<WoodBody>()->sliceObject(60.0f);
-  plank->getComponent<WoodBody>()->attackToBody({glm::vec2(2.2f, 0.125f), glm::normalize(glm::vec2(0.3f, 1)), 25});
+  plank->getComponent<WoodBody>()->attackToBody(
+      bladeHit(glm::vec2(2.2f, 0.125f), glm::normalize(glm::vec2(0.3f, 1)), 25));
   EXPECT_GE(engine.findObjectsOfType<WoodBody>().size(), 6u);
   frames(8);
   shot("room_1_breaking.png");

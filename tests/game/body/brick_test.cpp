@@ -4,10 +4,14 @@
 
 #include <glm/geometric.hpp>
 
+#include <ostream>
+
 namespace bb::game {
 namespace {
 
 using testing::BodyFixture;
+using testing::objectHit;
+using testing::push;
 
 constexpr const char* kCrumbs = "templates/effects/brick_crumbs.json";
 
@@ -32,6 +36,7 @@ struct HitCase {
   int hpAfter;
   bool cut;
 };
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 class BrickImpacts : public BrickFixture, public ::testing::WithParamInterface<HitCase> {};
 
@@ -75,13 +80,14 @@ struct ShotCase {
   int hpAfter;
   bool cut;
 };
+void PrintTo(const ShotCase& c, std::ostream* os) { *os << c.name; }
 
 class BrickShots : public BrickFixture, public ::testing::WithParamInterface<ShotCase> {};
 
 TEST_P(BrickShots, TakeTheShotsStrengthAboveTheThreshold) {
   const ShotCase& c = GetParam();
   Brick& b = brick(c.hp);
-  b.shoot({c.force, glm::vec2(-0.2f, 0), glm::vec3(0, -1, 0)});
+  b.shoot(objectHit(HitKind::Bullet, {-0.2f, 0}, {0, 1}, glm::length(c.force)));  // flying up
   EXPECT_EQ(b.hitPoints, c.hpAfter);
   EXPECT_EQ(b.object().isDestroying(), c.cut);
   EXPECT_EQ(pieces().size(), c.cut ? 2u : 0u);
@@ -134,8 +140,8 @@ TEST_F(BrickFixture, SmallPiecesCrumbleAway) {
 TEST_F(BrickFixture, MaterialBaseItselfOnlyCuts) {
   MaterialBase& m = breakable<MaterialBase>();
   m.onCollisionEntered(hit({0, 0}, {0, 1}, 1000));
-  m.shoot({glm::vec3(1000, 0, 0), glm::vec2(0), glm::vec3(1, 0, 0)});
-  m.explosion({glm::vec2(0), glm::vec2(1000, 0)});
+  m.shoot(objectHit(HitKind::Bullet, {0, 0}, {-1, 0}, 1000));
+  m.explosion(push(HitKind::Explosion, {0, 0}, {1000, 0}));
   EXPECT_FALSE(m.object().isDestroying());
   EXPECT_EQ(m.hitPoints, 100);
   m.sliceObject(glm::vec3(0.1f, 0, 0), glm::vec3(0, 1, 0));
@@ -145,13 +151,6 @@ TEST_F(BrickFixture, MaterialBaseItselfOnlyCuts) {
     EXPECT_EQ(p->getComponent<MaterialBase>(), nullptr) << "plain pieces";
     EXPECT_EQ(p->parent(), nullptr);
   }
-}
-
-TEST_F(BrickFixture, AMalformedShotIsIgnored) {
-  Brick& b = brick(50);
-  b.shoot({});
-  b.shoot({std::string("bang"), glm::vec2(0), glm::vec3(0, 1, 0)});
-  EXPECT_EQ(b.hitPoints, 50);
 }
 
 }  // namespace

@@ -7,21 +7,20 @@
 #include "engine/render/renderer.h"
 #include "tests/game/body/body_part_fixture.h"
 #include "tests/game/sandbox_fixture.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace bb::game {
 namespace {
 
 class CharacterPainting : public testing::CharacterFixture {
  protected:
-  CharacterPainting() {
-    useBodyEffectTemplates(*refs);
-  }
+  CharacterPainting() { useBodyEffectTemplates(*refs); }
   // Frames of 1/8 s of game time (the clock four times faster), which add up exactly.
   void scaledSeconds(double s) {
     engine.time().timeScale = 4;
@@ -138,8 +137,7 @@ TEST_F(CharacterPainting, AHeadlessScreenshotShowsFrostFireAndAcidSideBySide) {
 
   const PixelImage shot = renderer.readPixels();
   ASSERT_EQ(shot.width, 600);
-  const std::string path =
-      (std::filesystem::temp_directory_path() / ("bonebox-painting-" + std::to_string(::getpid()) + ".png")).string();
+  const std::string path = (::bb::test::shotsDir("painting") / "characters.png").string();
   std::string error;
   ASSERT_TRUE(renderer.savePng(path, &error)) << error;
   RecordProperty("screenshot", path);
@@ -167,7 +165,6 @@ TEST_F(CharacterPainting, AHeadlessScreenshotShowsFrostFireAndAcidSideBySide) {
   EXPECT_GT(acid.acid, 1500) << path;
   EXPECT_LT(acid.frost + acid.fire, acid.acid / 10) << path;
 }
-
 
 // The sandbox scene hands every segment its fire, acid and ice effects.
 class SandboxPainting : public testing::SandboxFixture {};

@@ -37,12 +37,11 @@ TEST_F(BodyFixture, AnExplosionBodyShattersObjectBodiesItPressesHarderThanItsThr
 class RecordingPart : public BodyPart {
   BB_COMPONENT(RecordingPart)
  public:
-  std::vector<TakeDamageBehavior*> sources;
-  std::vector<Collision> contacts;
-  void takeDamageFromSource(TakeDamageBehavior& source, const DamageArgs& args) override {
-    sources.push_back(&source);
-    if (!args.empty())
-      if (auto* c = std::any_cast<Collision>(&args[0])) contacts.push_back(*c);
+  std::vector<Hit> hits;
+  std::vector<Collision> contacts;  // copies: a hit's contact lives only during the call
+  void takeHit(const Hit& hit) override {
+    hits.push_back(hit);
+    if (hit.contact) contacts.push_back(*hit.contact);
   }
 };
 
@@ -55,10 +54,12 @@ TEST_F(BodyFixture, ADamagingWallHandsHardContactsToTheBodyPartItHit) {
   auto& armBox = arm.addComponent<BoxCollider2D>();
   auto& part = arm.addComponent<RecordingPart>();
   spikes.onCollisionEnter(hit({0.5f, 0}, {1, 0}, 9.99f, 0, &armBox, &wallBox));
-  EXPECT_TRUE(part.sources.empty());
+  EXPECT_TRUE(part.hits.empty());
   spikes.onCollisionEnter(hit({0.5f, 0.2f}, {1, 0}, 10, 0, &armBox, &wallBox));  // at the threshold counts
-  ASSERT_EQ(part.sources.size(), 1u);
-  EXPECT_EQ(part.sources[0], &spikes);
+  ASSERT_EQ(part.hits.size(), 1u);
+  EXPECT_EQ(part.hits[0].kind, HitKind::Melee) << "a body part treats the wall like a blade";
+  EXPECT_EQ(part.hits[0].source, &spikes);
+  EXPECT_EQ(part.hits[0].damage, spikes.damage);
   ASSERT_EQ(part.contacts.size(), 1u);
   EXPECT_EQ(part.contacts[0].collider, &armBox);
   ASSERT_EQ(part.contacts[0].contacts.size(), 1u);
@@ -67,7 +68,7 @@ TEST_F(BodyFixture, ADamagingWallHandsHardContactsToTheBodyPartItHit) {
   SceneObject& crate = engine.createObject("Crate");
   auto& crateBox = crate.addComponent<BoxCollider2D>();
   spikes.onCollisionEnter(hit({0, 0}, {1, 0}, 100, 0, &crateBox, &wallBox));
-  EXPECT_EQ(part.sources.size(), 1u);
+  EXPECT_EQ(part.hits.size(), 1u);
 }
 
 TEST_F(BodyFixture, ACollisionSoundPlaysOnTheFirstContactOnly) {

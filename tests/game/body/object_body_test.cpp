@@ -1,7 +1,7 @@
 #include "engine/core/log.h"
 #include "engine/slicer/sprite_slicer.h"
-#include "game/body/game_stats.h"
 #include "game/body/body_part.h"
+#include "game/body/game_stats.h"
 #include "game/body/object_body_base.h"
 #include "game/weapons/melee_attack.h"
 #include "tests/game/body/body_test_support.h"
@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 #include <utility>
 
@@ -17,12 +18,15 @@ namespace bb::game {
 namespace {
 
 using testing::BodyFixture;
+using testing::objectHit;
+using testing::push;
 
 struct ImpulseCase {
   const char* name;
   std::vector<ContactPoint2D> points;
   glm::vec2 expected;
 };
+void PrintTo(const ImpulseCase& c, std::ostream* os) { *os << c.name; }
 
 class TotalImpulse : public ::testing::TestWithParam<ImpulseCase> {};
 
@@ -36,14 +40,13 @@ TEST_P(TotalImpulse, SumsNormalAndTangentImpulsesOverEveryPoint) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contacts, TotalImpulse,
-    ::testing::Values(
-        ImpulseCase{"no_points", {}, {0, 0}},
-        ImpulseCase{"normal_only", {{{0, 0}, {0, 1}, 5, 0}}, {0, 5}},
-        // The tangent of normal (nx, ny) is (ny, -nx): (1, 0) for an upward normal.
-        ImpulseCase{"tangent_of_up_is_right", {{{0, 0}, {0, 1}, 5, 2}}, {2, 5}},
-        ImpulseCase{"tangent_of_right_is_down", {{{0, 0}, {1, 0}, 3, 4}}, {3, -4}},
-        ImpulseCase{"two_points_add", {{{0, 0}, {0, 1}, 5, 0}, {{1, 0}, {0, 1}, 7, -1}}, {-1, 12}},
-        ImpulseCase{"opposite_points_cancel", {{{0, 0}, {1, 0}, 4, 0}, {{1, 0}, {-1, 0}, 4, 0}}, {0, 0}}),
+    ::testing::Values(ImpulseCase{"no_points", {}, {0, 0}},
+                      ImpulseCase{"normal_only", {{{0, 0}, {0, 1}, 5, 0}}, {0, 5}},
+                      // The tangent of normal (nx, ny) is (ny, -nx): (1, 0) for an upward normal.
+                      ImpulseCase{"tangent_of_up_is_right", {{{0, 0}, {0, 1}, 5, 2}}, {2, 5}},
+                      ImpulseCase{"tangent_of_right_is_down", {{{0, 0}, {1, 0}, 3, 4}}, {3, -4}},
+                      ImpulseCase{"two_points_add", {{{0, 0}, {0, 1}, 5, 0}, {{1, 0}, {0, 1}, 7, -1}}, {-1, 12}},
+                      ImpulseCase{"opposite_points_cancel", {{{0, 0}, {1, 0}, 4, 0}, {{1, 0}, {-1, 0}, 4, 0}}, {0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- thresholds
@@ -55,6 +58,7 @@ struct BlowCase {
   std::function<void(ObjectBodyBase&)> blow;
   Outcome outcome;
 };
+void PrintTo(const BlowCase& c, std::ostream* os) { *os << c.name; }
 
 class Blows : public BodyFixture, public ::testing::WithParamInterface<BlowCase> {};
 
@@ -91,35 +95,41 @@ INSTANTIATE_TEST_SUITE_P(
         BlowCase{"impact_by_friction", [](ObjectBodyBase& b) { b.onCollisionEntered(impact(0, 401)); }, Outcome::Cut},
         BlowCase{"impact_without_points", [](ObjectBodyBase& b) { b.onCollisionEntered(Collision{}); }, Outcome::Whole},
         BlowCase{"attack_equal",
-                 [](ObjectBodyBase& b) { b.attackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 400}); }, Outcome::Whole},
+                 [](ObjectBodyBase& b) {
+                   b.attackToBody(objectHit(HitKind::Melee, glm::vec2(0.1f, 0), glm::vec2(0, 1), 400));
+                 },
+                 Outcome::Whole},
         BlowCase{"attack_above",
-                 [](ObjectBodyBase& b) { b.attackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 401}); }, Outcome::Cut},
-        BlowCase{"shot_equal",
                  [](ObjectBodyBase& b) {
-                   b.shootToBody({glm::vec3(0.1f, 0, 0), glm::vec3(400, 0, 0), glm::vec2(0, 1)});
-                 },
-                 Outcome::Whole},
-        BlowCase{"shot_depth_does_not_count",
-                 [](ObjectBodyBase& b) {
-                   b.shootToBody({glm::vec3(0.1f, 0, 0), glm::vec3(0, 400, 900), glm::vec2(0, 1)});
-                 },
-                 Outcome::Whole},
-        BlowCase{"shot_above",
-                 [](ObjectBodyBase& b) {
-                   b.shootToBody({glm::vec3(0.1f, 0, 0), glm::vec3(300, 300, 0), glm::vec2(0, 1)});
+                   b.attackToBody(objectHit(HitKind::Melee, glm::vec2(0.1f, 0), glm::vec2(0, 1), 401));
                  },
                  Outcome::Cut},
+        BlowCase{"shot_equal",
+                 [](ObjectBodyBase& b) { b.shootToBody(push(HitKind::Bullet, glm::vec2(0.1f, 0), glm::vec2(400, 0))); },
+                 Outcome::Whole},
+        BlowCase{
+            "shot_above",
+            [](ObjectBodyBase& b) { b.shootToBody(push(HitKind::Bullet, glm::vec2(0.1f, 0), glm::vec2(0, -401))); },
+            Outcome::Cut},
         BlowCase{"blast_equal",
-                 [](ObjectBodyBase& b) { b.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(400, 0), glm::vec2(1, 0)}); },
+                 [](ObjectBodyBase& b) {
+                   b.explosionToBody(push(HitKind::Explosion, glm::vec2(0.5f, 0), glm::vec2(400, 0)));
+                 },
                  Outcome::Whole},
         BlowCase{"blast_above",
-                 [](ObjectBodyBase& b) { b.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(0, 401), glm::vec2(1, 0)}); },
+                 [](ObjectBodyBase& b) {
+                   b.explosionToBody(push(HitKind::Explosion, glm::vec2(0.5f, 0), glm::vec2(0, 401)));
+                 },
                  Outcome::Shattered},
-        BlowCase{"blast_given_two_items",
-                 [](ObjectBodyBase& b) { b.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(0, -401)}); },
+        BlowCase{"blast_downwards",
+                 [](ObjectBodyBase& b) {
+                   b.explosionToBody(push(HitKind::Explosion, glm::vec2(0.5f, 0), glm::vec2(0, -401)));
+                 },
                  Outcome::Shattered},
         BlowCase{"contact_blast_always",
-                 [](ObjectBodyBase& b) { b.explosionToBodyA({glm::vec2(0.5f, 0), glm::vec2(-1, 0)}); },
+                 [](ObjectBodyBase& b) {
+                   b.explosionToBodyA(objectHit(HitKind::Explosion, glm::vec2(0.5f, 0), glm::vec2(-1, 0), 1));
+                 },
                  Outcome::Shattered}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -144,22 +154,6 @@ TEST_F(BodyFixture, AnImpactAtTheCornersStillBreaksTheObjectThroughTheMiddle) {
   EXPECT_EQ(pieces().size(), 4u);
 }
 
-TEST_F(BodyFixture, MalformedArgumentsAreIgnoredWithAWarning) {
-  auto& body = breakable<BrittleBody>();
-  log::Capture log;
-  body.attackToBody({});
-  body.attackToBody({glm::vec2(0), glm::vec2(0, 1), std::string("lots")});
-  body.shootToBody({1, 2, 3});
-  body.explosionToBody({glm::vec2(0)});
-  body.explosionToBodyA({3.0f});
-  EXPECT_FALSE(body.object().isDestroying());
-  EXPECT_TRUE(pieces().empty());
-  EXPECT_EQ(log.count("is ignored"), 5);
-  // A strength boxed as a float still counts.
-  body.attackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 401.0f});
-  EXPECT_TRUE(body.object().isDestroying());
-}
-
 TEST_F(BodyFixture, OnlyAnImpactBreakPlaysTheBreakSound) {
   auto& a = breakable<BrittleBody>(64, 64, {-3, 0});
   a.breakSound = "glass_break";
@@ -169,7 +163,7 @@ TEST_F(BodyFixture, OnlyAnImpactBreakPlaysTheBreakSound) {
   EXPECT_EQ(played("glass_break"), 1);
   auto& b = breakable<BrittleBody>(64, 64, {3, 0});
   b.breakSound = "glass_break";
-  b.attackToBody({glm::vec2(3, 0), glm::vec2(0, 1), 500});
+  b.attackToBody(objectHit(HitKind::Melee, glm::vec2(3, 0), glm::vec2(0, 1), 500));
   EXPECT_TRUE(b.object().isDestroying());
   EXPECT_EQ(played("glass_break"), 1);
   auto& c = breakable<BrittleBody>(64, 64, {0, 3});
@@ -228,7 +222,7 @@ TEST_F(BodyFixture, ABlastPushesTheBodyInItsOwnTurnedFrame) {
   auto& body = breakable<BrittleBody>();
   body.transform().setRotation(90);
   engine.runFrame(0.02f);
-  body.explosionToBody({glm::vec2(0.5f, 0), glm::vec2(100, 0), glm::vec2(1, 0)});
+  body.explosionToBody(push(HitKind::Explosion, glm::vec2(0.5f, 0), glm::vec2(100, 0)));
   engine.runFrame(0.02f);
   const glm::vec2 v = body.getComponent<Rigidbody2D>()->velocity();
   EXPECT_GT(v.y, 0.5f) << "the body's x axis points up";
@@ -380,7 +374,7 @@ TEST_F(BodyFixture, WoodPiecesAreWoodThatStabsAndStillBreaks) {
   auto& wood = breakable<WoodBody>();
   wood.breakImpulse = 123;
   wood.breakSound = "wood_break";
-  wood.attackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 124});
+  wood.attackToBody(objectHit(HitKind::Melee, glm::vec2(0.1f, 0), glm::vec2(0, 1), 124));
   auto made = pieces();
   ASSERT_EQ(made.size(), 2u);
   for (SceneObject* p : made) {
@@ -394,7 +388,8 @@ TEST_F(BodyFixture, WoodPiecesAreWoodThatStabsAndStillBreaks) {
     EXPECT_FLOAT_EQ(stick->impulseDamage, 100);
   }
   // A piece breaks again, from its own threshold.
-  made[0]->getComponent<WoodBody>()->attackToBody({made[0]->transform().position2(), glm::vec2(1, 0), 124});
+  made[0]->getComponent<WoodBody>()->attackToBody(
+      objectHit(HitKind::Melee, made[0]->transform().position2(), glm::vec2(1, 0), 124));
   EXPECT_TRUE(made[0]->isDestroying());
   EXPECT_EQ(pieces().size(), 3u);
 }
@@ -402,7 +397,7 @@ TEST_F(BodyFixture, WoodPiecesAreWoodThatStabsAndStillBreaks) {
 TEST_F(BodyFixture, PiecesUnderTheSizeThresholdVanishSoASmallThingBreaksIntoNothing) {
   // 0.25 x 0.125 units, cut down the middle: two halves of 0.18 across, under 0.2.
   auto& wood = breakable<WoodBody>(16, 8);
-  wood.attackToBody({glm::vec2(0, 0), glm::vec2(0, 1), 500});
+  wood.attackToBody(objectHit(HitKind::Melee, glm::vec2(0, 0), glm::vec2(0, 1), 500));
   EXPECT_TRUE(wood.object().isDestroying());
   EXPECT_TRUE(pieces().empty());
 }
@@ -413,7 +408,7 @@ TEST_F(BodyFixture, IceSwordPiecesCutWithTheSwordsNumbers) {
   auto& sword = ice.object().addComponent<Sword>();
   sword.damage = 33;
   sword.impulseDamage = 7;
-  ice.attackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 60});
+  ice.attackToBody(objectHit(HitKind::Melee, glm::vec2(0.1f, 0), glm::vec2(0, 1), 60));
   auto made = pieces();
   ASSERT_EQ(made.size(), 2u);
   for (SceneObject* p : made) {
@@ -428,9 +423,9 @@ TEST_F(BodyFixture, IceSwordPiecesCutWithTheSwordsNumbers) {
 TEST_F(BodyFixture, AxeAndBrittlePiecesArePlainPieces) {
   auto& axe = breakable<AxeBody>(64, 64, {-3, 0});
   axe.object().addComponent<Axe>();
-  axe.attackToBody({glm::vec2(-2.9f, 0), glm::vec2(0, 1), 500});
+  axe.attackToBody(objectHit(HitKind::Melee, glm::vec2(-2.9f, 0), glm::vec2(0, 1), 500));
   auto& glass = breakable<BrittleBody>(64, 64, {3, 0});
-  glass.attackToBody({glm::vec2(3.1f, 0), glm::vec2(0, 1), 500});
+  glass.attackToBody(objectHit(HitKind::Melee, glm::vec2(3.1f, 0), glm::vec2(0, 1), 500));
   auto made = pieces();
   ASSERT_EQ(made.size(), 4u);
   for (SceneObject* p : made) {
@@ -442,10 +437,11 @@ TEST_F(BodyFixture, AxeAndBrittlePiecesArePlainPieces) {
 struct MeleeCase {
   const char* name;
   std::function<MeleeAttack*(SceneObject&)> arm;  // puts the weapon's attack on it
-  std::string expectedClass;                    // of the pieces' attack; empty: none
+  std::string expectedClass;                      // of the pieces' attack; empty: none
   int damage;
   float impulseDamage;
 };
+void PrintTo(const MeleeCase& c, std::ostream* os) { *os << c.name; }
 
 class MeleePieces : public BodyFixture, public ::testing::WithParamInterface<MeleeCase> {};
 
@@ -463,7 +459,7 @@ TEST_P(MeleePieces, GetTheAttackByItsExactClass) {
     a->damage = 41;
     a->impulseDamage = 9;
   }
-  body.attackToBody({glm::vec2(0.1f, 0), glm::vec2(0, 1), 80});
+  body.attackToBody(objectHit(HitKind::Melee, glm::vec2(0.1f, 0), glm::vec2(0, 1), 80));
   auto made = pieces();
   ASSERT_EQ(made.size(), 2u);
   for (SceneObject* p : made) {
@@ -494,8 +490,8 @@ INSTANTIATE_TEST_SUITE_P(
         MeleeCase{"sword", [](SceneObject& o) -> MeleeAttack* { return &o.addComponent<Sword>(); }, "Sword", 41, 9},
         MeleeCase{"stick", [](SceneObject& o) -> MeleeAttack* { return &o.addComponent<StableWood>(); }, "StableWood",
                   41, 9},
-        MeleeCase{"plain", [](SceneObject& o) -> MeleeAttack* { return &o.addComponent<MeleeAttack>(); },
-                  "MeleeAttack", 41, 9},
+        MeleeCase{"plain", [](SceneObject& o) -> MeleeAttack* { return &o.addComponent<MeleeAttack>(); }, "MeleeAttack",
+                  41, 9},
         MeleeCase{"chainsaw_cuts_like_a_sword",
                   [](SceneObject& o) -> MeleeAttack* { return &o.addComponent<ChainSaw>(); }, "Sword", 41, 100},
         MeleeCase{"axe", [](SceneObject& o) -> MeleeAttack* { return &o.addComponent<Axe>(); }, "Axe", 41, 9},
@@ -507,7 +503,7 @@ TEST_F(BodyFixture, MeleePiecesUnderTheirThresholdVanish) {
   // 0.75 x 0.25 units cut at x = -0.1: 0.275 wide (0.37 across) goes, 0.475 wide (0.54) stays.
   auto& body = breakable<MeleeAttackBody>(48, 16);
   ASSERT_FLOAT_EQ(body.destroyThreshold, 0.5f);
-  body.attackToBody({glm::vec2(-0.1f, 0), glm::vec2(0, 1), 500});
+  body.attackToBody(objectHit(HitKind::Melee, glm::vec2(-0.1f, 0), glm::vec2(0, 1), 500));
   auto made = pieces();
   ASSERT_EQ(made.size(), 1u);
   EXPECT_GT(made[0]->transform().position().x, 0);

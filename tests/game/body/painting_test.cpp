@@ -2,17 +2,17 @@
 // the effect timelines under a scaled clock.
 #include "engine/assets/template_library.h"
 #include "engine/core/component.h"
+#include "engine/core/log.h"
+#include "engine/input/input.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body_2d.h"
+#include "engine/render/camera.h"
 #include "engine/render/particle_emitter.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/app/game_references.h"
 #include "game/app/sandbox_scene.h"
-#include "engine/core/log.h"
-#include "engine/input/input.h"
-#include "engine/render/camera.h"
 #include "game/body/bitmap_mask.h"
 #include "game/body/body_texture.h"
 #include "game/body/body_texture_handle.h"
@@ -28,7 +28,7 @@ namespace {
 constexpr Color32 kClear = Color32::transparent();
 constexpr Color32 kCutInner{220, 20, 30, 255};
 constexpr Color32 kCutOuter{90, 10, 15, 255};
-constexpr Color32 kFire{255, 0, 255, 255};   // a colour no picture here has
+constexpr Color32 kFire{255, 0, 255, 255};  // a colour no picture here has
 constexpr Color32 kAcid{0, 255, 0, 255};
 
 Color colorOf(Color32 c) { return Color::rgba8(c.r, c.g, c.b, c.a); }
@@ -142,11 +142,11 @@ TEST_F(Painting, WorldPointsMapToThePixelUnderThemWhateverThePoseAndPivot) {
     glm::ivec2 pixel;
   };
   const Case cases[] = {
-      {0, false, {1 + 0.5f / 64, 2 + 8.5f / 64}, {8, 16}},          // 8.5 px above the pivot
-      {0, false, {1 - 7.5f / 64, 2 - 7.5f / 64}, {0, 0}},          // the bottom-left pixel
-      {90, false, {1 - 8.5f / 64, 2 + 0.5f / 64}, {8, 16}},        // turned: up the limb is -x
-      {0, true, {1 + 3.5f / 64, 2 + 0.5f / 64}, {4, 8}},           // mirrored about the pivot
-      {-90, false, {1 + 23.5f / 64, 2 + 7.5f / 64}, {0, 31}},      // the top-left pixel
+      {0, false, {1 + 0.5f / 64, 2 + 8.5f / 64}, {8, 16}},     // 8.5 px above the pivot
+      {0, false, {1 - 7.5f / 64, 2 - 7.5f / 64}, {0, 0}},      // the bottom-left pixel
+      {90, false, {1 - 8.5f / 64, 2 + 0.5f / 64}, {8, 16}},    // turned: up the limb is -x
+      {0, true, {1 + 3.5f / 64, 2 + 0.5f / 64}, {4, 8}},       // mirrored about the pivot
+      {-90, false, {1 + 23.5f / 64, 2 + 7.5f / 64}, {0, 31}},  // the top-left pixel
   };
   for (const Case& c : cases) {
     o.transform().setRotation(c.rotation);
@@ -215,8 +215,8 @@ TEST_F(Painting, ADiscOfDiameterFiveCoversTheCentreRowsMinusTwoToPlusOne) {
   const Pixels before = pixels(p);
   p.fillColorInPosition(worldOf(p, 9, 16), Color::blue(), 5);
   // Radius 2: every pixel within distance 2, in rows and columns centre - 2 .. centre + 1.
-  const PixelSet want = {{9, 14}, {8, 15}, {9, 15}, {10, 15}, {7, 16}, {8, 16},
-                         {9, 16}, {10, 16}, {8, 17}, {9, 17}, {10, 17}};
+  const PixelSet want = {{9, 14}, {8, 15},  {9, 15}, {10, 15}, {7, 16}, {8, 16},
+                         {9, 16}, {10, 16}, {8, 17}, {9, 17},  {10, 17}};
   EXPECT_EQ(changed(before, pixels(p), 16), want);
   for (auto [x, y] : want) EXPECT_EQ(at(p, x, y), (Color32{0, 0, 255, 255}));
 }
@@ -294,8 +294,8 @@ TEST_F(Painting, ClothingBecomesThePictureAndThePaintMask) {
   p.fillColorInPosition(worldOf(p, 2, 10), Color::red(), 3);
   p.takeBlood(worldOf(p, 1, 20), Color::red(), 3);
   EXPECT_EQ(at(p, 2, 10), (Color32{255, 0, 0, 255}));
-  EXPECT_EQ(at(p, 1, 20), kClear);      // the hole of a wound on the shirt
-  EXPECT_EQ(at(p, 0, 20), kClear);      // the shirt's own transparent column stays so
+  EXPECT_EQ(at(p, 1, 20), kClear);                                 // the hole of a wound on the shirt
+  EXPECT_EQ(at(p, 0, 20), kClear);                                 // the shirt's own transparent column stays so
   EXPECT_EQ(cloth->getPixel(2, 10), (Color32{40, 60, 200, 255}));  // the shirt art is untouched
 }
 
@@ -383,7 +383,7 @@ TEST_F(Painting, AcidAccumulatesAndOnlyEatsOnce) {
   ASSERT_TRUE(p.acidApplied);
   ASSERT_TRUE(p.currentAcidObject);
   int last = count(pixels(p), kAcid);
-  EXPECT_GT(last, 130);  // about half of the 384 opaque pixels
+  EXPECT_GT(last, 130);                      // about half of the 384 opaque pixels
   EXPECT_EQ(count(pixels(p), kClear), 128);  // the margin is left alone
   for (int n = 0; n < 4; ++n) {
     seconds(5);
@@ -545,7 +545,6 @@ TEST_F(Painting, APainterWithoutASpriteDoesNothing) {
   EXPECT_EQ(p.spriteTexture(), nullptr);
 }
 
-
 // ---------------------------------------------------------------- the simpler painters
 
 TEST_F(Painting, BitmapMaskPaintsFromTheFirstPictureSoMarksNeverPileUp) {
@@ -560,8 +559,8 @@ TEST_F(Painting, BitmapMaskPaintsFromTheFirstPictureSoMarksNeverPileUp) {
   ASSERT_TRUE(mask.ready());
   const Texture& shown = *o.getComponent<SpriteRenderer>()->sprite->texture;
   ASSERT_NE(&shown, art->texture.get());
-  const PixelSet disc = {{9, 14}, {8, 15}, {9, 15}, {10, 15}, {7, 16}, {8, 16},
-                         {9, 16}, {10, 16}, {8, 17}, {9, 17}, {10, 17}};
+  const PixelSet disc = {{9, 14}, {8, 15},  {9, 15}, {10, 15}, {7, 16}, {8, 16},
+                         {9, 16}, {10, 16}, {8, 17}, {9, 17},  {10, 17}};
   EXPECT_EQ(changed(art->texture->pixels(), shown.pixels(), 16), disc);
   EXPECT_EQ(shown.getPixel(9, 16), (Color32{255, 0, 0, 255}));
   // A second colour shows on every mark; erasing (black) gives back the first picture exactly.

@@ -31,7 +31,7 @@ struct ControlsTest : testing::SandboxFixture, ::testing::WithParamInterface<Con
   using SandboxFixture::down, SandboxFixture::engine, SandboxFixture::frames, SandboxFixture::hud,
       SandboxFixture::input, SandboxFixture::move, SandboxFixture::rootsNamed, SandboxFixture::screenOf,
       SandboxFixture::tap, SandboxFixture::tapHud, SandboxFixture::tapWorld, SandboxFixture::up;
-  ItemBarController& bar() { return *ItemBarController::instance(); }
+  ItemBarController& bar() { return *ItemBarController::instance(engine); }
   Camera& camera() { return *Camera::main(engine); }
   // One item of a name, spawned by the player, left to settle on the ground.
   SceneObject& spawnAndSettle(const char* tab, const char* name, glm::vec2 at) {
@@ -77,13 +77,13 @@ const Control kControls[] = {
        SceneObject& crate = t.spawnAndSettle("Tabs/TabTools", "Wood Crate", {0, 3});
        glm::vec2 start = t.at(crate);
        t.down(t.screenOf(start));
-       EXPECT_TRUE(InteractorController::instance()->holding);
+       EXPECT_TRUE(InteractorController::instance(t.engine)->holding);
        t.frames(20);  // past the quarter second the hand follows the finger
        for (int i = 1; i <= 30; ++i) t.move(t.screenOf(start + glm::vec2(0, 0.1f * static_cast<float>(i))));
        EXPECT_GT(t.at(crate).y, start.y + 2);  // lifted with the finger
        for (int i = 1; i <= 6; ++i) t.move(t.screenOf(start + glm::vec2(0.5f * static_cast<float>(i), 3)));
        t.up(t.screenOf(start + glm::vec2(3, 3)));
-       EXPECT_FALSE(InteractorController::instance()->holding);
+       EXPECT_FALSE(InteractorController::instance(t.engine)->holding);
        EXPECT_GT(t.body(crate).velocity().x, 4);
        float released = t.at(crate).x;
        t.frames(10);
@@ -117,7 +117,7 @@ const Control kControls[] = {
        t.tapWorld(before);
        t.frames(30);
        EXPECT_NEAR(glm::length(t.at(pistol) - before), 0, 0.05);
-       EXPECT_FALSE(InteractorController::instance()->holding);
+       EXPECT_FALSE(InteractorController::instance(t.engine)->holding);
      }},
     {"ADragOnEmptySpacePansTheField", 1,
      [](ControlsTest& t) {
@@ -196,7 +196,7 @@ const Control kControls[] = {
        t.tapHud("Tools/Reset");
        t.frames(15);
        EXPECT_TRUE(t.rootsNamed("Man").empty());
-       EXPECT_EQ(UiController::instance->liveCharacters(), 0);
+       EXPECT_EQ(UiController::existing(t.engine)->liveCharacters(), 0);
      }},
     {"TheEyeHidesTheHudButItselfAndShowsItAgain", 1,
      [](ControlsTest& t) {

@@ -1,7 +1,7 @@
+#include "game/interaction/grab_components.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body_2d.h"
-#include "game/interaction/grab_components.h"
 
 #include <gtest/gtest.h>
 

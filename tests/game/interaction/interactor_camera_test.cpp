@@ -40,8 +40,9 @@ TEST_F(HandTest, ATapGrabsAndReleasesWithoutMovingThenRunsTheTapAction) {
   loadSandbox(1);
   spawnBox({0, 3}, 0);
   frames(2);
-  ItemBarController::instance()->setCurrentSelectedItem(ItemBarController::instance()->selectedItem);  // drop it
-  ASSERT_TRUE(ItemBarController::instance()->selectedItem.itemPrefab.empty());
+  ItemBarController::instance(engine)->setCurrentSelectedItem(
+      ItemBarController::instance(engine)->selectedItem);  // drop it
+  ASSERT_TRUE(ItemBarController::instance(engine)->selectedItem.itemPrefab.empty());
   glm::vec2 before(body->object().transform().position());
   down(screenOf({0, 3}));
   frames(4);
@@ -50,18 +51,18 @@ TEST_F(HandTest, ATapGrabsAndReleasesWithoutMovingThenRunsTheTapAction) {
   EXPECT_EQ(probe->calls, (std::vector<std::string>{"begin", "end", "click"}));
   glm::vec2 after(body->object().transform().position());
   EXPECT_NEAR(glm::length(after - before), 0, 0.02);
-  EXPECT_FALSE(InteractorController::instance()->holding);
+  EXPECT_FALSE(InteractorController::instance(engine)->holding);
 }
 
 TEST_F(HandTest, AHeldDragMovesAfterAQuarterSecondAndAFastReleaseThrows) {
   loadSandbox(1);
   spawnBox({0, 3});
   frames(1);
-  ItemBarController* bar = ItemBarController::instance();
+  ItemBarController* bar = ItemBarController::instance(engine);
   ASSERT_FALSE(bar->selectedItem.itemPrefab.empty());
   down(screenOf({0, 3}));
   EXPECT_TRUE(bar->selectedItem.itemPrefab.empty());  // grabbing drops the selected item
-  EXPECT_TRUE(InteractorController::instance()->holding);
+  EXPECT_TRUE(InteractorController::instance(engine)->holding);
   frames(10);  // 0.18 s: the hand has not moved yet
   move(screenOf({1, 3}));
   frames(3);
@@ -88,8 +89,8 @@ TEST_F(HandTest, ACancelledTouchLetsGoWhereTheObjectIsWithoutAThrow) {
   ASSERT_GT(body->velocity().x, 2.0f);
   input().injectTouch(0, TouchPhase::Canceled, screenOf({3, 3}));
   frames(1);
-  EXPECT_FALSE(InteractorController::instance()->holding);
-  EXPECT_FALSE(InteractorController::instance()->holdingObject);
+  EXPECT_FALSE(InteractorController::instance(engine)->holding);
+  EXPECT_FALSE(InteractorController::instance(engine)->holdingObject);
   EXPECT_EQ(probe->calls, (std::vector<std::string>{"begin", "end"}));
   EXPECT_NEAR(glm::length(body->velocity()), 0, 0.05);
   glm::vec2 at(body->object().transform().position());
@@ -98,7 +99,7 @@ TEST_F(HandTest, ACancelledTouchLetsGoWhereTheObjectIsWithoutAThrow) {
   EXPECT_NEAR(glm::length(glm::vec2(body->object().transform().position()) - at), 0, 0.05);
   // The next press grabs afresh.
   down(screenOf(at));
-  EXPECT_TRUE(InteractorController::instance()->holding);
+  EXPECT_TRUE(InteractorController::instance(engine)->holding);
   up(screenOf(at));
 }
 

@@ -2,10 +2,10 @@
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_text.h"
-#include "game/app/toast_message.h"
 #include "game/app/tutorial_controller.h"
 #include "game/app/ui_controller.h"
 #include "game/interaction/item_bar_controller.h"
+#include "game/interaction/toast_message.h"
 #include "game/interaction/touch_event_manager.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "tests/game/sandbox_fixture.h"
@@ -17,7 +17,7 @@ struct ItemBarTest : testing::SandboxFixture {
   ItemBarController* bar = nullptr;
   ItemBarTest() {
     loadSandbox(0);
-    bar = ItemBarController::instance();
+    bar = ItemBarController::instance(engine);
   }
   ItemSelection* itemButton(const std::string& name) {
     for (ItemSelection* s : engine.findObjectsOfType<ItemSelection>())
@@ -44,7 +44,7 @@ struct ItemBarTest : testing::SandboxFixture {
     return nullptr;
   }
   std::string toastText() {
-    ToastMessage* t = ToastMessage::instance.get();
+    ToastMessage* t = ToastMessage::existing(engine);
     return t && t->toastPanel->activeSelf() ? t->toastMessage->text : "";
   }
 };
@@ -59,7 +59,7 @@ TEST_F(ItemBarTest, TheFirstCategoryAndItsDefaultAreSelectedAtStart) {
 TEST_F(ItemBarTest, ATapOnEmptySpaceSpawnsOneUnitBelowWithTheEventsInOrder) {
   choose("Crate");
   std::vector<std::string> order;
-  TouchEventManager* tm = TouchEventManager::instance();
+  TouchEventManager* tm = TouchEventManager::instance(engine);
   tm->firstPointUp.add([&](glm::vec2) { order.push_back("up"); });
   tm->firstPointSingleClick.add([&](glm::vec2) { order.push_back("click"); });
   bar->onItemSpawned.add([&](Item it) { order.push_back("spawned " + it.name); });
@@ -74,7 +74,7 @@ TEST_F(ItemBarTest, ATapOnEmptySpaceSpawnsOneUnitBelowWithTheEventsInOrder) {
   EXPECT_LT(crate->transform().position().y, 3.01);  // spawned at y 3, then falling
   EXPECT_GT(crate->transform().position().y, 2.8);
   EXPECT_EQ(engine.system<AudioSystem>().playCountOf("item_spawn"), 1);
-  EXPECT_EQ(bar->selectedItem.name, "Crate");  // the selection stays
+  EXPECT_EQ(bar->selectedItem.name, "Crate");              // the selection stays
   EXPECT_FALSE(bar->scrollSelectionObject->activeSelf());  // a tap on empty space closes the panel
 
   tapWorld({-1, 4});
@@ -84,7 +84,7 @@ TEST_F(ItemBarTest, ATapOnEmptySpaceSpawnsOneUnitBelowWithTheEventsInOrder) {
 TEST_F(ItemBarTest, AHoldPastTheClickTimeCancelsAndSpawnsNothing) {
   choose("Crate");
   int cancels = 0;
-  TouchEventManager::instance()->singleCancel.add([&] { ++cancels; });
+  TouchEventManager::instance(engine)->singleCancel.add([&] { ++cancels; });
   tap(screenOf({1, 4}), 20);
   EXPECT_EQ(cancels, 1);
   EXPECT_EQ(count("Wood Crate"), 0);
@@ -103,8 +103,8 @@ TEST_F(ItemBarTest, OccupiedSpotsAndTheCharacterLimitAreRefusedWithAToast) {
     tapWorld({x, 3.5f});
     frames(2);
   }
-  EXPECT_EQ(UiController::instance->liveCharacters(), 5);
-  EXPECT_EQ(UiController::instance->characterCountText->text, "Characters: 5/5");
+  EXPECT_EQ(UiController::existing(engine)->liveCharacters(), 5);
+  EXPECT_EQ(UiController::existing(engine)->characterCountText->text, "Characters: 5/5");
   tapWorld({6, 3.5f});
   EXPECT_EQ(count("Man"), 5);
   EXPECT_EQ(toastText(), "Character limit reached!");
@@ -133,7 +133,7 @@ TEST_F(ItemBarTest, EraseModeRemovesSpawnedItemsButNotPermanentOnesAndEndsOnEmpt
   tapWorld(glm::vec2(man->find("MiddleTorso")->transform().position()));
   frames(1);
   EXPECT_EQ(count("Man"), 0);
-  EXPECT_EQ(UiController::instance->liveCharacters(), 0);
+  EXPECT_EQ(UiController::existing(engine)->liveCharacters(), 0);
   // A body on the permanent layer survives, even one a player could otherwise erase.
   SceneObject& keep = engine.createObject("Keep");
   keep.setLayer(kPermanentLayer);
@@ -165,7 +165,8 @@ TEST_F(ItemBarTest, SelectingTheSelectedItemAgainDeselectsItAndTheTapOnlyClosesT
 }
 
 TEST_F(ItemBarTest, FirstSpawnsOfABladeAndAGunSetTheirTutorialFlagsOnce) {
-  auto& tutorial = engine.createObject("Tutorial").addComponent<TutorialController>();
+  ASSERT_NE(TutorialController::existing(engine), nullptr) << "the sandbox has its tutorial";
+  auto& tutorial = *TutorialController::existing(engine);
   choose("Knife");
   tapWorld({0, 4});
   EXPECT_EQ(tutorial.lastRequestedPage, 2);

@@ -60,9 +60,9 @@ TEST_F(TouchTest, ClickWindowByAccumulatedFrameTime) {
     int held;
     std::vector<std::string> expected;
   } cases[] = {
-      {3, {"down", "click@100", "up"}},   // 0.09375 held
-      {4, {"down", "up"}},                // exactly the threshold: neither click nor cancel
-      {5, {"down", "cancel", "up"}},      // cancelled in the first frame past it, then only up
+      {3, {"down", "click@100", "up"}},  // 0.09375 held
+      {4, {"down", "up"}},               // exactly the threshold: neither click nor cancel
+      {5, {"down", "cancel", "up"}},     // cancelled in the first frame past it, then only up
       {12, {"down", "cancel", "up"}},
   };
   for (auto& c : cases) {

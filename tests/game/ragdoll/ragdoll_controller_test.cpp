@@ -12,6 +12,7 @@
 #include <glm/geometric.hpp>
 
 #include <cmath>
+#include <ostream>
 #include <set>
 
 namespace bb::game {
@@ -163,6 +164,7 @@ struct Character {
   BodyMaterial material;
   const char* hitClip;
 };
+void PrintTo(const Character& c, std::ostream* os) { *os << c.name; }
 
 class Characters : public CharacterFixture, public ::testing::WithParamInterface<Character> {};
 

@@ -1,7 +1,7 @@
 // A man and a robot standing in the room, cut, shot and struck: the frame is drawn headless and
-// written as a PNG (to the temporary folder, or $BONEBOX_SHOTS) for a look. The man shows stamped
-// cuts and red blood in the air; the robot shows scraped steel and sparks, and no blood. The checks
-// read the frame's pixels.
+// written as a PNG (to the test run's folder, or $BONEBOX_SHOTS to keep it) for a look. The man shows
+// stamped cuts and red blood in the air; the robot shows scraped steel and sparks, and no blood. The
+// checks read the frame's pixels.
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/offscreen_target.h"
@@ -15,7 +15,7 @@
 #include "game/weapons/bullet.h"
 #include "game/weapons/melee_attack.h"
 #include "tests/game/sandbox_fixture.h"
-#include "tests/support/shots_folder.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,7 +28,7 @@ struct Screenshot : testing::SandboxFixture {
   std::filesystem::path shots;
 
   Screenshot() {
-    shots = test::shotsFolder("bonebox_ragdoll_shots");
+    shots = ::bb::test::shotsDir("ragdoll");
     Renderer& r = engine.system<Renderer>();
     if (!target.open(1280, 720) || !target.attachTo(r)) ADD_FAILURE() << target.error();
     r.setKeepLastFrame(true);
@@ -50,11 +50,18 @@ struct Screenshot : testing::SandboxFixture {
     c.object = &p.object();
     glm::vec2 at = p.transform().transformPoint(offset);
     c.contacts.push_back({at, normal, 300, 0, c.collider, nullptr});
-    p.currentState->takeDamageToBodyPart(&source, {c});
+    Hit blow = source.hit(HitKind::Melee);
+    blow.point = at;
+    blow.direction = normal;
+    blow.contact = &c;
+    p.takeHit(blow);
   }
   void shoot(TakeDamageBehavior& gun, BodyPart& p, glm::vec2 offset, glm::vec2 heading) {
     glm::vec2 at = p.transform().transformPoint(offset);
-    p.currentState->takeDamageToBodyPart(&gun, {glm::vec3(at, 0), glm::vec3(heading, 0)});
+    Hit shot = gun.hit(HitKind::Bullet);
+    shot.point = at;
+    shot.direction = heading;
+    p.takeHit(shot);
   }
   template <class T>
   T& weapon(int damage) {
@@ -73,7 +80,7 @@ TEST_F(Screenshot, WoundsAndBloodOnAStandingManAndSparksOnARobot) {
   RagdollController* man = spawnAt("Man", -0.9f);
   RagdollController* robot = spawnAt("Robot", 0.9f);
   ASSERT_TRUE(man && robot);
-  ItemBarController::instance()->setCurrentSelectedItem(ItemBarController::instance()->selectedItem);
+  ItemBarController::instance(engine)->setCurrentSelectedItem(ItemBarController::instance(engine)->selectedItem);
   frames(120);
   // Close in on the two of them.
   Camera* cam = Camera::main(engine);

@@ -15,6 +15,7 @@
 #include <glm/trigonometric.hpp>
 
 #include <cmath>
+#include <ostream>
 
 namespace bb::game {
 namespace {
@@ -24,7 +25,7 @@ struct StandingTest : testing::SandboxFixture {
 
   void spawnMan(const std::string& who = "Man", glm::vec2 tapAt = {0.5f, 3}) {
     loadSandbox(0);
-    ItemBarController* bar = ItemBarController::instance();
+    ItemBarController* bar = ItemBarController::instance(engine);
     ASSERT_EQ(bar->selectedItem.name, "Man");
     choose(who);
     tapWorld(tapAt);
@@ -61,7 +62,7 @@ TEST_F(StandingTest, ASpawnedCharacterStandsByItself) {
     minHeight = std::min(minHeight, height());
   }
   EXPECT_GT(minHeight, 1.1f);
-  EXPECT_EQ(UiController::instance->liveCharacters(), 1);
+  EXPECT_EQ(UiController::existing(engine)->liveCharacters(), 1);
 }
 
 // Held by the upper body it hangs below the hand and lands on its feet.
@@ -69,6 +70,7 @@ struct Hold {
   const char* character;
   const char* segment;  // where the finger takes hold
 };
+void PrintTo(const Hold& c, std::ostream* os) { *os << c.character << " by " << c.segment; }
 
 class HoldAndLetGo : public StandingTest, public ::testing::WithParamInterface<Hold> {};
 
@@ -78,7 +80,7 @@ TEST_P(HoldAndLetGo, HeldItGoesLimpAndLetGoItRecoversOverThreeSeconds) {
   ASSERT_TRUE(standing());
   glm::vec2 grip = man->object().find(GetParam().segment)->getComponent<Collider>()->bounds().center();
   down(screenOf(grip));
-  EXPECT_TRUE(InteractorController::instance()->holding);
+  EXPECT_TRUE(InteractorController::instance(engine)->holding);
   EXPECT_TRUE(man->isHolding);
   for (Balance* b : balances()) EXPECT_EQ(b->currentBalanceForce, 0) << b->name();
   // Lift it and hold it up: nothing holds the limbs straight any more.

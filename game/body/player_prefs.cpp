@@ -1,4 +1,4 @@
-#include "game/app/player_prefs.h"
+#include "game/body/player_prefs.h"
 
 #include "engine/core/log.h"
 #include "engine/platform/data_dir.h"

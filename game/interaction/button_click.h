@@ -15,8 +15,6 @@ class UiImage;
 
 namespace bb::game {
 
-class UiController;
-
 using ButtonArgs = std::vector<std::any>;
 
 class ButtonClick : public Component {
@@ -53,22 +51,6 @@ class UiSelectedButton : public ButtonClick {
 
  private:
   bool selectedLook_ = false;
-};
-
-// The HUD's hide/show-interface button.
-class HideMenuButton : public ButtonClick {
-  BB_COMPONENT(HideMenuButton)
- public:
-  Ref<UiImage> buttonImage;
-  SpritePtr show;
-  SpritePtr hide;
-  Ref<UiController> uiController;
-  bool isShowing = true;
-
-  static void declare(Fields& f);
-
-  void setupButton(std::function<void()> onButtonClick, const ButtonArgs& args) override;
-  void buttonClicked() override;
 };
 
 }  // namespace bb::game

@@ -1,9 +1,8 @@
-#include "game/app/button_click.h"
+#include "game/interaction/button_click.h"
 
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_image.h"
-#include "game/app/sound_player.h"
-#include "game/app/ui_controller.h"
+#include "game/body/body_services.h"
 #include "game/monetization/mobile_ads_controller.h"
 
 namespace bb::game {
@@ -17,8 +16,9 @@ void ButtonClick::setupButton(std::function<void()> onButtonClick, const ButtonA
 void ButtonClick::buttonClicked() {
   if (onButtonClicked) onButtonClicked();
   onClick.raise();
-  if (SoundPlayer::instance) SoundPlayer::instance->playButtonClick();
-  if (MobileAdsController::instance) MobileAdsController::instance->interstitial.tryShowAd();
+  if (SoundSink* sounds = soundSink(engine())) sounds->playButtonClick();
+  if (MobileAdsController* mobileAdsController = MobileAdsController::existing(engine()))
+    mobileAdsController->interstitial.tryShowAd();
 }
 
 void ButtonClick::onStart() {
@@ -50,29 +50,6 @@ void UiSelectedButton::setUnselected() {
   selectedLook_ = false;
   if (UiImage* img = buttonImage(); img && normal) img->sprite = normal;
   if (UiButton* b = button()) b->normalColor = normalColor;
-}
-
-void HideMenuButton::declare(Fields& f) {
-  f.field("buttonImage", &HideMenuButton::buttonImage)
-      .field("show", &HideMenuButton::show)
-      .field("hide", &HideMenuButton::hide)
-      .field("uiController", &HideMenuButton::uiController);
-}
-
-void HideMenuButton::setupButton(std::function<void()> onButtonClick, const ButtonArgs& args) {
-  ButtonClick::setupButton(std::move(onButtonClick), args);
-  if (buttonImage && hide) buttonImage->sprite = hide;
-  if (UiButton* b = button(); b && hide) b->icon = hide;
-  isShowing = true;
-}
-
-void HideMenuButton::buttonClicked() {
-  ButtonClick::buttonClicked();
-  isShowing = !isShowing;
-  SpritePtr icon = isShowing ? hide : show;
-  if (buttonImage && icon) buttonImage->sprite = icon;
-  if (UiButton* b = button(); b && icon) b->icon = icon;
-  if (uiController) uiController->toggleHideUi(isShowing);
 }
 
 }  // namespace bb::game

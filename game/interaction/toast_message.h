@@ -10,10 +10,9 @@ class UiCanvasGroup;
 
 namespace bb::game {
 
-class ToastMessage : public Component {
+class ToastMessage : public ServiceOf<ToastMessage> {
   BB_COMPONENT(ToastMessage)
  public:
-  static inline Ref<ToastMessage> instance;
   Ref<SceneObject> toastPanel;
   Ref<UiText> toastMessage;
   Ref<UiCanvasGroup> toastGroup;
@@ -22,13 +21,12 @@ class ToastMessage : public Component {
   static void declare(Fields& f);
 
   void sendToastMessage(const std::string& message);
-  void onStart() override { instance = this; }
 
  private:
   Routine showMessage(std::string message);
 };
 
 // Sends a toast when the scene has one.
-void toast(const std::string& message);
+void toast(Engine& engine, const std::string& message);
 
 }  // namespace bb::game

@@ -1,5 +1,6 @@
 #pragma once
-// What the interactor calls on the objects it grabs and taps. Components implement these next to
+// What the interactor calls on the objects it grabs and taps. They live with the body parts, the
+// lowest layer that implements them, so the interactor above can call them. Components implement these next to
 // their Component base; the interactor finds them with getComponent<IGrabbableObject>() etc.
 #include <glm/vec2.hpp>
 

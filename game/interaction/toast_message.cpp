@@ -1,4 +1,4 @@
-#include "game/app/toast_message.h"
+#include "game/interaction/toast_message.h"
 
 #include "engine/ui/ui_canvas.h"
 #include "engine/ui/ui_text.h"
@@ -30,8 +30,8 @@ Routine ToastMessage::showMessage(std::string message) {
   if (toastPanel) toastPanel->setActive(false);
 }
 
-void toast(const std::string& message) {
-  if (ToastMessage::instance) ToastMessage::instance->sendToastMessage(message);
+void toast(Engine& engine, const std::string& message) {
+  if (ToastMessage* t = ToastMessage::existing(engine)) t->sendToastMessage(message);
 }
 
 }  // namespace bb::game
