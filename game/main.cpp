@@ -12,8 +12,8 @@
 #include "game/app/sandbox_scene.h"
 #include "game/app/scenario_actions.h"
 #include "game/app/scene_controller.h"
-#include "game/body/player_prefs.h"
 #include "game/body/bleeding_setting.h"
+#include "game/body/player_prefs.h"
 
 #include <CLI/CLI.hpp>
 

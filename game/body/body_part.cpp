@@ -178,6 +178,9 @@ void BodyPart::destroyHingeJoint() {
     // Out of the simulation at once; the component goes at the next safe point.
     hinge->setEnabled(false);
     engine().destroy(*hinge);
+    // Falling free, it collides with the body it left (the parts of a character otherwise ignore
+    // each other), whatever cut it: a blow, a laser, fire or acid.
+    if (Character* c = character()) c->collideWithCutOff(*this);
     if (BodyPart* parentPart = other ? other->getComponent<BodyPart>() : nullptr) {
       std::erase_if(connectedBodies, [parentPart](const Ref<BodyPart>& r) { return r.get() == parentPart; });
       if (!parentPart->destroying_) hurtNeighbour(*this, *parentPart);

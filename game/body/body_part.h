@@ -102,7 +102,8 @@ class BodyPart : public Component, public IGrabbableObject, public ISingleClickA
 
   // ---- breaking ----
   // Detaches the segment from the one it hangs from: that one takes 100 at the nearest point of
-  // its collider, the hinge goes, and a vital segment kills the character (even a dead one).
+  // its collider, the hinge goes (the segment and what hangs from it collide with the rest of the
+  // body from then on), and a vital segment kills the character (even a dead one).
   void destroyHingeJoint();
   // Every neighbour still there takes 100, then the segment is destroyed. Runs once.
   void destroyBodyPart();

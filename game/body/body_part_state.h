@@ -86,7 +86,7 @@ class BodyPartHurtState : public BodyPartState {
 class BodyPartCutState : public BodyPartState {
  public:
   // The segment falls off (its parent takes 100, a vital one kills the character), gets
-  // cutHealth and collides again with the colliders of the body it recorded.
+  // cutHealth and collides again with the body it left.
   void enterState(BodyPart& path) override;
   // On to pieced; a vital segment also switches every balance of the character off and kills it.
   void die(const Hit* hit) override;

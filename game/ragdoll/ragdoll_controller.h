@@ -65,7 +65,7 @@ class RagdollController : public Character {
   // the head and torso at once, so that they push out a limb that fell off inside them; with
   // another limb, which in a side view lies over it, once the two have come clear of each other,
   // so that two limbs in one place do not wedge together.
-  void collideWithCutOff(BodyPart& segment);
+  void collideWithCutOff(BodyPart& segment) override;
   // Dresses the unhurt segments with the clothing set of this character.
   void applyCloth(ClothingAttachController& cloth) override;
 

@@ -352,23 +352,52 @@ TEST_F(StateTest, AVitalSegmentDyingInTheCutStateTakesEveryBalanceAway) {
   EXPECT_TRUE(man->object().getComponentsInChildren<Balance>(true).empty());
 }
 
-TEST_F(StateTest, ACutSegmentCollidesAgainWithTheCollidersItRecorded) {
-  BodyPart& arm = part(*man, "LeftUpperArm");
-  Collider* own = arm.getComponent<Collider>();
-  ASSERT_FALSE(arm.ignoreCollision.empty());
+// A limb that falls off, by a laser or beaten down to the cut state, collides with the body it
+// left: at once with the head and torso (it used to keep passing through those, which come before
+// it in the character), with the other limbs once it is clear of them (in a side view they lie in
+// the same place). Its own lower segment, still hinged to it, does not collide with it.
+TEST_F(StateTest, ALimbCutOffCollidesWithTheBodyItLeft) {
   PhysicsWorld& world = engine.system<PhysicsWorld>();
-  for (auto& other : arm.ignoreCollision) EXPECT_TRUE(world.isCollisionIgnored(*own, *other));
-  Collider* torso = part(*man, "UpperTorso").getComponent<Collider>();
-  ASSERT_TRUE(world.isCollisionIgnored(*own, *torso));
-  state(arm).takeDamageToBodyPart(laser(arm.transform().position2()));
-  // The laser only detaches; the cut state is what turns the contacts back on.
-  ASSERT_TRUE(in<BodyPartFullState>(arm));
-  for (auto& other : arm.ignoreCollision) EXPECT_TRUE(world.isCollisionIgnored(*own, *other));
-  state(arm).takeDamageToBodyPart(neighbourLoss(200, arm.transform().position2()));
-  ASSERT_TRUE(in<BodyPartCutState>(arm));
-  for (auto& other : arm.ignoreCollision) EXPECT_FALSE(world.isCollisionIgnored(*own, *other));
-  // Colliders before it in the character recorded it; those pairs stay as they were.
-  EXPECT_TRUE(world.isCollisionIgnored(*own, *torso));
+  struct Cut {
+    const char* how;
+    void (*cut)(StateTest&, BodyPart&);
+  };
+  const Cut cuts[] = {
+      {"laser", [](StateTest&, BodyPart& a) { state(a).takeDamageToBodyPart(laser(a.transform().position2())); }},
+      {"beaten down", [](StateTest&, BodyPart& a) { state(a).takeDamageToBodyPart(neighbourLoss(1000)); }},
+  };
+  float x = 3;
+  for (const Cut& c : cuts) {
+    SCOPED_TRACE(c.how);
+    RagdollController& who = spawn("man", {x, 0});
+    x += 3;
+    auto collider = [&](const char* segment) { return part(who, segment).getComponent<Collider>(); };
+    Collider* upper = collider("LeftUpperArm");
+    Collider* lower = collider("LeftLowerArm");
+    const char* trunk[] = {"Head", "UpperTorso", "MiddleTorso", "LowerTorso"};
+    for (const char* t : trunk) ASSERT_TRUE(world.isCollisionIgnored(*upper, *collider(t))) << t;
+    c.cut(*this, part(who, "LeftUpperArm"));
+    ASSERT_FALSE(who.leftHandValid());
+    for (const char* t : trunk) {
+      EXPECT_FALSE(world.isCollisionIgnored(*upper, *collider(t))) << t;
+      EXPECT_FALSE(world.isCollisionIgnored(*lower, *collider(t))) << "the lower arm goes with it: " << t;
+    }
+    EXPECT_TRUE(world.isCollisionIgnored(*upper, *lower));
+    // The other arm lies over it: not yet; moved clear of it, from the next frame on.
+    Collider* otherArm = collider("RightUpperArm");
+    EXPECT_TRUE(world.isCollisionIgnored(*upper, *otherArm));
+    frames(1);
+    EXPECT_TRUE(world.isCollisionIgnored(*upper, *otherArm));
+    for (const char* s : {"LeftUpperArm", "LeftLowerArm"}) {
+      auto* rb = part(who, s).getComponent<Rigidbody2D>();
+      rb->setPosition(rb->position() + glm::vec2(0, 2));
+    }
+    frames(1);
+    EXPECT_FALSE(world.isCollisionIgnored(*upper, *otherArm));
+    EXPECT_FALSE(world.isCollisionIgnored(*lower, *otherArm));
+    // The rest of the body still ignores itself.
+    EXPECT_TRUE(world.isCollisionIgnored(*collider("UpperTorso"), *collider("RightUpperArm")));
+  }
 }
 
 }  // namespace

@@ -5,12 +5,14 @@
 #include "engine/render/sprite_renderer.h"
 #include "game/app/ui_controller.h"
 #include "game/body/body_part.h"
+#include "game/body/body_part_state.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/item_bar_controller.h"
 #include "game/ragdoll/balance.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "tests/game/sandbox_fixture.h"
 
+#include <glm/geometric.hpp>
 #include <glm/mat2x2.hpp>
 #include <glm/trigonometric.hpp>
 
@@ -226,6 +228,69 @@ TEST_F(GettingUp, DeadOrHeldItStaysDown) {
   lay(curled);
   EXPECT_EQ(framesToStand(4), -1);
 }
+
+// ---------------------------------------------------------------- a limb cut off
+
+// The arm used to pass through the torso it fell from: the parts of a character ignore each other,
+// and cutting a segment off turned contacts back on only with the segments listed after it.
+struct CutArm {
+  const char* name;
+  bool lyingDead;  // dead on its back, the arm along the body, rather than standing
+};
+
+struct CuttingAnArmOff : GettingUp, ::testing::WithParamInterface<CutArm> {};
+
+void PrintTo(const CutArm& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(CuttingAnArmOff, TheArmComesToRestOnOrBesideTheBodyNeverInsideIt) {
+  spawnMan();
+  frames(60 * 2);
+  ASSERT_TRUE(standing());
+  const float floor = lowest();
+  if (GetParam().lyingDead) {
+    man->die();
+    lay(Fall{"OnItsBack", "Man", 90, 0, 0, 0, 0, 0, 0, 0, 0});
+    frames(60);
+  }
+  const char* armParts[] = {"RightUpperArm", "RightLowerArm"};
+  // The body proper; the other limbs lie over the arm in a side view.
+  std::vector<Collider*> body;
+  for (const char* s : {"Head", "UpperTorso", "MiddleTorso", "LowerTorso"})
+    body.push_back(man->object().find(s)->getComponent<Collider>());
+  BodyPart& arm = *man->object().find(armParts[0])->getComponent<BodyPart>();
+  arm.changeState(std::make_shared<BodyPartCutState>());
+  ASSERT_FALSE(man->rightHandValid());
+  // Where the arm is inside the body: the middle of either of its segments within the head or the
+  // torso.
+  auto inside = [&]() -> std::string {
+    for (const char* a : armParts) {
+      glm::vec2 middle = man->object().find(a)->getComponent<Collider>()->bounds().center();
+      for (Collider* c : body)
+        if (c->overlapPoint(middle)) return std::string(a) + " in " + c->object().name();
+    }
+    return {};
+  };
+  frames(20);  // pushed out of the body it overlapped when it fell off
+  int framesInside = 0;
+  std::string where;
+  for (int i = 0; i < 60 * 3; ++i) {
+    frames(1);
+    std::string w = inside();
+    if (!w.empty()) {
+      ++framesInside;
+      where = w;
+    }
+  }
+  EXPECT_EQ(framesInside, 0) << "last: " << where;
+  EXPECT_LT(glm::length(arm.getComponent<Rigidbody2D>()->velocity()), 0.05f) << "at rest";
+  // Down on the floor, not wedged on the other arm, which in a side view lies in the same place.
+  for (const char* a : armParts)
+    EXPECT_LT(man->object().find(a)->getComponent<Collider>()->bounds().max.y, floor + 0.45f) << a;
+}
+
+INSTANTIATE_TEST_SUITE_P(Poses, CuttingAnArmOff,
+                         ::testing::Values(CutArm{"Standing", false}, CutArm{"LyingDeadOnItsBack", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StandingTest, ADeadCharacterLetGoStaysLimp) {
   spawnMan();
