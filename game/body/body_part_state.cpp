@@ -45,7 +45,7 @@ void BodyPartState::exitState(BodyPart&) {}
 void BodyPartState::die(const Hit*) {}
 
 void BodyPartState::updateState(BodyPart& path) {
-  if (!path.hurt) return;
+  if (!path.hurt || !path.woundsBleed()) return;
   hurtDeltaTime += path.engine().time().deltaTime;
   if (hurtDeltaTime > 1) {
     take(kBleedPerSecond);

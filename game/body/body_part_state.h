@@ -48,7 +48,8 @@ class BodyPartState {
   void setCurrentHealth(int v);
 
   virtual void enterState(BodyPart& path);
-  // Bleeding: once the segment is hurt, 10 health every second, in every state.
+  // Bleeding: once the segment is hurt, 10 health every second, in every state the bleeding
+  // setting lets it bleed (by default all of them).
   virtual void updateState(BodyPart& path);
   virtual void exitState(BodyPart& path);
   // Health reached 0: the transition, inside the call that took it there (`hit` is null for
