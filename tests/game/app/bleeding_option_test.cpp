@@ -1,10 +1,10 @@
 // `--bleeding MODE` on the real program: a good word is stored in the settings file and kept for
 // the runs after; a bad one is refused with one line on stderr and a non-zero exit, and changes
 // nothing.
+#include "tests/support/temp_dir.h"
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -19,16 +19,11 @@ namespace {
 namespace fs = std::filesystem;
 
 struct BleedingOption : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("bonebox-bleeding-option-" + std::to_string(::getpid()));
+  bb::test::TempDir dir{"bleeding-option"};
   std::string stderrText;
-  BleedingOption() { fs::create_directories(dir); }
-  ~BleedingOption() override {
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
   int run(const std::string& args) {
     std::ostringstream cmd;
-    cmd << BONEBOX_BINARY << " --headless --frames 2 --width 320 --height 240 --data-dir " << dir << " " << args
+    cmd << BONEBOX_BINARY << " --headless --frames 2 --width 320 --height 240 --data-dir " << dir.path() << " " << args
         << " 2>" << (dir / "stderr.txt");
     int rc = std::system(cmd.str().c_str());
     std::ifstream err(dir / "stderr.txt");

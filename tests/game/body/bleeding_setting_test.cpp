@@ -2,10 +2,9 @@
 // settings store for the next run.
 #include "game/body/bleeding_setting.h"
 #include "game/body/player_prefs.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -38,13 +37,8 @@ TEST(BleedingSetting, TakesTheThreeWordsAndNothingElse) {
 }
 
 struct BleedingStore : ::testing::Test {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("bb_bleeding_" + std::to_string(::getpid()));
+  bb::test::TempDir dir{"bleeding"};
   std::filesystem::path file = dir / "settings.json";
-  BleedingStore() { std::filesystem::create_directories(dir); }
-  ~BleedingStore() override {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
   // What a fresh run on the same settings file reads.
   BleedingMode nextRun() {
     Engine engine;
