@@ -8,8 +8,9 @@
 // with every body put to sleep (asleep). Breaking is switched off here (thresholds out of reach):
 // the props still hear their contacts, which is the cost in question; breaking has its own case.
 //
-// Breaking: 300 crates resting on a floor, drawn headless at 1280 x 720; in one frame every
-// crate shatters, as under a big blast. The peak frame is compared with the quiet frame before.
+// Breaking: 300 crates resting on shelves, drawn headless at 1280 x 720; in one frame every
+// crate shatters, as under a big blast. The heaviest frame from the blast until the pieces have
+// landed (the peak) is compared with the quiet frame before; the goal is a peak <= 3x quiet.
 //
 // Figures are CPU time of this thread, measured in one run, side by side; never asserted.
 //   props_bench                              all of it
@@ -24,6 +25,7 @@
 #include "engine/render/renderer.h"
 #include "engine/slicer/sprite_slicer.h"
 #include "game/app/sandbox_scene.h"
+#include "game/body/game_stats.h"
 #include "game/body/material_base.h"
 #include "game/body/object_body_base.h"
 
@@ -212,6 +214,9 @@ BENCHMARK(BM_PropsPile)->Arg(250)->Arg(1000)->Arg(4000)->UseManualTime()->Unit(b
 constexpr int kCrates = 300;
 constexpr int kQuietFrames = 30;
 constexpr int kMaxBreakFrames = 240;
+// The pieces of the last cuts still fly, land and pile up after the queue is empty: the frames
+// are watched this long after it (the heaviest frame so far has always come within a second).
+constexpr int kSettleFrames = 90;
 
 // Shatters every listed object in one frame's update, as a blast over all of them would.
 class Shatterer : public Component {
@@ -228,9 +233,9 @@ class Shatterer : public Component {
 };
 
 struct BreakResult {
-  double quiet = 0, peak = 0, after = 0, peakSlicing = 0, peakSolve = 0, slicing = 0;
-  int runs = 0, framesToFinish = 0, bodies = 0, peakCuts = 0;
-  int brokenLeft = 0;
+  double quiet = 0, peak = 0, after = 0, peakSlicing = 0, peakSolve = 0, peakEngineStep = 0, slicing = 0, stepless = 0;
+  int runs = 0, framesToFinish = 0, peakFrame = 0, peakBodies = 0, peakContacts = 0, bodies = 0, peakCuts = 0;
+  int brokenLeft = 0, breaks = 0, pieces = 0, pieceColliders = 0, steplessFrames = 0, awake = 0;
 } gBreak;
 
 void BM_CratesBreakingInOneFrame(benchmark::State& state) {
@@ -257,39 +262,70 @@ void BM_CratesBreakingInOneFrame(benchmark::State& state) {
     double quiet = 0;
     for (int f = 0; f < kQuietFrames; ++f) quiet += timed([&] { e.runFrame(1 / 60.0f); });
     quiet /= kQuietFrames;
+    const int64_t breaksBefore = game::GameStats::of(e).counters().objectsDestroyed;
     trigger.armed = true;
     SpriteSlicer& slicer = SpriteSlicer::of(e);
-    double peak = 0, peakSlicing = 0, peakSolve = 0, slicing = 0;
-    int frames = 0, peakCuts = 0;
+    double peak = 0, peakSlicing = 0, peakSolve = 0, peakEngineStep = 0, slicing = 0, stepless = 0;
+    int frames = 0, peakCuts = 0, peakFrame = 0, peakBodies = 0, peakContacts = 0, cutsDone = -1, steplessFrames = 0;
     PhysicsWorld& world = e.system<PhysicsWorld>();
-    while (frames < kMaxBreakFrames) {
+    // Every frame from the blast until the pieces of the last cut have had time to land: the
+    // heaviest is not always one that cuts.
+    while (frames < kMaxBreakFrames && (cutsDone < 0 || frames < cutsDone + kSettleFrames)) {
       const uint64_t stepsBefore = world.stepCount();
       const double t = timed([&] { e.runFrame(1 / 60.0f); });
       ++frames;
+      const bool stepped = world.stepCount() > stepsBefore;
       slicing = std::max(slicing, slicer.lastFrameCutSeconds());
+      if (cutsDone >= 0 && !stepped) {
+        stepless += t;  // drawing and updating every piece, without a physics step
+        ++steplessFrames;
+      }
       if (t > peak) {
         peak = t;
+        peakFrame = frames;
         peakCuts = slicer.lastFrameCuts();
         peakSlicing = slicer.lastFrameCutSeconds();
-        peakSolve = world.stepCount() > stepsBefore ? world.lastStepStats().solveSeconds : 0;
+        const PhysicsStepStats& st = world.lastStepStats();
+        peakSolve = stepped ? st.solveSeconds : 0;
+        // The engine's own work around Box2D's step: syncing bodies, writing poses back, contacts.
+        peakEngineStep = stepped ? st.syncSeconds + st.writeSeconds + st.snapshotSeconds + st.deliverSeconds : 0;
+        peakBodies = static_cast<int>(world.bodyCount());
+        peakContacts = world.b2().GetContactCount();
       }
-      if (slicer.pendingCuts() == 0) break;
+      if (cutsDone < 0 && slicer.pendingCuts() == 0) cutsDone = frames;
     }
     double after = 0;
     for (int f = 0; f < kQuietFrames; ++f) after += timed([&] { e.runFrame(1 / 60.0f); });
     after /= kQuietFrames;
     int left = 0;
     for (auto& t : trigger.targets) left += t ? 1 : 0;
+    // What the crates became: pieces (a cascade would break pieces again, counted as breaks) and
+    // their colliders (a piece of several convex parts has several).
+    int pieces = 0, colliders = 0;
+    for (auto* body : e.findObjectsOfType<game::WoodBody>()) {
+      ++pieces;
+      colliders += static_cast<int>(body->object().getComponents<PolygonCollider2D>().size());
+    }
     gBreak.quiet += quiet;
     gBreak.peak += peak;
     gBreak.peakSlicing += peakSlicing;
     gBreak.peakSolve += peakSolve;
+    gBreak.peakEngineStep += peakEngineStep;
     gBreak.slicing += slicing;
     gBreak.after += after;
-    gBreak.framesToFinish += frames;
+    gBreak.stepless += steplessFrames > 0 ? stepless / steplessFrames : 0;
+    gBreak.framesToFinish += cutsDone < 0 ? frames : cutsDone;
+    gBreak.peakFrame += peakFrame;
+    gBreak.peakBodies += peakBodies;
+    gBreak.peakContacts += peakContacts;
     gBreak.peakCuts = std::max(gBreak.peakCuts, peakCuts);
     gBreak.brokenLeft += left;
-    gBreak.bodies += static_cast<int>(e.system<PhysicsWorld>().bodyCount());
+    gBreak.breaks += static_cast<int>(game::GameStats::of(e).counters().objectsDestroyed - breaksBefore);
+    gBreak.pieces += pieces;
+    gBreak.pieceColliders += colliders;
+    gBreak.bodies += static_cast<int>(world.bodyCount());
+    for (b2Body* b = world.b2().GetBodyList(); b; b = b->GetNext())
+      gBreak.awake += b->GetType() == b2_dynamicBody && b->IsAwake();
     ++gBreak.runs;
     state.SetIterationTime(peak);
     state.counters["peak_ratio"] = peak / quiet;
@@ -334,18 +370,26 @@ int main(int argc, char** argv) {
                 static_cast<double>(gPiles.rbegin()->second.divergence));
   }
   if (gBreak.runs > 0) {
-    const double q = gBreak.quiet / gBreak.runs * 1e3, p = gBreak.peak / gBreak.runs * 1e3;
-    std::printf("\n%d crates shattering in one frame, drawn at 1280 x 720:\n", kCrates);
-    std::printf("  quiet frame %.2f ms, peak frame %.2f ms: ratio %.2f (goal <= %.1f) %s\n", q, p, p / q, kBreakGoal,
-                verdict(p / q <= kBreakGoal));
-    std::printf("  all broken after %.1f frames, %d crates left whole\n",
-                static_cast<double>(gBreak.framesToFinish) / gBreak.runs, gBreak.brokenLeft);
-    std::printf("  the peak frame: %d cuts taking %.2f ms, Box2D's step of the pieces %.2f ms\n", gBreak.peakCuts,
-                gBreak.peakSlicing / gBreak.runs * 1e3, gBreak.peakSolve / gBreak.runs * 1e3);
-    std::printf("  the most slicing in one frame: %.2f ms (the quiet frame is %.2f ms)\n",
-                gBreak.slicing / gBreak.runs * 1e3, q);
-    std::printf("  frame once the pieces are out (%d bodies): %.2f ms\n", gBreak.bodies / gBreak.runs,
-                gBreak.after / gBreak.runs * 1e3);
+    const double runs = gBreak.runs;
+    const double q = gBreak.quiet / runs * 1e3, p = gBreak.peak / runs * 1e3;
+    std::printf("\n%d crates shattering in one frame, drawn at 1280 x 720 (mean of %d runs):\n", kCrates, gBreak.runs);
+    std::printf("  quiet frame (%d crates resting) %.2f ms, peak frame %.2f ms: ratio %.2f (goal <= %.1f) %s\n",
+                kCrates, q, p, p / q, kBreakGoal, verdict(p / q <= kBreakGoal));
+    std::printf(
+        "  the peak frame: frame %.1f after the blast (the last cut in frame %.1f), %d cuts taking %.2f ms,\n"
+        "    %.0f bodies, %.0f contacts, Box2D's step %.2f ms, the engine's work around it %.2f ms\n",
+        gBreak.peakFrame / runs, gBreak.framesToFinish / runs, gBreak.peakCuts, gBreak.peakSlicing / runs * 1e3,
+        gBreak.peakBodies / runs, gBreak.peakContacts / runs, gBreak.peakSolve / runs * 1e3,
+        gBreak.peakEngineStep / runs * 1e3);
+    std::printf("  breaks %.1f for %d crates (more would be pieces breaking again), %d crates left whole\n",
+                gBreak.breaks / runs, kCrates, gBreak.brokenLeft);
+    std::printf("  pieces %.1f a crate, %.2f colliders a piece\n", gBreak.pieces / runs / kCrates,
+                gBreak.pieces > 0 ? static_cast<double>(gBreak.pieceColliders) / gBreak.pieces : 0.0);
+    std::printf("  the most slicing in one frame: %.2f ms\n", gBreak.slicing / runs * 1e3);
+    std::printf("  once the pieces are out: a frame without a physics step (drawing and updating them) %.2f ms\n",
+                gBreak.stepless / runs * 1e3);
+    std::printf("  frame after the watch (%.0f bodies, %.0f awake): %.2f ms\n", gBreak.bodies / runs,
+                gBreak.awake / runs, gBreak.after / runs * 1e3);
   }
   return 0;
 }

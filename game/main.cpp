@@ -17,9 +17,28 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+
+namespace {
+
+// CLI11 reads "-1" or "1e29" into an unsigned 64-bit number as 2^64-1 without a word; a seed is
+// checked as written, so a typo is refused like any other bad value instead of seeding something else.
+const CLI::Validator kWholeUnsigned64(
+    [](std::string& text) -> std::string {
+      std::uint64_t value = 0;
+      const char* end = text.data() + text.size();
+      auto [stop, error] = std::from_chars(text.data(), end, value);
+      if (text.empty() || error != std::errc() || stop != end)
+        return "must be a whole number from 0 to 18446744073709551615, found '" + text + "'";
+      return {};
+    },
+    "UINT64");
+
+}  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"Bonebox: a side-view 2D physics sandbox"};
@@ -39,7 +58,7 @@ int main(int argc, char** argv) {
       ->check(CLI::ExistingFile);
   app.add_option("--report", host.reportPath, "When the run ends, write its end state to this JSON file");
   app.add_option("--map", map, "Start on this map (0 room, 1 field, 2 moon)")->check(CLI::Range(0, 2));
-  app.add_option("--seed", seed, "Seed of the random source");
+  app.add_option("--seed", seed, "Seed of the random source")->check(kWholeUnsigned64);
   app.add_option("--bleeding", bleeding,
                  "How long wounds bleed: until (the segment is destroyed), hurt (stops once it is hurt) or off; "
                  "remembered");
@@ -69,6 +88,10 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (app.count("--data-dir") && dataDir.empty()) {
+    std::fprintf(stderr, "bonebox: --data-dir needs a folder name\n");
+    return 2;
+  }
   if (!dataDir.empty()) bb::setDataDirOverride(dataDir);
   bb::DataDirResult dir = bb::dataDir();
   if (!dir.ok()) {

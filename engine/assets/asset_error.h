@@ -136,6 +136,9 @@ inline nlohmann::json parseAssetJson(std::string_view text, const std::string& f
     }
     return true;
   };
+  // The parser takes a NUL byte for the end of the text, so whatever follows one would pass unread.
+  if (const size_t nul = text.find('\0'); nul != std::string_view::npos)
+    throw AssetError(file, "byte " + std::to_string(nul + 1), "not valid JSON: a NUL byte in the file");
   try {
     return nlohmann::json::parse(text.begin(), text.end(), callback, true, true);
   } catch (const nlohmann::json::parse_error& e) {
@@ -155,6 +158,19 @@ inline nlohmann::json parseAssetJson(std::string_view text, const std::string& f
     if (cut != std::string::npos) what = what.substr(cut + 2);
     throw AssetError(file, "line " + std::to_string(line) + ", column " + std::to_string(column),
                      "not valid JSON: " + what);
+  } catch (const nlohmann::json::out_of_range& e) {
+    // A number too large for a double ("1e400"): the parser's other error type, which must not
+    // escape as anything but AssetError. It carries no position; the key being read says where.
+    std::string key;
+    if (!levels.empty()) {
+      const Level& l = levels.back();
+      key = l.isObject ? pathTo(l.key) : pathTo("");
+      if (!l.isObject) key = (key.empty() ? "" : key.substr(0, key.size() - 1)) + "[" + std::to_string(l.index) + "]";
+    }
+    std::string what = e.what();
+    const size_t cut = what.find("] ");
+    if (cut != std::string::npos) what = what.substr(cut + 2);
+    throw AssetError(file, key, "not valid JSON: " + what);
   }
 }
 

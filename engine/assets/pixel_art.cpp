@@ -187,6 +187,29 @@ void drawOp(const Reader& rd, const Json& op, const std::string& key, const Pale
   }
 }
 
+// A sprite written as "like" another of the sheet: the other's keys, with this one's on top and
+// this one's palette entries over the other's (a recoloured copy without copying its pixels).
+Json resolveLike(const Reader& rd, const Json& s, const std::string& key, const Json& sprites) {
+  if (!s.is_object() || !s.contains("like")) return s;
+  const Json& like = s["like"];
+  if (!like.is_string()) rd.fail(key + ".like", "expected the name of another sprite of this sheet");
+  const std::string& name = like.get_ref<const std::string&>();
+  if (!sprites.contains(name)) rd.fail(key + ".like", "no sprite \"" + name + "\" in this sheet");
+  const Json& base = sprites[name];
+  if (!base.is_object() || base.contains("like"))
+    rd.fail(key + ".like", "\"" + name + "\" must be drawn itself, not be like another");
+  Json merged = base;
+  for (auto it = s.begin(); it != s.end(); ++it) {
+    if (it.key() == "like") continue;
+    if (it.key() == "palette" && it->is_object() && merged.contains("palette") && merged["palette"].is_object()) {
+      for (auto p = it->begin(); p != it->end(); ++p) merged["palette"][p.key()] = *p;
+    } else {
+      merged[it.key()] = *it;
+    }
+  }
+  return merged;
+}
+
 PixelImage readSprite(const Reader& rd, const Json& s, const std::string& key, const Palette& shared) {
   if (!s.is_object()) rd.fail(key, "expected a sprite object");
   rd.onlyKeys(s, key, {"rows", "size", "fill", "draw", "pivot", "ppu", "palette"});
@@ -290,7 +313,7 @@ PixelArtSheet parsePixelArt(std::string_view text, const std::string& nameForErr
     for (auto it = root["sprites"].begin(); it != root["sprites"].end(); ++it) {
       if (it.key().empty()) rd.fail("sprites", "a sprite name cannot be empty");
       const std::string key = "sprites." + it.key();
-      PixelImage image = readSprite(rd, it.value(), key, shared);
+      PixelImage image = readSprite(rd, resolveLike(rd, it.value(), key, root["sprites"]), key, shared);
       pixels += image.pixels.size();
       if (pixels > kMaxPixelArtSheetPixels)
         rd.fail(key, "the sheet holds more than " + std::to_string(kMaxPixelArtSheetPixels) + " pixels");

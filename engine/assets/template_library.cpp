@@ -106,10 +106,12 @@ SceneObject& TemplateLibrary::build(const json& j, const std::string& file) {
 
 namespace {
 
-float number(const json& v) {
-  if (!v.is_number()) throwFieldType("a number", v);
-  return v.get<float>();
-}
+float number(const json& v) { return jsonFloat(v); }
+
+// Positions beyond this are outside any map, and a scale outside these bounds shrinks an object to
+// nothing or blows it past the world: both are mistakes in the file, not something to simulate.
+constexpr FieldRange kPositionRange{-1e5, 1e5};
+constexpr FieldRange kScaleRange{1e-3, 1e3, true};
 
 glm::vec3 vec3From(const json& v, glm::vec3 keep) {
   if (!v.is_array() || (v.size() != 2 && v.size() != 3)) throwFieldType("a list of 2 or 3 numbers", v);
@@ -144,11 +146,15 @@ void TemplateLibrary::applyObject(SceneObject& o, const json& j, LoadContext& ct
       if (!v.is_boolean()) throwFieldType("true or false", v);
       o.setActive(v.get<bool>());
     } else if (k == "position") {
-      o.transform().setLocalPosition(vec3From(v, o.transform().localPosition()));
+      glm::vec3 p = vec3From(v, o.transform().localPosition());
+      for (int i = 0; i < 3; ++i) checkFieldRange(p[i], kPositionRange);
+      o.transform().setLocalPosition(p);
     } else if (k == "rotation") {
       o.transform().setLocalRotation(number(v));
     } else if (k == "scale") {
-      o.transform().setLocalScale(vec3From(v, o.transform().localScale()));
+      glm::vec3 sc = vec3From(v, o.transform().localScale());
+      for (int i = 0; i < 3; ++i) checkFieldRange(sc[i], kScaleRange);
+      o.transform().setLocalScale(sc);
     } else if (k == "components") {
       if (!v.is_array()) throwFieldType("a list", v);
       for (std::size_t i = 0; i < v.size(); ++i) {

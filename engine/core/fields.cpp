@@ -2,7 +2,11 @@
 
 #include "engine/core/scene_object.h"
 
+#include <fmt/format.h>
+
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace bb {
 
@@ -38,13 +42,33 @@ void throwFieldType(const char* expected, const json& j) {
   throw FieldError(std::string("expected ") + expected + ", found " + jsonTypeName(j));
 }
 
+void throwFieldRange(const json& j, double min, double max) {
+  throw FieldError(fmt::format("expected a number from {:g} to {:g}, found {}", min, max, j.dump()));
+}
+
+float jsonFloat(const json& j) {
+  if (!j.is_number()) throwFieldType("a number", j);
+  const double d = j.get<double>();
+  const double limit = std::numeric_limits<float>::max();
+  if (!std::isfinite(d) || d > limit || d < -limit) throwFieldRange(j, -limit, limit);
+  return static_cast<float>(d);
+}
+
+void checkFieldRange(double value, const FieldRange& r) {
+  const double v = r.magnitude ? std::fabs(value) : value;
+  if (std::isfinite(value) && v >= r.min && v <= r.max) return;
+  if (r.magnitude)
+    throw FieldError(fmt::format("expected a size from {:g} to {:g} (either sign), found {:g}", r.min, r.max, value));
+  throw FieldError(fmt::format("expected a number from {:g} to {:g}, found {:g}", r.min, r.max, value));
+}
+
 namespace {
 template <int N>
 void loadFloats(float* out, const json& j) {
   if (!j.is_array() || j.size() != N) throwFieldType(N == 2 ? "a list of 2 numbers" : "a list of 3 numbers", j);
   for (int i = 0; i < N; ++i) {
     if (!j[i].is_number()) throwFieldType("a number in the list", j[i]);
-    out[i] = j[i].get<float>();
+    out[i] = jsonFloat(j[i]);
   }
 }
 }  // namespace
@@ -71,7 +95,7 @@ void FieldTraits<glm::vec4>::load(glm::vec4& v, const json& j, LoadContext&) {
   if (!j.is_array() || j.size() != 4) throwFieldType("a list of 4 numbers", j);
   for (int i = 0; i < 4; ++i) {
     if (!j[i].is_number()) throwFieldType("a number in the list", j[i]);
-    v[i] = j[i].get<float>();
+    v[i] = jsonFloat(j[i]);
   }
 }
 
@@ -97,7 +121,7 @@ void FieldTraits<Color>::load(Color& v, const json& j, LoadContext&) {
   float f[4] = {1, 1, 1, 1};
   for (std::size_t i = 0; i < j.size(); ++i) {
     if (!j[i].is_number()) throwFieldType("a number in the colour", j[i]);
-    f[i] = j[i].get<float>();
+    f[i] = jsonFloat(j[i]);
   }
   v = {f[0], f[1], f[2], f[3]};
 }

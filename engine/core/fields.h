@@ -20,13 +20,16 @@
 #include <glm/vec4.hpp>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace bb {
@@ -76,6 +79,25 @@ struct TemplateRef {
 template <class T, class Enable = void>
 struct FieldTraits;
 
+// The bounds a number must keep to be meaningful: a size of 1e38 or a negative mass loads as a
+// number but breaks the whole world once simulated, so such fields declare their range and a
+// template outside it is an error naming the key. With `magnitude`, the sign is free and the
+// absolute value is checked (a scale of -1 mirrors). Vectors and lists check every element.
+struct FieldRange {
+  double min;
+  double max;
+  bool magnitude = false;
+};
+void checkFieldRange(double value, const FieldRange& range);
+inline void checkFieldRange(const glm::vec2& v, const FieldRange& r) {
+  checkFieldRange(v.x, r);
+  checkFieldRange(v.y, r);
+}
+template <class T>
+void checkFieldRange(const std::vector<T>& list, const FieldRange& r) {
+  for (const T& v : list) checkFieldRange(v, r);
+}
+
 // A field of an Owner (Component for components, or a record type).
 template <class Owner>
 struct FieldInfo {
@@ -88,6 +110,18 @@ struct FieldInfo {
 template <class Owner>
 class FieldList {
  public:
+  template <class F, class C>
+  requires(std::is_base_of_v<C, Owner> || std::is_base_of_v<Owner, C>) FieldList& field(std::string name, F C::*member,
+                                                                                        FieldRange range) {
+    const std::string key = name;
+    field(std::move(name), member);
+    auto& load = const_cast<FieldInfo<Owner>*>(find(key))->load;
+    load = [member, range](Owner& o, const json& j, LoadContext& ctx) {
+      FieldTraits<F>::load(static_cast<C&>(o).*member, j, ctx);
+      checkFieldRange(static_cast<C&>(o).*member, range);  // the failed load discards the whole object
+    };
+    return *this;
+  }
   template <class F, class C>
   requires(std::is_base_of_v<C, Owner> || std::is_base_of_v<Owner, C>) FieldList& field(std::string name,
                                                                                         F C::*member) {
@@ -132,6 +166,9 @@ struct FieldTraitsBase {
 
 std::string jsonTypeName(const json& j);
 [[noreturn]] void throwFieldType(const char* expected, const json& j);
+[[noreturn]] void throwFieldRange(const json& j, double min, double max);
+// A JSON number as a float, refused (FieldError) when a float cannot hold it.
+float jsonFloat(const json& j);
 
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> : FieldTraitsBase<T> {
@@ -139,8 +176,19 @@ struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_
     if (!j.is_number()) throwFieldType("a number", j);
     if constexpr (std::is_integral_v<T>) {
       if (!j.is_number_integer() && !j.is_number_unsigned()) throwFieldType("a whole number", j);
+      // Checked as written: converting first would turn 4294967296 into 0 without a word.
+      const bool fits = j.is_number_unsigned()
+                            ? j.get<std::uint64_t>() <= static_cast<std::uint64_t>(std::numeric_limits<T>::max())
+                            : std::in_range<T>(j.get<std::int64_t>());
+      if (!fits)
+        throwFieldRange(j, static_cast<double>(std::numeric_limits<T>::lowest()),
+                        static_cast<double>(std::numeric_limits<T>::max()));
+      v = j.get<T>();
+    } else if constexpr (std::is_same_v<T, float>) {
+      v = jsonFloat(j);
+    } else {
+      v = static_cast<T>(j.get<double>());
     }
-    v = j.get<T>();
   }
   static json print(const T& v, const PrintContext&) { return v; }
 };
@@ -158,6 +206,8 @@ template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_enum_v<T>>> : FieldTraitsBase<T> {
   static void load(T& v, const json& j, LoadContext&) {
     if (!j.is_number_integer()) throwFieldType("a whole number", j);
+    if (j.is_number_unsigned() ? j.get<std::uint64_t>() > 0x7fffffffu : !std::in_range<int>(j.get<std::int64_t>()))
+      throwFieldRange(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
     v = static_cast<T>(j.get<int>());
   }
   static json print(const T& v, const PrintContext&) { return static_cast<int>(v); }

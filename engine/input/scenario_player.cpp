@@ -6,8 +6,8 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <set>
-#include <sstream>
 
 namespace bb {
 
@@ -60,9 +60,12 @@ struct EntryReader {
     if (!v.is_string()) fail("expected a text, found " + typeName(v), key);
     return v.get<std::string>();
   }
-  int64_t whole(const char* key, int64_t min) const {
+  // Checked as written: narrowing first would make 4294967296 a zero that passes every check.
+  int64_t whole(const char* key, int64_t min, int64_t max) const {
     const json& v = j.at(key);
     if (!v.is_number_integer() && !v.is_number_unsigned()) fail("expected a whole number, found " + typeName(v), key);
+    if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(max) : v.get<int64_t>() > max)
+      fail("must be at most " + std::to_string(max), key);
     int64_t n = v.get<int64_t>();
     if (n < min) fail("must be at least " + std::to_string(min), key);
     return n;
@@ -84,7 +87,7 @@ ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& fil
     if (!std::isfinite(t) || t < 0) r.fail("must be a time of 0 seconds or more", "t");
     e.time = t;
   } else {
-    e.frame = r.whole("frame", 0);
+    e.frame = r.whole("frame", 0, std::numeric_limits<int64_t>::max());
   }
 
   // What: exactly one of a touch ("phase"), a key, a text, a wheel turn, a spawn, a button press
@@ -128,8 +131,7 @@ ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& fil
         found = true;
       }
     if (!found) r.fail("unknown phase \"" + phase + "\" (expected down, move, up, cancel or tap)", "phase");
-    if (j.contains("finger")) e.finger = static_cast<int>(r.whole("finger", 0));
-    if (e.finger > 1000) r.fail("finger ids above 1000 are not used", "finger");
+    if (j.contains("finger")) e.finger = static_cast<int>(r.whole("finger", 0, 1000));
     if (!j.contains("pos")) r.fail("a touch needs \"pos\": [x, y]");
     e.pos = r.vec2("pos");
     readSpace();
@@ -137,7 +139,7 @@ ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& fil
       if (e.action != ScenarioEvent::Action::Move) r.fail("\"to\" and \"frames\" belong to a move");
       if (!j.contains("to") || !j.contains("frames")) r.fail("a drag needs both \"to\": [x, y] and \"frames\": n");
       e.to = r.vec2("to");
-      e.frames = static_cast<int>(r.whole("frames", 1));
+      e.frames = static_cast<int>(r.whole("frames", 1, std::numeric_limits<int>::max()));
     }
   } else if (j.contains("key")) {
     e.kind = ScenarioEvent::Kind::Key;
@@ -208,6 +210,9 @@ void checkEnd(const std::vector<ScenarioEvent>& events, const std::string& file)
 std::vector<ScenarioEvent> ScenarioPlayer::parse(const std::string& text, const std::string& fileName) {
   json root;
   try {
+    // The parser takes a NUL byte for the end of the text; what follows one must not pass unread.
+    if (auto nul = text.find('\0'); nul != std::string::npos)
+      throw ScenarioError(fileName, "byte " + std::to_string(nul + 1), "not valid JSON: a NUL byte in the file");
     root = json::parse(text, nullptr, true, true);
   } catch (const json::parse_error& e) {
     std::size_t line = 1, column = 1;
@@ -223,6 +228,11 @@ std::vector<ScenarioEvent> ScenarioPlayer::parse(const std::string& text, const 
     if (auto cut = what.find(": "); cut != std::string::npos) what = what.substr(cut + 2);
     throw ScenarioError(fileName, "line " + std::to_string(line) + ", column " + std::to_string(column),
                         "not valid JSON: " + what);
+  } catch (const json::out_of_range& e) {
+    // A number too large for a double ("1e400") is the parser's other error type.
+    std::string what = e.what();
+    if (auto cut = what.find("] "); cut != std::string::npos) what = what.substr(cut + 2);
+    throw ScenarioError(fileName, "", "not valid JSON: " + what);
   }
   const json* list = &root;
   if (root.is_object()) {
@@ -243,9 +253,18 @@ ScenarioPlayer::ScenarioPlayer(Engine& engine) : engine_(engine) {}
 void ScenarioPlayer::load(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw ScenarioError(path, "", "cannot open file");
-  std::ostringstream s;
-  s << in.rdbuf();
-  play(parse(s.str(), path), path);
+  // A scripted session is a few kilobytes; the cap keeps a wrong path (a device, a log) from
+  // eating memory before the parser gets to refuse it.
+  constexpr std::size_t kMaxBytes = 16u << 20;
+  std::string text;
+  char buffer[1 << 16];
+  while (in) {
+    in.read(buffer, sizeof buffer);
+    text.append(buffer, static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxBytes) throw ScenarioError(path, "", "file is larger than 16 MiB");
+  }
+  if (in.bad()) throw ScenarioError(path, "", "read error");
+  play(parse(text, path), path);
 }
 
 void ScenarioPlayer::play(std::vector<ScenarioEvent> events, std::string name) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_ranges.h"
 #include "engine/physics/physics_world.h"
 
 #include <cmath>
@@ -10,7 +11,7 @@ namespace bb {
 
 void AreaEffector2D::declare(Fields& f) {
   f.field("forceAngle", &AreaEffector2D::forceAngle)
-      .field("forceMagnitude", &AreaEffector2D::forceMagnitude)
+      .field("forceMagnitude", &AreaEffector2D::forceMagnitude, kForceMagnitudeRange)
       .field("useGlobalAngle", &AreaEffector2D::useGlobalAngle)
       .field("drag", &AreaEffector2D::drag)
       .field("angularDrag", &AreaEffector2D::angularDrag)

@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_ranges.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/polygon_decomposition.h"
 #include "engine/physics/rigid_body_2d.h"
@@ -202,10 +203,10 @@ using detail::ShapeBuilder;
 
 void Collider::declare(Fields& f) {
   f.field("isTrigger", &Collider::isTrigger)
-      .field("offset", &Collider::offset)
+      .field("offset", &Collider::offset, kPointRange)
       .field("friction", &Collider::friction)
       .field("bounciness", &Collider::bounciness)
-      .field("density", &Collider::density);
+      .field("density", &Collider::density, kDensityRange);
 }
 
 Rigidbody2D* Collider::attachedRigidbody() const { return record_ ? record_->rigidbody : nullptr; }
@@ -336,7 +337,7 @@ bool Collider::isTouchingLayers(uint32_t layerMask) const {
 
 void BoxCollider2D::declare(Fields& f) {
   Collider::declare(f);
-  f.field("size", &BoxCollider2D::size).field("edgeRadius", &BoxCollider2D::edgeRadius);
+  f.field("size", &BoxCollider2D::size, kSizeRange).field("edgeRadius", &BoxCollider2D::edgeRadius, kEdgeRadiusRange);
 }
 
 void BoxCollider2D::buildShapes(ShapeBuilder& b) const {
@@ -348,14 +349,14 @@ void BoxCollider2D::buildShapes(ShapeBuilder& b) const {
 
 void CircleCollider2D::declare(Fields& f) {
   Collider::declare(f);
-  f.field("radius", &CircleCollider2D::radius);
+  f.field("radius", &CircleCollider2D::radius, kSizeRange);
 }
 
 void CircleCollider2D::buildShapes(ShapeBuilder& b) const { b.circle(offset, b.scaledRadius(std::fabs(radius))); }
 
 void CapsuleCollider2D::declare(Fields& f) {
   Collider::declare(f);
-  f.field("size", &CapsuleCollider2D::size).field("direction", &CapsuleCollider2D::direction);
+  f.field("size", &CapsuleCollider2D::size, kSizeRange).field("direction", &CapsuleCollider2D::direction);
 }
 
 void CapsuleCollider2D::buildShapes(ShapeBuilder& b) const {
@@ -377,7 +378,7 @@ void CapsuleCollider2D::buildShapes(ShapeBuilder& b) const {
 
 void PolygonCollider2D::declare(Fields& f) {
   Collider::declare(f);
-  f.field("points", &PolygonCollider2D::points);
+  f.field("points", &PolygonCollider2D::points, kPointRange);
 }
 
 void PolygonCollider2D::rememberShape() {
@@ -396,7 +397,7 @@ void PolygonCollider2D::buildShapes(ShapeBuilder& b) const {
 
 void EdgeCollider2D::declare(Fields& f) {
   Collider::declare(f);
-  f.field("points", &EdgeCollider2D::points);
+  f.field("points", &EdgeCollider2D::points, kPointRange);
 }
 
 void EdgeCollider2D::buildShapes(ShapeBuilder& b) const {
@@ -405,7 +406,7 @@ void EdgeCollider2D::buildShapes(ShapeBuilder& b) const {
 
 void ChainCollider2D::declare(Fields& f) {
   Collider::declare(f);
-  f.field("points", &ChainCollider2D::points)
+  f.field("points", &ChainCollider2D::points, kPointRange)
       .field("loop", &ChainCollider2D::loop)
       .field("oneSided", &ChainCollider2D::oneSided);
 }

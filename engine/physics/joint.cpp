@@ -2,6 +2,7 @@
 
 #include "engine/core/engine.h"
 #include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_ranges.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body_2d.h"
 
@@ -27,8 +28,8 @@ void Joint::declare(Fields& f) {
       .field("connectedAnchor", &Joint::connectedAnchor)
       .field("autoConfigureConnectedAnchor", &Joint::autoConfigureConnectedAnchor)
       .field("enableCollision", &Joint::enableCollision)
-      .field("breakForce", &Joint::breakForce)
-      .field("breakTorque", &Joint::breakTorque);
+      .field("breakForce", &Joint::breakForce, kBreakRange)
+      .field("breakTorque", &Joint::breakTorque, kBreakRange);
 }
 
 void Joint::onEnable() {
@@ -88,7 +89,7 @@ void HingeJoint2D::declare(Fields& f) {
       .field("upperAngle", &HingeJoint2D::upperAngle)
       .field("useMotor", &HingeJoint2D::useMotor)
       .field("motorSpeed", &HingeJoint2D::motorSpeed)
-      .field("maxMotorTorque", &HingeJoint2D::maxMotorTorque);
+      .field("maxMotorTorque", &HingeJoint2D::maxMotorTorque, kForceRange);
 }
 
 namespace {
@@ -253,7 +254,7 @@ void WheelJoint2D::declare(Fields& f) {
       .field("suspensionAngle", &WheelJoint2D::suspensionAngle)
       .field("useMotor", &WheelJoint2D::useMotor)
       .field("motorSpeed", &WheelJoint2D::motorSpeed)
-      .field("maxMotorTorque", &WheelJoint2D::maxMotorTorque);
+      .field("maxMotorTorque", &WheelJoint2D::maxMotorTorque, kForceRange);
 }
 
 b2Joint* WheelJoint2D::create(const JointFrame& f) {
@@ -334,8 +335,8 @@ void FixedJoint2D::applyLive(const JointFrame& f) {
 
 void RelativeJoint2D::declare(Fields& f) {
   Joint::declare(f);
-  f.field("maxForce", &RelativeJoint2D::maxForce)
-      .field("maxTorque", &RelativeJoint2D::maxTorque)
+  f.field("maxForce", &RelativeJoint2D::maxForce, kForceRange)
+      .field("maxTorque", &RelativeJoint2D::maxTorque, kForceRange)
       .field("correctionScale", &RelativeJoint2D::correctionScale)
       .field("autoConfigureOffset", &RelativeJoint2D::autoConfigureOffset)
       .field("linearOffset", &RelativeJoint2D::linearOffset)
@@ -374,7 +375,7 @@ void TargetJoint2D::declare(Fields& f) {
   Joint::declare(f);
   f.field("target", &TargetJoint2D::target)
       .field("autoConfigureTarget", &TargetJoint2D::autoConfigureTarget)
-      .field("maxForce", &TargetJoint2D::maxForce)
+      .field("maxForce", &TargetJoint2D::maxForce, kForceRange)
       .field("frequency", &TargetJoint2D::frequency)
       .field("dampingRatio", &TargetJoint2D::dampingRatio);
 }

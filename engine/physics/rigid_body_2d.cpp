@@ -3,6 +3,7 @@
 #include "engine/core/assert.h"
 #include "engine/core/engine.h"
 #include "engine/physics/physics_internal.h"
+#include "engine/physics/physics_ranges.h"
 #include "engine/physics/physics_world.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ const std::vector<Collider*> kNoColliders;
 void Rigidbody2D::declare(Fields& f) {
   f.field("bodyType", &Rigidbody2D::bodyType)
       .field("useAutoMass", &Rigidbody2D::useAutoMass)
-      .field("mass", &Rigidbody2D::mass)
+      .field("mass", &Rigidbody2D::mass, kMassRange)
       .field("gravityScale", &Rigidbody2D::gravityScale)
       .field("linearDrag", &Rigidbody2D::linearDrag)
       .field("angularDrag", &Rigidbody2D::angularDrag)

@@ -6,6 +6,7 @@
 // defaults.
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <variant>
 
@@ -14,22 +15,26 @@ namespace bb {
 class SettingsStore {
  public:
   // Loads `file` (usually <data dir>/settings.json). A missing file is a fresh start. An unreadable
-  // or corrupt one is renamed to `<file>.bad-<UTC timestamp>`, reported with one warning, and
-  // recoveredFromCorruption() turns true.
+  // or corrupt one (not JSON, trailing bytes, over 4 MiB) is renamed to `<file>.bad-<UTC timestamp>`,
+  // reported with one warning, and recoveredFromCorruption() turns true. A readable file with some
+  // unusable values (out of range, of another kind, texts over 64 KiB) keeps every other value: the
+  // original is renamed aside the same way, one warning names the dropped keys, and the good values
+  // are saved. Temporary files of a save are removed only once stale (writer gone, or a minute old).
   explicit SettingsStore(std::filesystem::path file);
   // Saves if anything changed since the last successful save.
   ~SettingsStore();
   SettingsStore(const SettingsStore&) = delete;
   SettingsStore& operator=(const SettingsStore&) = delete;
 
-  // A key holds one type; reading it as another type gives the default.
+  // A key holds one type; reading it as another type gives the default (with one warning when the
+  // value came from the file: a hand edit put a text where a number belongs).
   int getInt(const std::string& key, int fallback = 0) const;
   float getFloat(const std::string& key, float fallback = 0.0f) const;
   std::string getString(const std::string& key, const std::string& fallback = {}) const;
 
   // Setting replaces whatever the key held, of any type. Refused (false, with a warning, nothing
-  // changed) when the key or text is not valid UTF-8 or the float is not finite: JSON cannot hold
-  // those, and a value that could not be saved must not look stored.
+  // changed) when the key or text is not valid UTF-8, the text is over 64 KiB or the float is not
+  // finite: the file cannot hold those, and a value that could not be saved must not look stored.
   bool setInt(const std::string& key, int value);
   bool setFloat(const std::string& key, float value);
   bool setString(const std::string& key, const std::string& value);
@@ -57,10 +62,14 @@ class SettingsStore {
   void changed();
   void load();
   void setAside(const std::string& reason);
+  void keepAside();
+  template <class T>
+  const T* find(const std::string& key, const char* wanted) const;
 
   std::filesystem::path file_;
   std::filesystem::path backup_;
   std::map<std::string, Value> values_;
+  mutable std::set<std::string> unchecked_;  // loaded and not yet read or replaced
   bool dirty_ = false;
   bool autoSave_ = true;
   bool recovered_ = false;

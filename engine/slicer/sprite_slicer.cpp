@@ -274,15 +274,15 @@ std::vector<SliceResult> SpriteSlicer::explode(SceneObject& target, int cuts, fl
     float total = 0;
     for (auto& p : shape.parts) total += slicer::area(p);
     float pick = rnd.range(0.0f, total);
-    const ConvexPart* chosen = &shape.parts.back();
-    for (auto& p : shape.parts) {
-      pick -= slicer::area(p);
+    std::size_t chosen = shape.parts.size() - 1;
+    for (std::size_t i = 0; i < shape.parts.size(); ++i) {
+      pick -= slicer::area(shape.parts[i]);
       if (pick <= 0) {
-        chosen = &p;
+        chosen = i;
         break;
       }
     }
-    const auto& pts = chosen->points;
+    const auto& pts = shape.parts[chosen].points;
     const std::size_t tri = static_cast<std::size_t>(rnd.range(1, static_cast<int>(pts.size()) - 1));
     float u = rnd.value(), v = rnd.value();
     if (u + v > 1) {
@@ -291,7 +291,17 @@ std::vector<SliceResult> SpriteSlicer::explode(SceneObject& target, int cuts, fl
     }
     const glm::vec2 at = pts[0] + (pts[tri] - pts[0]) * u + (pts[tri + 1] - pts[0]) * v;
     const glm::vec2 dir = rnd.onUnitCircle();
-    shape.parts = cutAll(shape.parts, at - dir * reach, at + dir * reach, split);
+    // Only the piece the cut lands on breaks: a line run across the pieces already made would
+    // split all of them at once, and k cuts would leave up to 1 + k + k(k-1)/2 pieces instead of
+    // about k + 1 (a crate's 5 to 14 cuts made 19 pieces on average, and a pile of 300 crates
+    // nearly 6,000 bodies).
+    std::vector<ConvexPart> hit, rest;
+    for (const auto& group : slicer::connectedGroups(shape.parts)) {
+      const bool landed = std::find(group.begin(), group.end(), static_cast<int>(chosen)) != group.end();
+      for (int i : group) (landed ? hit : rest).push_back(std::move(shape.parts[static_cast<std::size_t>(i)]));
+    }
+    shape.parts = cutAll(hit, at - dir * reach, at + dir * reach, split);
+    for (ConvexPart& p : rest) shape.parts.push_back(std::move(p));
   }
   if (!split) return {};
   return build(target, shape, force);

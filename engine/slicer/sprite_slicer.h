@@ -76,8 +76,10 @@ class SpriteSlicer : public EngineSystem {
 
   // Cuts the object along the world-space segment from `from` to `to`.
   std::vector<SliceResult> slice(SceneObject& target, glm::vec2 from, glm::vec2 to);
-  // Cuts the object along `cuts` random lines through it, then pushes every piece away from the
-  // object's centre with `force` (newtons, over the next physics step).
+  // Breaks the object with `cuts` random cuts, then pushes every piece away from the object's
+  // centre with `force` (newtons, over the next physics step). Each cut is a line through a
+  // random point of the solid shape (area-weighted) that parts only the piece holding that point,
+  // so `cuts` cuts make about `cuts` + 1 pieces.
   std::vector<SliceResult> explode(SceneObject& target, int cuts, float force);
 
   // ---- cuts spread over frames (see the header comment) ----

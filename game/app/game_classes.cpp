@@ -21,6 +21,7 @@
 #include "game/interaction/toast_message.h"
 #include "game/interaction/touch_event_manager.h"
 #include "game/machines/explosives.h"
+#include "game/machines/face_open_side.h"
 #include "game/machines/laser_controller.h"
 #include "game/monetization/analytics_reporter.h"
 #include "game/monetization/coin_collection.h"
@@ -61,7 +62,6 @@ void registerGameComponentClasses() {
       .add<GrabbableFixPhysics>()
       .add<DraggablePin>()
       .add<IgnoreChildCollision>()
-      .add<MovableRigidbody>()
       .add<PropertiesPanelController>()
       .add<NaturalController>()
       .add<RopeController>()
@@ -80,7 +80,8 @@ void registerGameComponentClasses() {
       .add<ParticleBullet>()
       .add<LaserGun>()
       .add<LaserController>()
-      .add<Explosives>();
+      .add<Explosives>()
+      .add<FaceOpenSide>();
   registerBodyClasses();
   registerRagdollClasses();
 }

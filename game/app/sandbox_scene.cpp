@@ -383,8 +383,9 @@ void buildSandboxScene(Engine& e) {
   // Maps: one root each, the chosen one shown by the map set-up.
   auto& sceneCtl = services.addComponent<SceneController>();
   const char* maps[] = {"maps/room.json", "maps/field.json", "maps/moon.json"};
-  // Camera bounds per map: the floor stays above the item bar at the lowest.
-  const glm::vec4 sizes[] = {{-2, 2, 1.4f, 4}, {-24, 24, 1.4f, 12}, {-30, 30, 1.4f, 14}};
+  // Playable area per map (left, right, floor, top): the room with its walls and ceiling, the
+  // field and the moon between their invisible edges and up into the sky.
+  const glm::vec4 sizes[] = {{-9.5f, 9.5f, 0, 12}, {-34, 34, 0, 16}, {-39, 39, 0, 18}};
   for (int i = 0; i < 3; ++i) {
     SceneObject* m = e.instantiate(TemplateRef{maps[i]}, {0, 0}, 0, &root);
     if (!m) m = &e.createObject(std::string("Map") + std::to_string(i), &root);  // the error is in the log

@@ -34,14 +34,8 @@ void SceneController::onStart() {
   if (CameraDrag* drag = engine().findObjectOfType<CameraDrag>()) {
     drag->controllerAvailable = map != 0;
     if (map < static_cast<int>(mapSizes.size())) {
-      const glm::vec4& s = mapSizes[map];
-      drag->minX = s.x;
-      drag->maxX = s.y;
-      drag->minY = s.z;
-      drag->maxY = s.w;
-      // Start inside the map's bounds.
-      glm::vec3 p = drag->transform().position();
-      drag->transform().setPosition(glm::vec3(std::clamp(p.x, s.x, s.y), std::clamp(p.y, s.z, s.w), Camera::kDefaultZ));
+      drag->playArea = mapSizes[map];
+      drag->keepInPlayArea();  // start inside it
     }
   }
   if (AnalyticsReporter* analyticsReporter = AnalyticsReporter::existing(engine()))

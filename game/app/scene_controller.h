@@ -12,7 +12,7 @@ class SceneController : public ServiceOf<SceneController> {
  public:
   static constexpr const char* kCurrentMapKey = "CURRENT_MAP";
   std::vector<Ref<SceneObject>> totalMaps;
-  std::vector<glm::vec4> mapSizes;  // per map: minX, maxX, minY, maxY of the camera
+  std::vector<glm::vec4> mapSizes;  // per map: its playable area (left, right, floor, top) for the camera
 
   static void declare(Fields& f);
 

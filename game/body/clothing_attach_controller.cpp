@@ -1,6 +1,7 @@
 #include "game/body/clothing_attach_controller.h"
 
 #include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
 #include "game/body/character.h"
@@ -24,14 +25,29 @@ void ClothingAttachController::apply(Character* targetController) {
   engine().destroy(object());
 }
 
+void ClothingAttachController::passThrough(Character& character) {
+  PhysicsWorld& world = engine().system<PhysicsWorld>();
+  const std::vector<Collider*> own = object().getComponentsInChildren<Collider>(true);
+  for (Collider* theirs : character.object().getComponentsInChildren<Collider>(true))
+    for (Collider* mine : own) world.ignoreCollision(*mine, *theirs, true);
+}
+
 void ClothesTriggerPart::touched(SceneObject* other) {
   if (!other || !controller) return;
   BodyPart* part = other->getComponent<BodyPart>();
-  if (!part || !part->currentState) return;
+  if (!part) return;
+  Character* character = other->getComponentInParent<Character>(true);
+  // Someone already dressed cannot take it: rather than rest on their head or shoulders, where
+  // a grab would drag them along, it falls past them and lies about as a loose object.
+  if (character && character->dressed()) {
+    if (!controller->used) controller->passThrough(*character);
+    return;
+  }
+  if (!part->currentState) return;
   // Through a reference: typeid of *shared_ptr would be an expression evaluated for its effects.
   const BodyPartState& state = *part->currentState;
   if (typeid(state) != typeid(BodyPartFullState)) return;
-  controller->apply(other->getComponentInParent<Character>(true));
+  controller->apply(character);
 }
 
 void ClothesTriggerPart::onCollisionEnter(const Collision& c) {

@@ -1,8 +1,9 @@
 #pragma once
-// A clothing item (shirt, pants, helmet). When one of its colliders touches an unhurt segment of
-// a character that is not dressed yet, it dresses that character's unhurt segments with its
-// clothing set for that character and leaves the scene; touching a hurt segment or a dressed
-// character does nothing.
+// A clothing item: a whole outfit. When one of its colliders touches an unhurt segment of a
+// character that is not dressed yet, it dresses that character's unhurt segments with its
+// clothing set for that character and leaves the scene; touching a hurt segment does nothing, and
+// a character already dressed no longer collides with it, so it falls past them and stays in the
+// scene as a loose object.
 #include "engine/core/engine.h"
 #include "game/body/cloth_sprite_data.h"
 
@@ -25,6 +26,8 @@ class ClothingAttachController : public Component {
   // Dresses the character (once, and only one not dressed yet, that the item has a set for), then
   // removes the item.
   void apply(Character* targetController);
+  // From now on the item and that character pass through each other.
+  void passThrough(Character& character);
 };
 
 // On a collider of a clothing item: hands the characters it touches to the item.

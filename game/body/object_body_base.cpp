@@ -170,6 +170,18 @@ TakeDamageBehavior* ObjectBodyBase::ownAttack(std::initializer_list<std::string_
   return nullptr;
 }
 
+void BrittleBody::declare(Fields& f) {
+  ObjectBodyBase::declare(f);
+  f.field("shatterForce", &BrittleBody::shatterForce);
+}
+
+void BrittleBody::onCollisionEntered(const Collision& collision) {
+  if (collision.contacts.empty()) return;
+  if (!(glm::length(BodyPart::computeTotalImpulse(collision)) > breakImpulse)) return;
+  if (SoundSink* sounds = soundSink(engine()); sounds && !breakSound.empty()) sounds->playFxSound(breakSound);
+  sliceObject(shatterForce);
+}
+
 void WoodBody::addComponentToChild(SceneObject& piece) {
   if (pieceSize(piece) < 0.2f) {
     engine().destroy(piece);

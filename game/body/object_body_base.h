@@ -85,12 +85,15 @@ class ObjectBodyBase : public Component {
   std::vector<Ref<SceneObject>> takePieces(std::vector<SliceResult>& results);
 };
 
-// A brittle thing (glass, pottery): it breaks like any object body and its pieces stay as they
-// fall.
+// A brittle thing (glass, pottery): a hard enough impact shatters it into 5 to 14 pieces, thrown
+// apart with shatterForce, instead of cutting it in two; its pieces stay as they fall.
 class BrittleBody : public ObjectBodyBase {
   BB_COMPONENT(BrittleBody)
  public:
-  static void declare(Fields& f) { ObjectBodyBase::declare(f); }
+  float shatterForce = 30;  // newtons over one step, pushing the pieces apart
+
+  static void declare(Fields& f);
+  void onCollisionEntered(const Collision& collision) override;
 };
 
 // An axe's body: breaks, and its pieces are plain pieces.

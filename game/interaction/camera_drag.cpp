@@ -27,7 +27,9 @@ void CameraDrag::declare(Fields& f) {
       .field("minY", &CameraDrag::minY)
       .field("maxY", &CameraDrag::maxY)
       .field("clickLayer", &CameraDrag::clickLayer)
-      .field("wheelZoomStep", &CameraDrag::wheelZoomStep);
+      .field("wheelZoomStep", &CameraDrag::wheelZoomStep)
+      .field("playArea", &CameraDrag::playArea)
+      .field("coveredBelow", &CameraDrag::coveredBelow);
 }
 
 float CameraDrag::currentZoom() const {
@@ -35,6 +37,29 @@ float CameraDrag::currentZoom() const {
   Camera* cam = getComponent<Camera>();
   if (!cam) return 0;
   return std::clamp((cam->orthographicSize - minZoom) / (maxZoom - minZoom), 0.0f, 1.0f);
+}
+
+float CameraDrag::widestZoomFor(float aspect) const {
+  const float visible = std::max(1.0f - coveredBelow, 0.05f);
+  return std::max((playArea.y - playArea.x) / (2 * std::max(aspect, 0.01f)), (playArea.w - playArea.z) / (2 * visible));
+}
+
+void CameraDrag::keepInPlayArea() {
+  Camera* cam = getComponent<Camera>();
+  if (!hasPlayArea() || !cam) return;
+  const float aspect = cam->aspect();
+  maxZoom = std::max(minZoom, widestZoomFor(aspect));
+  cam->orthographicSize = std::clamp(cam->orthographicSize, minZoom, maxZoom);
+  const float s = cam->orthographicSize, halfWidth = s * aspect;
+  minX = playArea.x + halfWidth;
+  maxX = playArea.y - halfWidth;
+  if (minX > maxX) minX = maxX = (playArea.x + playArea.y) / 2;
+  // The lowest view has the floor at the item bar's top edge; when the view is taller than the
+  // area, the floor keeps that place and the view reaches past the top.
+  minY = playArea.z + s - 2 * s * coveredBelow;
+  maxY = std::max(minY, playArea.w - s);
+  const glm::vec3 p = transform().position();
+  transform().setPosition(glm::vec3(std::clamp(p.x, minX, maxX), std::clamp(p.y, minY, maxY), Camera::kDefaultZ));
 }
 
 bool CameraDrag::isClickedToObject(glm::vec2 pos) const {
@@ -90,9 +115,11 @@ void CameraDrag::secondTouchDown(glm::vec2) {
 void CameraDrag::secondTouchUp(glm::vec2) { holdTime = 0; }
 
 void CameraDrag::update() {
+  keepInPlayArea();  // the screen may have changed shape
   if (editModeActive(engine()) || powerChosen(engine())) return;
   handleZoom();
   handleWheel();
+  keepInPlayArea();  // a zoom moves the range: the view stays inside the area
 }
 
 void CameraDrag::handleZoom() {

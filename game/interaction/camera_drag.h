@@ -2,11 +2,17 @@
 // Moves the side-view camera: one finger dragged on empty space pans (following the finger with
 // a lag), two fingers pinch to zoom, the wheel zooms on the desktop; always inside the map's
 // rectangle and between the zoom limits.
+//
+// A map may give its playable area instead of the camera's range: then the range follows the
+// zoom and the screen's shape, so the view never shows past the area's sides or top nor below
+// its floor (which stays just above the item bar), and the widest zoom (maxZoom) is the one
+// that shows the whole area.
 #include "engine/core/curve.h"
 #include "engine/core/engine.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
 namespace bb::game {
 
@@ -28,6 +34,10 @@ class CameraDrag : public Component {
   glm::vec2 lastPos{0, 0};
   // World units of orthographic size per wheel notch (desktop only).
   float wheelZoomStep = 0.5f;
+  // The map's playable area: left, right, bottom (the floor), top; none while right <= left.
+  glm::vec4 playArea{0, 0, 0, 0};
+  // The part of the screen's height, from the bottom, that the item bar covers.
+  float coveredBelow = 0.325f;
 
   static void declare(Fields& f);
 
@@ -37,6 +47,14 @@ class CameraDrag : public Component {
   void onTouchUp(glm::vec2 pos);
   void secondTouchDown(glm::vec2 pos);
   void secondTouchUp(glm::vec2 pos);
+
+  bool hasPlayArea() const { return playArea.y > playArea.x && playArea.w > playArea.z; }
+  // The orthographic size that shows the whole play area above the item bar on a screen of this
+  // width over height.
+  float widestZoomFor(float aspect) const;
+  // With a play area: maxZoom and the camera's range for the current size and screen, and the
+  // camera put back inside them.
+  void keepInPlayArea();
 
   void onStart() override;
   void update() override;

@@ -1,13 +1,11 @@
 #pragma once
 // Small components the hand works with: a body that only turns while held, the rope tool's pin,
-// parts of one object that must not collide with one another, and a mouse-driven hand.
+// and parts of one object that must not collide with one another.
 #include "engine/core/engine.h"
 #include "game/body/interaction_interfaces.h"
 
 namespace bb {
 class Rigidbody2D;
-class HingeJoint2D;
-class LineRenderer;
 }  // namespace bb
 
 namespace bb::game {
@@ -41,20 +39,6 @@ class IgnoreChildCollision : public Component {
   BB_COMPONENT(IgnoreChildCollision)
  public:
   void onStart() override;
-};
-
-// A mouse-driven hand independent of the touch manager (a testing aid kept for scenes that use it).
-class MovableRigidbody : public Component {
-  BB_COMPONENT(MovableRigidbody)
- public:
-  Ref<LineRenderer> lineRenderer;
-  Ref<Rigidbody2D> rb;
-  Ref<HingeJoint2D> hinge;
-  uint32_t clickLayerMask = 0xFFFFFFFFu;
-  bool holding = false;
-  static void declare(Fields& f);
-  void onStart() override;
-  void update() override;
 };
 
 }  // namespace bb::game

@@ -75,6 +75,22 @@ TEST(PixelArtTest, SpritePaletteOverridesOnlyThatSprite) {
   EXPECT_EQ(sheet.get("b").at(2, 0), (Color32{0, 255, 0, 255}));
 }
 
+TEST(PixelArtTest, ASpriteLikeAnotherIsItsRecolouredCopy) {
+  const std::string text = R"({ "palette": { "k": "#000000", "s": "#ffffff" }, "sprites": {
+      "a": { "rows": ["ks", "sk"], "pivot": [0.25, 0], "ppu": 16, "palette": { "k": "#0000ff" } },
+      "b": { "like": "a", "palette": { "s": "#ff0000" } },
+      "c": { "like": "a", "ppu": 8 } } })";
+  const PixelArtSheet sheet = parsePixelArt(text, "t.json");
+  const PixelImage& b = sheet.get("b");
+  EXPECT_EQ(b.width, 2);
+  EXPECT_EQ(b.at(0, 1), (Color32{0, 0, 255, 255})) << "the other's own palette";
+  EXPECT_EQ(b.at(1, 1), (Color32{255, 0, 0, 255})) << "this one's palette on top";
+  EXPECT_FLOAT_EQ(b.pivotX, 0.25f);
+  EXPECT_FLOAT_EQ(b.pixelsPerUnit, 16);
+  EXPECT_FLOAT_EQ(sheet.get("c").pixelsPerUnit, 8);
+  EXPECT_EQ(sheet.get("a").at(1, 1), (Color32{255, 255, 255, 255})) << "the original is unchanged";
+}
+
 // Renders a drawn sprite back to rows (top row first) so shapes can be compared as text.
 std::vector<std::string> asRows(const PixelImage& img) {
   std::vector<std::string> rows;
@@ -145,6 +161,8 @@ TEST(PixelArtTest, BadSheetsNameFileAndKey) {
       {"row not string", sheetWith(R"({ "rows": ["k", 7] })"), "sprites.thing.rows[1]", "expected a string"},
       {"rows and draw", sheetWith(R"({ "rows": ["k"], "size": [1, 1], "draw": [] })"), "sprites.thing", "either"},
       {"neither", sheetWith(R"({ "ppu": 32 })"), "sprites.thing", "either"},
+      {"like a missing sprite", sheetWith(R"({ "like": "nobody" })"), "sprites.thing.like", "no sprite"},
+      {"like itself", sheetWith(R"({ "like": "thing" })"), "sprites.thing.like", "drawn itself"},
       {"unknown sprite key", sheetWith(R"({ "rows": ["k"], "pivott": [0, 0] })"), "sprites.thing.pivott",
        "unknown key"},
       {"bad pivot", sheetWith(R"({ "rows": ["k"], "pivot": [0.5] })"), "sprites.thing.pivot", "[x, y]"},

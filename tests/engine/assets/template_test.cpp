@@ -150,7 +150,7 @@ TEST_F(TemplateTest, VariantsOverrideAddAndRemove) {
 
 TEST_F(TemplateTest, BadFilesGiveOneErrorNamingFileAndKeyAndLeaveNothing) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* message;
   } cases[] = {
       {R"({"components": [ {"type": "Nope"} ]})", "bad.json: components.0.type: unknown component class \"Nope\""},
@@ -167,6 +167,25 @@ TEST_F(TemplateTest, BadFilesGiveOneErrorNamingFileAndKeyAndLeaveNothing) {
       {R"({"base": "templates/bad.json"})", "the template is its own base"},
       {R"({"base": "templates/none.json"})", "cannot open file"},
       {R"({"name": "x",})", "bad.json: line 1"},
+      // Numbers are checked as written, before they are narrowed to the field's type.
+      {R"({"components": [ {"type": "Limb", "kind": 4294967296} ]})",
+       "bad.json: components.0.kind: expected a number from"},
+      {R"({"components": [ {"type": "Limb", "kind": -2147483649} ]})",
+       "bad.json: components.0.kind: expected a number from"},
+      {R"({"components": [ {"type": "Limb", "health": 1e39} ]})",
+       "bad.json: components.0.health: expected a number from"},
+      {R"({"components": [ {"type": "Limb", "anchor": [0, -1e300]} ]})",
+       "bad.json: components.0.anchor: expected a number"},
+      {R"({"components": [ {"type": "Limb", "parts": [ {"weight": 1e40} ]} ]})",
+       "bad.json: components.0.parts.0.weight"},
+      {R"({"scale": [0, 1]})", "bad.json: scale: expected a size from 0.001 to 1000"},
+      {R"({"scale": [1, 1e38]})", "bad.json: scale: expected a size from 0.001 to 1000"},
+      {R"({"position": [1e38, 0]})", "bad.json: position: expected a number from -100000 to 100000"},
+      {R"({"rotation": 1e39})", "bad.json: rotation: expected a number from"},
+      {std::string("{\"name\": \"x\"}\0{\"colour\": 1}", 27), "bad.json: byte 14: not valid JSON: a NUL byte"},
+      {R"({"components": [ {"type": "Limb", "health": 1e400} ]})",
+       "bad.json: components[0].health: not valid JSON: number overflow parsing '1e400'"},
+      {R"({"position": [1, 1e999]})", "bad.json: position[1]: not valid JSON: number overflow"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -116,7 +116,7 @@ TEST_F(ScenarioPlayback, WorldPositionsGoThroughTheCameraConversionOrAreSkippedW
 
 TEST(ScenarioErrors, ABadFileIsOneErrorNamingTheFileAndTheEntry) {
   struct Case {
-    const char* text;
+    std::string text;
     const char* message;
   };
   const Case cases[] = {
@@ -154,6 +154,19 @@ TEST(ScenarioErrors, ABadFileIsOneErrorNamingTheFileAndTheEntry) {
       {R"([{"t": 2, "end": true}, {"t": 2.5, "key": "a"}])",
        "s.json: events[1]: comes after the end (events[0] at t 2) and would never play"},
       {R"([{"frame": 5, "key": "a"}, {"frame": 4, "end": true}])", "s.json: events[0]: comes after the end"},
+      // Whole numbers are checked as written, not after narrowing (4294967296 would become 0).
+      {R"([{"t": 0, "phase": "down", "pos": [0, 0], "finger": 4294967296}])",
+       "s.json: events[0].finger: must be at most 1000"},
+      {R"([{"t": 0, "phase": "down", "pos": [0, 0], "finger": 1001}])",
+       "s.json: events[0].finger: must be at most 1000"},
+      {R"([{"t": 0, "phase": "move", "pos": [0, 0], "to": [1, 1], "frames": 4294967296}])",
+       "s.json: events[0].frames: must be at most 2147483647"},
+      {R"([{"frame": 18446744073709551615, "key": "a"}])", "s.json: events[0].frame: must be at most"},
+      {R"([{"t": 1e400, "key": "a"}])", "s.json: not valid JSON: number overflow parsing '1e400'"},
+      {R"([{"t": 0, "phase": "down", "pos": [0, 0], "finger": -4294967296}])",
+       "s.json: events[0].finger: must be at least 0"},
+      {std::string("[{\"t\": 0, \"key\": \"a\"}]\0[{\"t\": 0, \"key\": \"Hyper\"}]", 49),
+       "s.json: byte 23: not valid JSON"},
   };
   for (const Case& c : cases) {
     try {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "tests/engine/physics/physics_test_support.h"
@@ -253,6 +254,7 @@ struct HeardCase {
   std::function<int*(SceneObject&)> add;  // puts the component on the box; its count
   bool enters, stays, exits;              // which moments are copied out and delivered
 };
+void PrintTo(const HeardCase& c, std::ostream* os) { *os << c.name; }
 
 class HeardMoments : public PhysicsTest, public ::testing::WithParamInterface<HeardCase> {};
 

@@ -61,7 +61,7 @@ TEST_F(SettingsStoreTest, EveryTypeRoundTripsExactlyThroughANewInstance) {
                                                                   {"quotes", "say \"hi\" \\ back\\slash / slash"},
                                                                   {"controls", "line\nbreak\ttab\r\x01\x1f"},
                                                                   {"nul", std::string("a\0b", 3)},
-                                                                  {"long", std::string(100000, 'x')}};
+                                                                  {"longest", std::string(64 << 10, 'x')}};
   const std::vector<std::string> oddKeys = {"", "key with spaces", "ключ", "\"quoted\"", "a.b/c\\d", "🦴\n"};
   {
     SettingsStore s(file_);
@@ -161,7 +161,8 @@ TEST_F(SettingsStoreTest, UnstorableValuesAreRefusedAndLeaveTheOldValue) {
   EXPECT_FALSE(s.setFloat("f", -std::numeric_limits<float>::infinity()));
   EXPECT_FALSE(s.setString("t", "bad \xff\xfe bytes"));
   EXPECT_FALSE(s.setInt("bad key \xc3", 1));
-  EXPECT_EQ(cap.count("refused"), 5);
+  EXPECT_FALSE(s.setString("t", std::string((64 << 10) + 1, 'x'))) << "it would not load back";
+  EXPECT_EQ(cap.count("refused"), 6);
   EXPECT_FALSE(s.dirty());
   SettingsStore again(file_);
   EXPECT_EQ(again.getFloat("f"), 1.0f);
@@ -198,16 +199,68 @@ TEST_P(SettingsStoreBadFile, IsKeptAsideAndPlayGoesOnWithDefaults) {
   EXPECT_EQ(cap.count("could not be read"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreBadFile,
-                         ::testing::Values(BadFile{"Empty", ""}, BadFile{"Truncated", "{\"a\": 1, \"b\": \"unfinish"},
-                                           BadFile{"Garbage", std::string("\x00\x01\xff{{", 5)},
-                                           BadFile{"NotAnObject", "[1, 2]"}, BadFile{"Boolean", "{\"a\": true}"},
-                                           BadFile{"Nested", "{\"a\": {\"b\": 1}}"},
-                                           BadFile{"IntTooBig", "{\"a\": 99999999999}"},
-                                           BadFile{"HugeUnsigned", "{\"a\": 18446744073709551615}"},
-                                           BadFile{"FloatTooBig", "{\"a\": 1e300}"},
-                                           BadFile{"InvalidUtf8", "{\"a\": \"\xff\"}"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SettingsStoreBadFile,
+    ::testing::Values(BadFile{"Empty", ""}, BadFile{"Truncated", "{\"a\": 1, \"b\": \"unfinish"},
+                      BadFile{"Garbage", std::string("\x00\x01\xff{{", 5)}, BadFile{"NotAnObject", "[1, 2]"},
+                      BadFile{"InvalidUtf8", "{\"a\": \"\xff\"}"},
+                      BadFile{"NulThenGarbage", std::string("{\"a\": 1}\0garbage", 17)},
+                      BadFile{"TrailingBytes", "{\"a\": 1} {\"b\": 2}"},
+                      BadFile{"LargerThanTheCap", "{\"a\": \"" + std::string(5 << 20, 'x') + "\"}"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One unusable value costs only itself: every other value stays, the original is kept aside, and one
+// warning names what was dropped.
+class SettingsStoreBadValue : public SettingsStoreTest, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(SettingsStoreBadValue, IsDroppedAloneWithOneWarningAndTheOriginalKept) {
+  const std::string original =
+      "{\"level\": 3, \"volume\": 0.5, \"bad\": " + GetParam().contents + ", \"name\": \"Ann\"}";
+  writeFile(file_, original);
+  log::Capture cap;
+  {
+    SettingsStore s(file_);
+    EXPECT_EQ(s.getInt("level"), 3);
+    EXPECT_EQ(s.getFloat("volume"), 0.5f);
+    EXPECT_EQ(s.getString("name"), "Ann");
+    EXPECT_FALSE(s.hasKey("bad"));
+    EXPECT_TRUE(s.recoveredFromCorruption());
+    ASSERT_FALSE(s.backupPath().empty());
+    EXPECT_EQ(readFile(s.backupPath()), original);
+    EXPECT_EQ(cap.count("dropped values that cannot be used: 'bad'"), 1);
+    EXPECT_EQ(cap.lines().size(), 1u);
+  }
+  SettingsStore again(file_);
+  EXPECT_FALSE(again.recoveredFromCorruption()) << "the good values were saved as a clean file";
+  EXPECT_EQ(again.getInt("level"), 3);
+  EXPECT_EQ(again.getString("name"), "Ann");
+  EXPECT_FALSE(again.hasKey("bad"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsStoreBadValue,
+                         ::testing::Values(BadFile{"Boolean", "true"}, BadFile{"Null", "null"},
+                                           BadFile{"Nested", "{\"b\": 1}"}, BadFile{"List", "[1, 2]"},
+                                           BadFile{"IntTooBig", "99999999999"}, BadFile{"IntTooSmall", "-2147483649"},
+                                           BadFile{"HugeUnsigned", "18446744073709551615"},
+                                           BadFile{"FloatTooBig", "1e300"},
+                                           BadFile{"TextLongerThanTheCap", "\"" + std::string(65 << 10, 'x') + "\""}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsStoreTest, AValueOfAnotherKindIsReportedOnceWhenRead) {
+  writeFile(file_, "{\"volume\": \"loud\", \"level\": 2.5}");
+  log::Capture cap;
+  SettingsStore s(file_);
+  EXPECT_FALSE(s.recoveredFromCorruption());
+  EXPECT_EQ(s.getFloat("volume", 0.75f), 0.75f);
+  EXPECT_EQ(s.getFloat("volume", 0.75f), 0.75f);
+  EXPECT_EQ(s.getInt("level", 1), 1);
+  EXPECT_EQ(cap.count("setting 'volume'"), 1);
+  EXPECT_EQ(cap.count("setting 'level'"), 1);
+  // Once the game stores its own value there is nothing to report.
+  s.setInt("level", 4);
+  EXPECT_EQ(s.getFloat("level", 1), 1);
+  EXPECT_EQ(cap.count("setting 'level'"), 1);
+}
 
 TEST_F(SettingsStoreTest, UnreadableFileIsKeptAside) {
   fs::create_directory(file_);  // reading a folder fails as it would for a damaged file
@@ -256,19 +309,57 @@ TEST_F(SettingsStoreTest, FailedSaveIsReportedAndRetried) {
   EXPECT_EQ(SettingsStore(sub / "settings.json").getInt("a"), 1);
 }
 
-TEST_F(SettingsStoreTest, LeftoverTemporaryFilesAreCleanedUpOnLoad) {
+TEST_F(SettingsStoreTest, OnlyStaleTemporaryFilesAreCleanedUpOnLoad) {
   { SettingsStore(file_).setInt("a", 1); }
-  writeFile(dir_ / "settings.json.tmp-abc123", "{\"a\": 2, \"half");
-  writeFile(dir_ / "other.json.tmp-abc123", "not ours");
+  // A writer that is still running (another instance in the middle of its save)...
+  pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    ::alarm(30);
+    ::pause();
+    ::_exit(0);
+  }
+  // ...and one that is gone: a child that has exited and been reaped.
+  pid_t gone = ::fork();
+  ASSERT_GE(gone, 0);
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+
+  const std::string live = "settings.json.tmp-" + std::to_string(writer) + "-abc123";
+  const std::string dead = "settings.json.tmp-" + std::to_string(gone) + "-abc123";
+  const std::string liveButOld = "settings.json.tmp-" + std::to_string(writer) + "-old123";
+  for (const auto& name : {live, dead, liveButOld, std::string("settings.json.tmp-nopid"),
+                           std::string("settings.json.tmp-oldnopid"), std::string("other.json.tmp-1-abc123")})
+    writeFile(dir_ / name, "{\"a\": 2, \"half");
+  const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(2);
+  fs::last_write_time(dir_ / liveButOld, old);
+  fs::last_write_time(dir_ / "settings.json.tmp-oldnopid", old);
+
   SettingsStore s(file_);
   EXPECT_EQ(s.getInt("a"), 1);
-  EXPECT_TRUE(filesStartingWith(dir_.path(), "settings.json.tmp-").empty());
-  EXPECT_TRUE(fs::exists(dir_ / "other.json.tmp-abc123"));
+  EXPECT_TRUE(fs::exists(dir_ / live)) << "the running writer's file is left for it to rename";
+  EXPECT_TRUE(fs::exists(dir_ / "settings.json.tmp-nopid")) << "a fresh file of unknown writer may be in use";
+  EXPECT_FALSE(fs::exists(dir_ / dead));
+  EXPECT_FALSE(fs::exists(dir_ / liveButOld)) << "no save takes a minute";
+  EXPECT_FALSE(fs::exists(dir_ / "settings.json.tmp-oldnopid"));
+  EXPECT_TRUE(fs::exists(dir_ / "other.json.tmp-1-abc123"));
+  ::kill(writer, SIGKILL);
+  ::waitpid(writer, nullptr, 0);
 }
 
-// A large value, marked with its generation so that a torn or mixed file is recognised.
-std::string blobFor(int gen) {
-  return "gen " + std::to_string(gen) + ":" + std::string(1 << 20, static_cast<char>('a' + gen % 26));
+// A large file (16 texts of 60 KiB), marked with its generation so that a torn or mixed file is
+// recognised.
+constexpr int kBlobs = 16;
+std::string blobFor(int gen, int part) {
+  return "gen " + std::to_string(gen) + ":" + std::string(60 << 10, static_cast<char>('a' + (gen + part) % 26));
+}
+void setBlobs(SettingsStore& s, int gen) {
+  for (int part = 0; part < kBlobs; ++part) s.setString("blob" + std::to_string(part), blobFor(gen, part));
+}
+bool blobsAre(const SettingsStore& s, int gen) {
+  for (int part = 0; part < kBlobs; ++part)
+    if (s.getString("blob" + std::to_string(part)) != blobFor(gen, part)) return false;
+  return true;
 }
 
 TEST_F(SettingsStoreTest, KillingTheProcessMidSaveNeverLeavesABrokenFile) {
@@ -279,7 +370,7 @@ TEST_F(SettingsStoreTest, KillingTheProcessMidSaveNeverLeavesABrokenFile) {
     SettingsStore s(file_);
     s.setAutoSave(false);
     s.setInt("gen", 0);
-    s.setString("blob", blobFor(0));
+    setBlobs(s, 0);
     ASSERT_TRUE(s.save());
   }
   auto cycle = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
@@ -304,7 +395,7 @@ TEST_F(SettingsStoreTest, KillingTheProcessMidSaveNeverLeavesABrokenFile) {
       for (int gen = s.getInt("gen");;) {
         ++gen;
         s.setInt("gen", gen);
-        s.setString("blob", blobFor(gen));
+        setBlobs(s, gen);
         if (!s.save()) ::_exit(4);
       }
     }
@@ -322,7 +413,7 @@ TEST_F(SettingsStoreTest, KillingTheProcessMidSaveNeverLeavesABrokenFile) {
     ASSERT_FALSE(s.recoveredFromCorruption()) << "after kill " << kills;
     int gen = s.getInt("gen", -1);
     ASSERT_GE(gen, lastGen) << "an older file came back after kill " << kills;
-    ASSERT_EQ(s.getString("blob"), blobFor(gen)) << "mixed contents after kill " << kills;
+    ASSERT_TRUE(blobsAre(s, gen)) << "mixed contents after kill " << kills;
     lastGen = gen;
   }
   EXPECT_GE(midWriteKills, 1) << "no kill landed during a write in " << kills << " tries";

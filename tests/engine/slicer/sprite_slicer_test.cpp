@@ -320,6 +320,26 @@ TEST_F(SlicerFixture, ExplodeMakesManyPiecesAndPushesThemApart) {
   }
 }
 
+// A cut parts only the piece it lands on: k cuts through a solid square make k + 1 pieces (one
+// fewer when a cut grazes a corner or leaves a sliver holding no texel centre), where lines run
+// across the whole object would make up to 1 + k + k(k-1)/2; the art is all there, each texel once.
+TEST(SlicerExplode, EachCutBreaksOnePieceInTwo) {
+  for (int cuts : {1, 5, 9, 14})
+    for (uint64_t seed : {3u, 11u, 29u}) {
+      Engine e(seed);
+      e.system<PhysicsWorld>().setGravity({0, 0});
+      SceneObject& o = e.createObject("Thing");
+      o.addComponent<Rigidbody2D>();
+      SpritePtr sprite = solidSprite();
+      o.addComponent<SpriteRenderer>().sprite = sprite;
+      auto r = SpriteSlicer::of(e).explode(o, cuts, 0);
+      ASSERT_EQ(r.size(), 1u);
+      EXPECT_LE(r[0].pieces.size(), static_cast<std::size_t>(cuts + 1)) << cuts << " cuts, seed " << seed;
+      EXPECT_GE(r[0].pieces.size(), static_cast<std::size_t>(cuts)) << cuts << " cuts, seed " << seed;
+      expectPiecesShowEveryTexelInPlace(r[0], *sprite, {});
+    }
+}
+
 TEST_F(SlicerFixture, SeededExplosionsRepeat) {
   auto run = [](uint64_t seed) {
     Engine e(seed);

@@ -51,7 +51,7 @@ const std::map<std::string, Expectation>& expectations() {
           EXPECT_EQ(r["counters"]["itemsSpawned"], 9);
           const std::pair<const char*, float> dropped[] = {{"Man", -6.5f}, {"Knife", -5},    {"Pistol", -3.5},
                                                            {"Bomb", -2},   {"Crate", -0.5f}, {"Spiked wall", 1.5f},
-                                                           {"Car", 4},     {"Bee", 6},       {"Shirt", 7}};
+                                                           {"Car", 4},     {"Bee", 6},       {"Casual clothes", 7}};
           for (auto [item, x] : dropped) {
             SCOPED_TRACE(item);
             std::vector<json> found = itemsNamed(r, item);

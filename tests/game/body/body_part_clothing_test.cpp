@@ -1,9 +1,15 @@
 // Clothing items dressing characters through their segments.
 #include "engine/assets/template_library.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/rigid_body_2d.h"
 #include "engine/render/sprite_renderer.h"
 #include "game/body/clothing_attach_controller.h"
+#include "game/interaction/item_bar_controller.h"
+#include "game/ragdoll/ragdoll_controller.h"
 #include "tests/game/body/body_part_fixture.h"
+#include "tests/game/sandbox_fixture.h"
+
+#include <glm/geometric.hpp>
 
 #include <map>
 #include <set>
@@ -48,12 +54,14 @@ const char* const kAll[] = {"Head",         "UpperTorso",   "MiddleTorso",   "Lo
                             "LeftUpperArm", "LeftLowerArm", "RightUpperArm", "RightLowerArm",
                             "LeftUpperLeg", "LeftLowerLeg", "RightUpperLeg", "RightLowerLeg"};
 
-TEST_F(ClothingTest, AShirtDressesTheSegmentsItCoversAndLeaves) {
-  ClothingAttachController& shirt = item("shirt");
+TEST_F(ClothingTest, AnOutfitDressesTheSegmentsItCoversAndLeaves) {
+  ClothingAttachController& shirt = item("casual_clothes");
   Ref<SceneObject> shirtObj(&shirt.object());
   touch(shirt, part(*man, "LeftLowerLeg"));  // any unhurt segment will do
   EXPECT_TRUE(man->clothApplied);
-  std::set<std::string> covered{"UpperTorso", "MiddleTorso", "LeftUpperArm", "RightUpperArm"};
+  // A t-shirt and jeans: the feet, forearms and head show.
+  std::set<std::string> covered{"UpperTorso",   "MiddleTorso",   "LeftUpperArm", "RightUpperArm", "LowerTorso",
+                                "LeftUpperLeg", "RightUpperLeg", "LeftLowerLeg", "RightLowerLeg"};
   for (const char* s : kAll) EXPECT_EQ(dressed(*man, s), covered.count(s) == 1) << s;
   frames(1);
   EXPECT_FALSE(shirtObj) << "the item is used up";
@@ -69,7 +77,7 @@ TEST_F(ClothingTest, TheDressedPictureIsTheBodyWithTheClothesOverIt) {
   std::vector<Color32> bodyPx;
   for (int y = 0; y < body.rect.h; ++y)
     for (int x = 0; x < body.rect.w; ++x) bodyPx.push_back(body.texture->getPixel(body.rect.x + x, body.rect.y + y));
-  touch(item("shirt"), torso);
+  touch(item("casual_clothes"), torso);
   const Sprite& now = *torso.getComponent<SpriteRenderer>()->sprite;
   ASSERT_EQ(now.rect.w, body.rect.w);
   EXPECT_EQ(now.pivot, body.pivot);
@@ -96,7 +104,7 @@ TEST_F(ClothingTest, OnlyUnhurtSegmentsAreDressed) {
   BodyPart& arm = part(*man, "LeftUpperArm");
   state(arm).takeDamageToBodyPart(neighbourLoss(100, arm.transform().position2()));
   ASSERT_TRUE(in<BodyPartHurtState>(arm));
-  ClothingAttachController& shirt = item("shirt");
+  ClothingAttachController& shirt = item("casual_clothes");
   touch(shirt, arm);
   EXPECT_FALSE(man->clothApplied) << "touching a hurt segment does nothing";
   EXPECT_FALSE(shirt.object().isDestroying());
@@ -108,10 +116,10 @@ TEST_F(ClothingTest, OnlyUnhurtSegmentsAreDressed) {
 }
 
 TEST_F(ClothingTest, ADressedCharacterTakesNoSecondItem) {
-  touch(item("pants"), part(*man, "LowerTorso"));
+  touch(item("casual_clothes"), part(*man, "LowerTorso"));
   EXPECT_TRUE(dressed(*man, "LowerTorso")) << "the hips hang from no joint but are dressed";
   EXPECT_TRUE(dressed(*man, "RightLowerLeg"));
-  ClothingAttachController& helmet = item("helmet");
+  ClothingAttachController& helmet = item("armour");
   touch(helmet, part(*man, "Head"));
   EXPECT_FALSE(dressed(*man, "Head"));
   EXPECT_FALSE(helmet.used);
@@ -123,9 +131,9 @@ TEST_F(ClothingTest, EachCharacterWearsItsOwnSet) {
   RagdollController& golem = spawn("golem", {4, 0});
   remember(golem);
   BodyPart& head = part(golem, "Head");
-  touch(item("helmet"), head);
+  touch(item("armour"), head);
   ASSERT_TRUE(dressed(golem, "Head"));
-  SpritePtr cloth = Sprites::get(engine, "art/clothing.json#helmet/golem/head");
+  SpritePtr cloth = Sprites::get(engine, "art/clothing.json#armour/golem/head");
   const Sprite& now = *head.getComponent<SpriteRenderer>()->sprite;
   int same = 0, opaque = 0;
   for (int y = 0; y < cloth->rect.h; ++y)
@@ -146,7 +154,7 @@ TEST_F(ClothingTest, AHeadPieceHangsFromTheHeadAndTheRightThighCanBeMirrored) {
     "components": [ { "type": "Rigidbody2D", "mass": 0.2 }, { "type": "HingeJoint2D" } ]
   })",
                                                 "test/hat.json");
-  ClothingAttachController& pants = item("pants");
+  ClothingAttachController& pants = item("casual_clothes");
   pants.headAttach.path = "test/hat.json";
   pants.flipUpperLeg = true;
   pants.spriteSets[0].head = Sprites::get(engine, "art/clothing.json#helmet/man/head");
@@ -160,12 +168,61 @@ TEST_F(ClothingTest, AHeadPieceHangsFromTheHeadAndTheRightThighCanBeMirrored) {
 }
 
 TEST_F(ClothingTest, AClothingSetForACharacterWithoutOneDressesNothing) {
-  ClothingAttachController& shirt = item("shirt");
+  ClothingAttachController& shirt = item("casual_clothes");
   man->characterIndex = 9;
   touch(shirt, part(*man, "Head"));
   EXPECT_FALSE(man->clothApplied);
   for (const char* s : kAll) EXPECT_FALSE(dressed(*man, s)) << s;
   EXPECT_FALSE(shirt.used) << "kept for someone it fits";
+}
+
+}  // namespace
+}  // namespace bb::game
+
+namespace bb::game {
+namespace {
+
+// In the real sandbox: a second outfit dropped on a dressed man falls past him, lies on the floor
+// and can be picked up without taking him along.
+struct LooseOutfit : testing::SandboxFixture {};
+
+TEST_F(LooseOutfit, ASecondOutfitFallsPastADressedManAndIsPickedUpAlone) {
+  loadSandbox(0);
+  ItemBarController::instance(engine)->setCurrentSelectedItem(
+      ItemBarController::instance(engine)->selectedItem);  // hands free
+  SceneObject* o = engine.instantiate(TemplateRef{"templates/characters/man.json"}, {0, 1.2f}, 0);
+  ASSERT_NE(o, nullptr);
+  RagdollController* man = o->getComponentInChildren<RagdollController>();
+  ASSERT_NE(man, nullptr);
+  frames(90);  // he stands
+  BodyPart* head = nullptr;
+  for (BodyPart* p : o->getComponentsInChildren<BodyPart>())
+    if (p->name() == "Head") head = p;
+  ASSERT_NE(head, nullptr);
+  const glm::vec2 above = head->transform().position2() + glm::vec2(0, 0.8f);
+  engine.instantiate(TemplateRef{"templates/clothing/casual_clothes.json"}, above, 0);
+  frames(90);
+  ASSERT_TRUE(man->clothApplied);
+  SceneObject* second = engine.instantiate(TemplateRef{"templates/clothing/work_uniform.json"}, above, 0);
+  Ref<SceneObject> item(second);
+  frames(180);
+  ASSERT_TRUE(item) << "it stays in the scene";
+  EXPECT_LT(second->transform().position().y, 0.5f) << "it lies on the floor, not on his head";
+  EXPECT_FALSE(second->getComponent<ClothingAttachController>()->used);
+  // Picked up and lifted: he stays where he is.
+  Rigidbody2D* hips = man->lowerBody ? man->lowerBody->getComponent<Rigidbody2D>() : nullptr;
+  ASSERT_NE(hips, nullptr);
+  const glm::vec2 hipsBefore = hips->position();
+  glm::vec2 finger = second->transform().position2();
+  down(screenOf(finger));
+  frames(18);
+  for (int i = 0; i < 40; ++i) {
+    finger += glm::vec2(-0.04f, 0.05f);
+    move(screenOf(finger));
+  }
+  EXPECT_GT(second->transform().position().y, 1.2f) << "the outfit came up with the finger";
+  EXPECT_LT(glm::length(hips->position() - hipsBefore), 0.3f) << "and the man did not";
+  up(screenOf(finger));
 }
 
 }  // namespace

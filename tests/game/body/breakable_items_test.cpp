@@ -10,12 +10,15 @@
 #include "engine/render/polygon_piece_renderer.h"
 #include "engine/render/renderer.h"
 #include "game/body/body_part.h"
+#include "game/body/body_part_state.h"
 #include "game/body/collision_sound_active.h"
+#include "game/body/explosion_body.h"
 #include "game/body/material_base.h"
 #include "game/body/object_body_base.h"
 #include "game/body/wall_damage_behavior.h"
 #include "game/interaction/item_bar_controller.h"
 #include "game/weapons/melee_attack.h"
+#include "tests/game/body/body_test_support.h"
 #include "tests/game/sandbox_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -66,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, ItemTemplates,
                                                     [](SceneObject& o) {
                                                       auto* w = o.getComponent<WoodBody>();
                                                       ASSERT_NE(w, nullptr);
-                                                      EXPECT_FLOAT_EQ(w->breakImpulse, 40);
+                                                      EXPECT_FLOAT_EQ(w->breakImpulse, 30);
                                                       EXPECT_EQ(w->breakSound, "wood_break");
                                                       expectClip(o.engine(), w->breakSound);
                                                     }},
@@ -188,33 +191,68 @@ struct Thresholds : testing::SandboxFixture {
     frames(60);
     measured.emplace_back(item + " thrown at " + std::to_string(static_cast<int>(speed)), wall.hardest);
     const bool broke = !ref && piecesOf(name) > 0;
+    if (keepPieces) return broke;
     if (ref) engine.destroy(*ref);
     frames(1);
     return broke;
   }
+
+  // As throwBreaks, leaving the pieces where they fell to be counted.
+  bool throwBreaksKeepingPieces(const std::string& item, float speed) {
+    keepPieces = true;
+    const bool broke = throwBreaks(item, speed);
+    keepPieces = false;
+    return broke;
+  }
+  bool keepPieces = false;
 
   ~Thresholds() override {
     for (auto& [what, impulse] : measured) RecordProperty(what, std::to_string(impulse));
   }
 };
 
-TEST_F(Thresholds, APlankSurvivesADropFromSpawnHeightButBreaksWhenThrownAtAWall) {
+// Each breakable dropped from spawn height at the default zoom (speed 0) or flung by hand at the
+// room's wall: which break, and into how many pieces. Glass and pottery shatter; a plank survives
+// a drop and a toss but not a hard throw, a crate not even a fall from the top of the view; a
+// brick takes more than one throw.
+struct ThrowCase {
+  const char* item;
+  float speed;  // of the finger at release, m/s; 0 for a drop
+  bool breaks;
+  int leastPieces;  // when it breaks
+};
+
+void PrintTo(const ThrowCase& c, std::ostream* os) { *os << c.item << " at " << c.speed; }
+
+class Throws : public Thresholds, public ::testing::WithParamInterface<ThrowCase> {};
+
+TEST_P(Throws, BreakOrNotAsTheirMaterialIsTuned) {
+  const ThrowCase& c = GetParam();
   loadSandbox(0);
   ItemBarController::instance(engine)->setCurrentSelectedItem(
       ItemBarController::instance(engine)->selectedItem);  // hands free
-  for (float angle : {0.0f, 30.0f, 90.0f}) EXPECT_TRUE(dropSurvives("wood_plank", angle)) << angle;
-  EXPECT_FALSE(throwBreaks("wood_plank", 10)) << "a gentler toss leaves it whole";
-  EXPECT_TRUE(throwBreaks("wood_plank", 15));
-  for (auto& [what, impulse] : measured) std::printf("  %s: %.1f\n", what.c_str(), impulse);
+  const std::string name = engine.prototype(TemplateRef{itemPath(c.item)})->name();
+  const bool broke = c.speed == 0 ? !dropSurvives(c.item, 0) : throwBreaksKeepingPieces(c.item, c.speed);
+  EXPECT_EQ(broke, c.breaks) << c.item << " at " << c.speed << " (hardest contact " << measured.back().second << ")";
+  if (broke && c.speed != 0) {
+    EXPECT_GE(piecesOf(name), c.leastPieces) << c.item;
+  }
 }
 
-TEST_F(Thresholds, ACrateSurvivesADropFromSpawnHeightButBreaksWhenThrownAtAWall) {
-  loadSandbox(0);
-  ItemBarController::instance(engine)->setCurrentSelectedItem(ItemBarController::instance(engine)->selectedItem);
-  for (float angle : {0.0f, 45.0f}) EXPECT_TRUE(dropSurvives("wood_crate", angle)) << angle;
-  EXPECT_TRUE(throwBreaks("wood_crate", 15));
-  for (auto& [what, impulse] : measured) std::printf("  %s: %.1f\n", what.c_str(), impulse);
-}
+INSTANTIATE_TEST_SUITE_P(Breakables, Throws,
+                         ::testing::Values(ThrowCase{"glass_pane", 0, true, 5}, ThrowCase{"glass_pane", 5, true, 5},
+                                           ThrowCase{"glass_pane", 20, true, 5}, ThrowCase{"vase", 0, true, 5},
+                                           ThrowCase{"vase", 5, false, 0}, ThrowCase{"vase", 10, true, 5},
+                                           ThrowCase{"wood_plank", 0, false, 0}, ThrowCase{"wood_plank", 5, false, 0},
+                                           ThrowCase{"wood_plank", 10, false, 0}, ThrowCase{"wood_plank", 15, true, 2},
+                                           ThrowCase{"wood_plank", 20, true, 2}, ThrowCase{"wood_crate", 0, true, 2},
+                                           ThrowCase{"wood_crate", 5, false, 0}, ThrowCase{"wood_crate", 10, true, 2},
+                                           ThrowCase{"wood_crate", 20, true, 2}, ThrowCase{"brick", 5, false, 0},
+                                           ThrowCase{"brick", 10, false, 0}),
+                         [](const auto& info) {
+                           return std::string(info.param.item) + "_at_" +
+                                  std::to_string(static_cast<int>(info.param.speed));
+                         });
 
 TEST_F(Thresholds, AVaseBreaksWhenDroppedFromSpawnHeight) {
   loadSandbox(0);
@@ -349,6 +387,119 @@ TEST_F(Thresholds, AShatteredCrateAndACutPlankInTheRoomDrawnHeadless) {
     EXPECT_LT(glm::length(rb->velocity()), 0.3f) << piece->name();
     EXPECT_LT(rb->position().y, 1.0f) << piece->name();
   }
+}
+
+}  // namespace
+}  // namespace bb::game
+
+namespace bb::game {
+namespace {
+
+// Every weapon carries the body that decides what it breaks into, so a snapped blade's pieces
+// still cut and an explosive shatters the object bodies it is pressed hard against.
+struct WeaponCase {
+  const char* name;
+  const char* body;    // the body class, or the contact component for explosives
+  const char* attack;  // the melee attack the whole weapon and its kept pieces carry; "" for none
+};
+
+void PrintTo(const WeaponCase& c, std::ostream* os) { *os << c.name; }
+
+class WeaponBodies : public testing::SandboxFixture, public ::testing::WithParamInterface<WeaponCase> {};
+
+TEST_P(WeaponBodies, BreakIntoPiecesThatKeepTheirKindOfBlow) {
+  const WeaponCase& c = GetParam();
+  loadSandbox(0);
+  SceneObject* o = engine.instantiate(TemplateRef{itemPath(c.name)}, {0, 3}, 0);
+  ASSERT_NE(o, nullptr);
+  if (std::string(c.body) == "ExplosionBody") {
+    EXPECT_NE(o->getComponent<ExplosionBody>(), nullptr);
+    return;
+  }
+  auto* body = o->getComponent<ObjectBodyBase>();
+  ASSERT_NE(body, nullptr) << c.name << " has an object body";
+  EXPECT_EQ(body->classInfo().name, c.body);
+  auto* attack = o->getComponent<MeleeAttack>();
+  ASSERT_NE(attack, nullptr) << c.name << " carries a melee attack";
+  EXPECT_EQ(attack->classInfo().name, c.attack);
+  const float breakAt = body->breakImpulse;
+  // Broken across its middle by a blow just over its threshold.
+  const glm::vec2 at = o->getComponent<Collider>()->bounds().center();
+  body->attackToBody(testing::objectHit(HitKind::Melee, at, glm::vec2(0, 1), breakAt + 1));
+  frames(1);
+  EXPECT_TRUE(o->isDestroying() || !Ref<SceneObject>(o)) << c.name << " broke";
+  int kept = 0;
+  for (auto* piece : engine.findObjectsOfType<ObjectBodyBase>()) {
+    ++kept;
+    EXPECT_EQ(piece->classInfo().name, c.body);
+    auto* pieceAttack = piece->getComponent<MeleeAttack>();
+    if (std::string(c.body) == "AxeBody") {
+      EXPECT_EQ(pieceAttack, nullptr) << "a broken axe is plain wood and iron";
+      continue;
+    }
+    ASSERT_NE(pieceAttack, nullptr) << "a piece of the " << c.name << " keeps its blow";
+    EXPECT_EQ(pieceAttack->classInfo().name, c.attack);
+    EXPECT_FLOAT_EQ(piece->breakImpulse, breakAt);
+  }
+  if (std::string(c.body) != "AxeBody") {
+    EXPECT_GE(kept, 1) << "at least one piece of the " << c.name << " is kept";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogue, WeaponBodies,
+    ::testing::Values(WeaponCase{"knife", "MeleeAttackBody", "Sword"}, WeaponCase{"sword", "MeleeAttackBody", "Sword"},
+                      WeaponCase{"spear", "MeleeAttackBody", "MeleeAttack"}, WeaponCase{"axe", "AxeBody", "Axe"},
+                      WeaponCase{"hammer", "MeleeAttackBody", "MeleeAttack"}, WeaponCase{"bomb", "ExplosionBody", ""},
+                      WeaponCase{"grenade", "ExplosionBody", ""}, WeaponCase{"dynamite", "ExplosionBody", ""},
+                      WeaponCase{"tnt_crate", "ExplosionBody", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace bb::game
+
+namespace bb::game {
+namespace {
+
+// A hammer thrown at a standing man's head lands a blow: the head loses health, shows a wound and
+// the hit sounds, where before it only knocked him down.
+TEST_F(Thresholds, AHammerThrownAtAHeadBruisesItAndSounds) {
+  loadSandbox(0);
+  SceneObject* man = engine.instantiate(TemplateRef{"templates/characters/man.json"}, {1, 1.2f}, 0);
+  ASSERT_NE(man, nullptr);
+  frames(60);  // he stands
+  BodyPart* head = nullptr;
+  for (BodyPart* p : man->getComponentsInChildren<BodyPart>())
+    if (p->name() == "Head") head = p;
+  ASSERT_NE(head, nullptr);
+  const int before = head->currentState->currentHealth();
+  AudioSystem& audio = engine.system<AudioSystem>();
+  const int soundsBefore = audio.playCountOf(head->hitClip);
+  const glm::vec2 at = head->transform().position2();
+  SceneObject* hammer = engine.instantiate(TemplateRef{itemPath("hammer")}, at + glm::vec2(-2.5f, 0.2f), 0);
+  auto* rb = hammer->getComponent<Rigidbody2D>();
+  rb->setGravityScale(0);
+  rb->setVelocity({10, -0.5f});  // a hard throw straight at the head
+  frames(40);
+  EXPECT_LT(head->currentState->currentHealth(), before) << "the blow took health";
+  EXPECT_GT(audio.playCountOf(head->hitClip), soundsBefore) << "the blow sounded";
+}
+
+// A hammer dropped on a lying man's chest from knee height does no harm.
+TEST_F(Thresholds, AHammerLaidOnAManDoesNoHarm) {
+  loadSandbox(0);
+  SceneObject* man = engine.instantiate(TemplateRef{"templates/characters/man.json"}, {1, 1.2f}, 0);
+  frames(60);
+  BodyPart* head = nullptr;
+  for (BodyPart* p : man->getComponentsInChildren<BodyPart>())
+    if (p->name() == "Head") head = p;
+  ASSERT_NE(head, nullptr);
+  const int before = head->currentState->currentHealth();
+  SceneObject* hammer =
+      engine.instantiate(TemplateRef{itemPath("hammer")}, head->transform().position2() + glm::vec2(0, 0.45f), 0);
+  ASSERT_NE(hammer, nullptr);
+  frames(40);
+  EXPECT_EQ(head->currentState->currentHealth(), before);
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ class Blows : public BodyFixture, public ::testing::WithParamInterface<BlowCase>
 
 // breakImpulse 400 (the default); a 1 x 1 unit body at the origin.
 TEST_P(Blows, BreakOnlyAboveBreakImpulse) {
-  auto& body = breakable<BrittleBody>();
+  auto& body = breakable<AxeBody>();
   ASSERT_FLOAT_EQ(body.breakImpulse, 400);
   SceneObject& o = body.object();
   GetParam().blow(body);
@@ -133,10 +133,21 @@ INSTANTIATE_TEST_SUITE_P(
                  Outcome::Shattered}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Glass and pottery: the same threshold, but an impact over it shatters them.
+TEST_F(BodyFixture, ABrittleBodyShattersOnAnImpactOverItsThreshold) {
+  auto& whole = breakable<BrittleBody>(64, 64, {-3, 0});
+  whole.onCollisionEntered(hit({-3, 0.1f}, {1, 0}, 400, 0));
+  EXPECT_FALSE(whole.object().isDestroying());
+  auto& glass = breakable<BrittleBody>(64, 64, {3, 0});
+  glass.onCollisionEntered(hit({3, 0.1f}, {1, 0}, 400.5f, 0));
+  EXPECT_TRUE(glass.object().isDestroying());
+  EXPECT_GE(pieces().size(), 6u) << "five or more random cuts, not one line";
+}
+
 // A box landing flat touches at its two bottom corners; a line along the normal through a corner
 // runs down the box's side and parts nothing, so the cut moves in to the middle.
 TEST_F(BodyFixture, AnImpactAtTheCornersStillBreaksTheObjectThroughTheMiddle) {
-  auto& body = breakable<BrittleBody>();
+  auto& body = breakable<AxeBody>();
   Collision landing;
   landing.contacts.push_back({{-0.5f, -0.5f}, {0, 1}, 300, 0, nullptr, nullptr});
   landing.contacts.push_back({{0.5f, -0.5f}, {0, 1}, 300, 0, nullptr, nullptr});
@@ -146,7 +157,7 @@ TEST_F(BodyFixture, AnImpactAtTheCornersStillBreaksTheObjectThroughTheMiddle) {
   ASSERT_EQ(made.size(), 2u);
   for (SceneObject* p : made) EXPECT_NEAR(std::abs(p->transform().position().x), 0.25f, 0.01f);
   // One corner alone (a tilted landing): the cut goes through the body's centre.
-  auto& tilted = breakable<BrittleBody>(64, 64, {3, 0});
+  auto& tilted = breakable<AxeBody>(64, 64, {3, 0});
   tilted.transform().setRotation(30);
   const glm::vec2 corner = tilted.transform().transformPoint({-0.5f, -0.5f});
   tilted.onCollisionEntered(hit(corner, {0, 1}, 500));
@@ -155,25 +166,25 @@ TEST_F(BodyFixture, AnImpactAtTheCornersStillBreaksTheObjectThroughTheMiddle) {
 }
 
 TEST_F(BodyFixture, OnlyAnImpactBreakPlaysTheBreakSound) {
-  auto& a = breakable<BrittleBody>(64, 64, {-3, 0});
+  auto& a = breakable<AxeBody>(64, 64, {-3, 0});
   a.breakSound = "glass_break";
   a.onCollisionEntered(hit({-3, 0}, {0, 1}, 399));
   EXPECT_EQ(played("glass_break"), 0);
   a.onCollisionEntered(hit({-3, 0}, {0, 1}, 401));
   EXPECT_EQ(played("glass_break"), 1);
-  auto& b = breakable<BrittleBody>(64, 64, {3, 0});
+  auto& b = breakable<AxeBody>(64, 64, {3, 0});
   b.breakSound = "glass_break";
   b.attackToBody(objectHit(HitKind::Melee, glm::vec2(3, 0), glm::vec2(0, 1), 500));
   EXPECT_TRUE(b.object().isDestroying());
   EXPECT_EQ(played("glass_break"), 1);
-  auto& c = breakable<BrittleBody>(64, 64, {0, 3});
+  auto& c = breakable<AxeBody>(64, 64, {0, 3});
   c.onCollisionEntered(hit({0, 3}, {0, 1}, 401));  // no sound set: breaks silently
   EXPECT_TRUE(c.object().isDestroying());
   EXPECT_EQ(engine.system<AudioSystem>().playCount(), 1u);
 }
 
 TEST_F(BodyFixture, ALineCutFreesTheBodyTakesOutChildCollidersAndRaisesOnExplosion) {
-  auto& body = breakable<BrittleBody>();
+  auto& body = breakable<AxeBody>();
   body.getComponent<Rigidbody2D>()->setConstraints(RigidbodyConstraints::FreezeAll);
   SceneObject& handle = engine.createObject("Handle", &body.object());
   handle.transform().setLocalPosition(glm::vec2(0, 1));
@@ -196,7 +207,7 @@ TEST_F(BodyFixture, ALineCutFreesTheBodyTakesOutChildCollidersAndRaisesOnExplosi
 }
 
 TEST_F(BodyFixture, ALineCutWithoutADirectionCutsNothing) {
-  auto& body = breakable<BrittleBody>();
+  auto& body = breakable<AxeBody>();
   int raised = 0;
   body.onExplosion.add([&] { ++raised; });
   body.sliceObject(glm::vec3(0), glm::vec3(0, 1e-6f, 0));
@@ -208,7 +219,7 @@ TEST_F(BodyFixture, ALineCutWithoutADirectionCutsNothing) {
 TEST_F(BodyFixture, AShatterRaisesNoEventAndMakesAtLeastSixPiecesForAnySeed) {
   for (uint64_t seed : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u}) {
     engine.random().seed(seed);
-    auto& body = breakable<BrittleBody>(64, 64, {static_cast<float>(seed) * 3, 0});
+    auto& body = breakable<AxeBody>(64, 64, {static_cast<float>(seed) * 3, 0});
     int raised = 0;
     body.onExplosion.add([&] { ++raised; });
     const std::size_t before = pieces().size();
@@ -219,7 +230,7 @@ TEST_F(BodyFixture, AShatterRaisesNoEventAndMakesAtLeastSixPiecesForAnySeed) {
 }
 
 TEST_F(BodyFixture, ABlastPushesTheBodyInItsOwnTurnedFrame) {
-  auto& body = breakable<BrittleBody>();
+  auto& body = breakable<AxeBody>();
   body.transform().setRotation(90);
   engine.runFrame(0.02f);
   body.explosionToBody(push(HitKind::Explosion, glm::vec2(0.5f, 0), glm::vec2(100, 0)));
@@ -231,7 +242,7 @@ TEST_F(BodyFixture, ABlastPushesTheBodyInItsOwnTurnedFrame) {
 }
 
 TEST_F(BodyFixture, SliceChildObjectShattersEverySpriteBelowAndDestroysTheObject) {
-  auto& body = breakable<BrittleBody>();
+  auto& body = breakable<AxeBody>();
   SceneObject& lid = engine.createObject("Lid", &body.object());
   lid.transform().setLocalPosition(glm::vec2(0, 1));
   lid.addComponent<SpriteRenderer>().sprite = sprite(64, 16);
@@ -254,6 +265,7 @@ struct HearingCase {
   const char* item;
   uint8_t moments;  // what the spawned object's components override
 };
+void PrintTo(const HearingCase& c, std::ostream* os) { *os << c.item; }
 
 class PropHearing : public BodyFixture, public ::testing::WithParamInterface<HearingCase> {};
 
@@ -267,9 +279,11 @@ TEST_P(PropHearing, OnlyPropsWithImpactRulesHearTheirContacts) {
 }
 
 constexpr uint8_t kImpacts = ContactMoments::kCollisionEnter | ContactMoments::kCollisionExit;
+// An explosive's body goes off under a hard enough press, landing on it or resting under a load.
+constexpr uint8_t kPresses = ContactMoments::kCollisionEnter | ContactMoments::kCollisionStay;
 INSTANTIATE_TEST_SUITE_P(Catalogue, PropHearing,
                          ::testing::Values(HearingCase{"ball", 0}, HearingCase{"metal_barrel", 0},
-                                           HearingCase{"tnt_crate", 0}, HearingCase{"wood_crate", kImpacts},
+                                           HearingCase{"tnt_crate", kPresses}, HearingCase{"wood_crate", kImpacts},
                                            HearingCase{"wood_plank", kImpacts}, HearingCase{"vase", kImpacts},
                                            HearingCase{"brick", kImpacts}),
                          [](const auto& info) { return std::string(info.param.item); });

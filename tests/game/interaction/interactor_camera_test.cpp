@@ -168,6 +168,9 @@ TEST_F(HandTest, APinchZoomsOnceTheGapHasChangedByMoreThanTwentyPixels) {
 TEST_F(HandTest, CurrentZoomIsTheSizeBetweenTheLimits) {
   loadSandbox(1);
   Camera* camera = Camera::main(engine);
+  // The default limits (the map's own widest zoom replaces maxZoom each frame).
+  cam().minZoom = 1;
+  cam().maxZoom = 5;
   struct Case {
     float size, zoom;
   } cases[] = {{1, 0}, {3, 0.5f}, {5, 1}, {0.5f, 0}, {9, 1}};

@@ -228,7 +228,7 @@ TEST_P(Characters, AreSetUpAsBodyPartsThatBleedBalanceAndDress) {
       {&ClothSpriteData::lowerArm, "LeftLowerArm"},
       {&ClothSpriteData::upperLeg, "LeftUpperLeg"},
       {&ClothSpriteData::lowerLeg, "LeftLowerLeg"}};
-  for (const char* item : {"shirt", "pants", "helmet"}) {
+  for (const char* item : {"casual_clothes", "work_uniform", "armour"}) {
     const SceneObject* proto = engine.prototype(TemplateRef{std::string("templates/clothing/") + item + ".json"});
     ASSERT_NE(proto, nullptr) << item;
     const auto* cloth = proto->getComponent<ClothingAttachController>();

@@ -334,20 +334,20 @@ TEST_F(StandingTest, ATapKicksTheWholeCharacterUpwards) {
   EXPECT_LT(best - before, 1.2f);
 }
 
-TEST_F(StandingTest, AShirtDroppedOnAStandingCharacterDressesIt) {
+TEST_F(StandingTest, AnOutfitDroppedOnAStandingCharacterDressesIt) {
   spawnMan();
   frames(60 * 2);
   const Sprite* torsoBefore = man->object().find("UpperTorso")->getComponent<SpriteRenderer>()->sprite.get();
-  choose("Shirt");
+  choose("Casual clothes");
   tapWorld(seg("Head").position2() + glm::vec2(0, 2.2f));  // spawned a unit below the tap, above the head
   int shirts = 0;
-  for (SceneObject* r : engine.roots()) shirts += r->name() == "Shirt";
+  for (SceneObject* r : engine.roots()) shirts += r->name() == "Casual Clothes";
   ASSERT_EQ(shirts, 1);
   frames(60 * 2);
   EXPECT_TRUE(man->clothApplied);
   EXPECT_NE(man->object().find("UpperTorso")->getComponent<SpriteRenderer>()->sprite.get(), torsoBefore);
   shirts = 0;
-  for (SceneObject* r : engine.roots()) shirts += r->name() == "Shirt";
+  for (SceneObject* r : engine.roots()) shirts += r->name() == "Casual Clothes";
   EXPECT_EQ(shirts, 0) << "worn, not lying about";
   EXPECT_TRUE(standing());
 }
