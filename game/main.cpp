@@ -12,6 +12,7 @@
 #include "game/app/sandbox_scene.h"
 #include "game/app/scenario_actions.h"
 #include "game/app/scene_controller.h"
+#include "game/body/bleeding_setting.h"
 #include "game/body/player_prefs.h"
 
 #include <CLI/CLI.hpp>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -47,6 +49,7 @@ int main(int argc, char** argv) {
   uint64_t seed = 1;
   std::string dataDir;
   bool showcase = false;
+  std::string bleeding;
   app.add_flag("--headless", host.headless, "Run without a window or sound, at a fixed 60 frames a second");
   app.add_option("--frames", host.frames, "Stop after this many frames")->check(CLI::Range(1, 100000000));
   app.add_option("--screenshot", host.screenshotPath, "Write the last frame to this PNG file");
@@ -56,6 +59,9 @@ int main(int argc, char** argv) {
   app.add_option("--report", host.reportPath, "When the run ends, write its end state to this JSON file");
   app.add_option("--map", map, "Start on this map (0 room, 1 field, 2 moon)")->check(CLI::Range(0, 2));
   app.add_option("--seed", seed, "Seed of the random source")->check(kWholeUnsigned64);
+  app.add_option("--bleeding", bleeding,
+                 "How long wounds bleed: until (the segment is destroyed), hurt (stops once it is hurt) or off; "
+                 "remembered");
   app.add_option("--data-dir", dataDir, "Folder for settings and logs");
   app.add_option("--width", host.width, "Window or frame width in pixels")->check(CLI::Range(320, 7680));
   app.add_option("--height", host.height, "Window or frame height in pixels")->check(CLI::Range(240, 4320));
@@ -71,6 +77,15 @@ int main(int argc, char** argv) {
   if (!host.screenshotPath.empty() && std::filesystem::path(host.screenshotPath).extension() != ".png") {
     std::fprintf(stderr, "bonebox: --screenshot needs a .png file name\n");
     return 2;
+  }
+
+  std::optional<bb::game::BleedingMode> bleedingMode;
+  if (app.count("--bleeding") > 0) {
+    bleedingMode = bb::game::BleedingSetting::parse(bleeding);
+    if (!bleedingMode) {
+      std::fprintf(stderr, "bonebox: --bleeding takes until, hurt or off, not \"%s\"\n", bleeding.c_str());
+      return 2;
+    }
   }
 
   if (app.count("--data-dir") && dataDir.empty()) {
@@ -93,6 +108,7 @@ int main(int argc, char** argv) {
   bb::game::PlayerPrefs& prefs = bb::game::PlayerPrefs::of(engine);
   prefs.open(dir.path / "settings.json");
   if (map >= 0) bb::game::SceneController::setCurrentMap(engine, map);
+  if (bleedingMode) bb::game::BleedingSetting::of(engine).setMode(*bleedingMode);
   engine.system<bb::Input>();
   engine.system<bb::UiSystem>();
   bb::AudioSystem& audio = engine.system<bb::AudioSystem>();

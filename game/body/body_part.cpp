@@ -7,6 +7,7 @@
 #include "engine/render/particle_emitter.h"
 #include "engine/render/sprite_mask.h"
 #include "engine/render/sprite_renderer.h"
+#include "game/body/bleeding_setting.h"
 #include "game/body/blood_effect_pooling.h"
 #include "game/body/body_part_state.h"
 #include "game/body/body_texture_handle.h"
@@ -76,6 +77,66 @@ void BodyPart::onStart() { controller = getComponentInParent<Character>(true); }
 void BodyPart::update() {
   retired_.clear();
   if (std::shared_ptr<BodyPartState> s = currentState) s->updateState(*this);
+  if (hurt && !destroying_) showBleeding();
+}
+
+// ---------------------------------------------------------------- bleeding
+
+bool BodyPart::woundsBleed() {
+  switch (BleedingSetting::of(engine()).mode()) {
+    case BleedingMode::UntilDestroyed:
+      return true;
+    case BleedingMode::UntilHurt:
+      return currentState && typeid(*currentState) == typeid(BodyPartFullState);
+    case BleedingMode::Off:
+      return false;
+  }
+  return true;
+}
+
+float BodyPart::weakness() const {
+  const BodyPartState* s = currentState.get();
+  if (!s) return 0;
+  const std::type_info& t = typeid(*s);
+  // The states in their order, each with the health it starts from.
+  float stage = 0, full = 100;
+  if (t == typeid(BodyPartHurtState) || t == typeid(BodyPartOnFireState)) {
+    stage = 1;
+    full = static_cast<float>(hurtHealth);
+  } else if (t == typeid(BodyPartCutState)) {
+    stage = 2;
+    full = static_cast<float>(cutHealth);
+  } else if (t == typeid(BodyPartPiecedState)) {
+    stage = 3;
+    full = static_cast<float>(cutHealth);
+  }
+  float left = full > 0 ? std::clamp(static_cast<float>(s->currentHealth()) / full, 0.0f, 1.0f) : 0.0f;
+  return std::clamp((stage + 1 - left) / 4, 0.0f, 1.0f);
+}
+
+void BodyPart::showBleeding() {
+  const bool bleeding = woundsBleed();
+  const float w = weakness();
+  if (SceneObject* drip = localDrippingParticle.get()) {
+    for (ParticleEmitter* e : drip->getComponentsInChildren<ParticleEmitter>(true)) {
+      if (dripRate_ < 0) dripRate_ = e->rateOverTime;
+      if (!bleeding) {
+        if (!dripStopped_) e->stop();
+        continue;
+      }
+      e->rateOverTime = dripRate_ * (1 + (kMostDripping - 1) * w);
+    }
+    dripStopped_ = !bleeding;
+  }
+  if (!bleeding) return;
+  // The colour is scaled, not set, so that a colour the player gave the segment stays.
+  const float dark = 1 - (1 - kDarkest) * w;
+  if (std::fabs(dark - darkness_) < 0.01f) return;
+  if (auto* r = getComponent<SpriteRenderer>()) {
+    const float k = dark / darkness_;
+    r->color = Color{r->color.r * k, r->color.g * k, r->color.b * k, r->color.a};
+  }
+  darkness_ = dark;
 }
 
 Character* BodyPart::character() {
@@ -109,7 +170,7 @@ void BodyPart::addLocalDripping(glm::vec2 pos, glm::vec3 direction) {
     drip->transform().setPosition(glm::vec3(pos, 0));
     drip->transform().setRotation(angleOf(glm::vec2(direction)));
   }
-  if (hurt) return;
+  if (hurt || !woundsBleed()) return;
   hurt = true;
   if (SceneObject* drip = localDrippingParticle.get()) {
     drip->setActive(true);
@@ -178,6 +239,9 @@ void BodyPart::destroyHingeJoint() {
     // Out of the simulation at once; the component goes at the next safe point.
     hinge->setEnabled(false);
     engine().destroy(*hinge);
+    // Falling free, it collides with the body it left (the parts of a character otherwise ignore
+    // each other), whatever cut it: a blow, a laser, fire or acid.
+    if (Character* c = character()) c->collideWithCutOff(*this);
     if (BodyPart* parentPart = other ? other->getComponent<BodyPart>() : nullptr) {
       std::erase_if(connectedBodies, [parentPart](const Ref<BodyPart>& r) { return r.get() == parentPart; });
       if (!parentPart->destroying_) hurtNeighbour(*this, *parentPart);

@@ -52,7 +52,7 @@ class BodyPart : public Component, public IGrabbableObject, public ISingleClickA
   Color bloodColor = Color::red();
   Ref<SceneObject> localDrippingParticle;  // inactive until the first wound
   Ref<BloodEffectPooling> bloodPool;
-  bool hurt = false;  // bleeding; once true it stays true
+  bool hurt = false;  // wounded and bleeding from then on (as the bleeding setting allows); stays true
   int hurtPerTime = 1;
   std::vector<Ref<Collider>> ignoreCollision;  // colliders of the same character it does not collide with
   std::string hitClip;
@@ -102,7 +102,8 @@ class BodyPart : public Component, public IGrabbableObject, public ISingleClickA
 
   // ---- breaking ----
   // Detaches the segment from the one it hangs from: that one takes 100 at the nearest point of
-  // its collider, the hinge goes, and a vital segment kills the character (even a dead one).
+  // its collider, the hinge goes (the segment and what hangs from it collide with the rest of the
+  // body from then on), and a vital segment kills the character (even a dead one).
   void destroyHingeJoint();
   // Every neighbour still there takes 100, then the segment is destroyed. Runs once.
   void destroyBodyPart();
@@ -121,12 +122,31 @@ class BodyPart : public Component, public IGrabbableObject, public ISingleClickA
   // Destroyed or about to be.
   bool isBeingDestroyed() const { return destroying_; }
 
+  // ---- bleeding ----
+  // Whether a wound bleeds in the segment's present state, by the bleeding setting: in every
+  // state until destroyed (the default), only while unhurt, or never.
+  bool woundsBleed();
+  // How far the segment has gone towards its end, 0 unhurt to 1 about to be destroyed: the state
+  // it is in and the health left in it. A bleeding segment drips faster and darkens with it.
+  float weakness() const;
+  // The most a bleeding segment drips (times its emitter's own rate) and how dark it gets (the
+  // share of its colour left), at weakness 1.
+  static constexpr float kMostDripping = 4;
+  static constexpr float kDarkest = 0.45f;
+
   void onEnable() override;
   void onStart() override;
   void update() override;
 
  private:
+  // The dripping and darkening of a bleeding segment follow its weakness; the dripping stops when
+  // the setting stops the bleeding.
+  void showBleeding();
+
   std::vector<std::shared_ptr<BodyPartState>> retired_;  // states replaced during a call
+  float darkness_ = 1;                                   // the share of its colour the segment was last left with
+  float dripRate_ = -1;                                  // the emitter's own rate, taken when the dripping starts
+  bool dripStopped_ = false;
   bool destroying_ = false;
 };
 

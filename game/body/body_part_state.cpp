@@ -45,7 +45,7 @@ void BodyPartState::exitState(BodyPart&) {}
 void BodyPartState::die(const Hit*) {}
 
 void BodyPartState::updateState(BodyPart& path) {
-  if (!path.hurt) return;
+  if (!path.hurt || !path.woundsBleed()) return;
   hurtDeltaTime += path.engine().time().deltaTime;
   if (hurtDeltaTime > 1) {
     take(kBleedPerSecond);
@@ -167,8 +167,11 @@ void BodyPartCutState::enterState(BodyPart& path) {
   path.destroyHingeJoint();
   if (!self) return;
   currentHealth_ = std::max(0, path.cutHealth);
-  // The loose segment collides again with the colliders of the body it recorded on the first
-  // frame; it no longer moves with them.
+  // The loose segment collides again with the body it left; it no longer moves with it. The
+  // character saw to that when the hinge went (the record of the first frame holds only the
+  // colliders listed after this segment: an arm would still pass through the torso it hung
+  // from); a segment of no character goes by the record.
+  if (path.character()) return;
   PhysicsWorld& world = path.engine().system<PhysicsWorld>();
   for (Collider* own : path.object().getComponents<Collider>())
     for (const Ref<Collider>& other : path.ignoreCollision)

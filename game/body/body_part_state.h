@@ -48,7 +48,8 @@ class BodyPartState {
   void setCurrentHealth(int v);
 
   virtual void enterState(BodyPart& path);
-  // Bleeding: once the segment is hurt, 10 health every second, in every state.
+  // Bleeding: once the segment is hurt, 10 health every second, in every state the bleeding
+  // setting lets it bleed (by default all of them).
   virtual void updateState(BodyPart& path);
   virtual void exitState(BodyPart& path);
   // Health reached 0: the transition, inside the call that took it there (`hit` is null for
@@ -86,7 +87,7 @@ class BodyPartHurtState : public BodyPartState {
 class BodyPartCutState : public BodyPartState {
  public:
   // The segment falls off (its parent takes 100, a vital one kills the character), gets
-  // cutHealth and collides again with the colliders of the body it recorded.
+  // cutHealth and collides again with the body it left.
   void enterState(BodyPart& path) override;
   // On to pieced; a vital segment also switches every balance of the character off and kills it.
   void die(const Hit* hit) override;

@@ -5,6 +5,7 @@
 
 namespace bb::game {
 
+class BodyPart;
 class ClothingAttachController;
 
 class Character : public Component {
@@ -15,6 +16,8 @@ class Character : public Component {
   // Held by the player: limp until let go, then upright again when alive.
   virtual void stopBalance() = 0;
   virtual void recoverBalance() = 0;
+  // The segment fell off: it (and what hangs from it) collides with the rest of the body from now on.
+  virtual void collideWithCutOff(BodyPart& segment) = 0;
 
   // Clothing: which set of a clothing item fits (-1 none), and dressing.
   virtual int clothingIndex() const = 0;

@@ -1,5 +1,6 @@
 #include "game/ragdoll/balance.h"
 
+#include "engine/physics/joint.h"
 #include "engine/physics/rigid_body_2d.h"
 
 #include <algorithm>
@@ -43,6 +44,38 @@ float Balance::shortestTurn(float current, float target) {
   return d;
 }
 
+bool Balance::pressingIntoLimit(float turn) const {
+  const HingeJoint2D* hinge = getComponent<HingeJoint2D>();
+  if (!hinge || !hinge->useLimits || !hinge->isActive() || turn == 0) return false;
+  // The joint reads its angle unmirrored; on a mirrored segment a turn moves it the other way.
+  glm::vec3 scale = transform().lossyScale();
+  float along = scale.x * scale.y < 0 ? -turn : turn;
+  float angle = hinge->jointAngle();
+  float lo = std::min(hinge->lowerAngle, hinge->upperAngle), hi = std::max(hinge->lowerAngle, hinge->upperAngle);
+  return (along > 0 && angle >= hi - kLimitSlack) || (along < 0 && angle <= lo + kLimitSlack);
+}
+
+float Balance::turnToTake(float shortest, float dt) {
+  if (wayRound_ != 0 && std::fabs(shortest) <= kShortEnough) wayRound_ = 0;
+  // Going round keeps its direction, also once the segment passes the far side of its target.
+  auto way = [&] {
+    if (wayRound_ == 0 || shortest == 0 || (shortest > 0) == (wayRound_ > 0)) return shortest;
+    return shortest + 360.0f * static_cast<float>(wayRound_);
+  };
+  float turn = way();
+  if (std::fabs(shortest) > kShortEnough && pressingIntoLimit(turn)) {
+    pressedSeconds_ += dt;
+    if (pressedSeconds_ >= kPressedSeconds) {
+      wayRound_ = turn > 0 ? -1 : 1;
+      pressedSeconds_ = 0;
+      turn = way();
+    }
+  } else {
+    pressedSeconds_ = 0;
+  }
+  return turn;
+}
+
 void Balance::update() {
   float dt = engine().time().deltaTime;
   Rigidbody2D* body = rb.get();
@@ -50,7 +83,7 @@ void Balance::update() {
     float k = std::clamp(currentBalanceForce * dt, 0.0f, 1.0f);
     // No rate, no turn: a limp segment is left entirely to the physics.
     if (k > 0) {
-      float turn = k * shortestTurn(body->rotation(), targetRotation);
+      float turn = k * turnToTake(shortestTurn(body->rotation(), targetRotation), dt);
       // The turn is given as the spin that covers it in the next physics step, so the segment
       // keeps falling and being pulled by its joints meanwhile; each frame sets it afresh, so no
       // spin builds up.

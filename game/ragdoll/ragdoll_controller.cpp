@@ -14,6 +14,8 @@
 #include "game/ragdoll/balance.h"
 #include "game/ragdoll/character_roster.h"
 
+#include <algorithm>
+
 namespace bb::game {
 
 void RagdollController::declare(Fields& f) {
@@ -64,6 +66,63 @@ bool RagdollController::valid(const std::vector<Ref<HingeJoint2D>>& joints) {
 
 std::vector<Collider*> RagdollController::getColliders() const {
   return object().getComponentsInChildren<Collider>(true);
+}
+
+namespace {
+// Whether the object hangs from `top` through hinges that still hold (or is `top`).
+bool hangsFrom(SceneObject& object, const SceneObject& top) {
+  SceneObject* at = &object;
+  // A character has a dozen segments; the bound only guards against a loop of joints.
+  for (int depth = 0; at && depth < 64; ++depth) {
+    if (at == &top) return true;
+    HingeJoint2D* hinge = at->getComponent<HingeJoint2D>();
+    if (!hinge || !present(Ref<HingeJoint2D>(hinge)) || !hinge->enabled()) return false;
+    Rigidbody2D* up = hinge->connectedBody.get();
+    at = up ? &up->object() : nullptr;
+  }
+  return false;
+}
+}  // namespace
+
+std::vector<const SceneObject*> RagdollController::trunk() const {
+  std::vector<const SceneObject*> objects;
+  auto add = [&](const Ref<HingeJoint2D>& j) {
+    if (HingeJoint2D* joint = j.get()) objects.push_back(&joint->object());
+  };
+  add(head);
+  for (const auto& j : bodies) add(j);
+  if (BodyPart* hips = lowerBody.get()) objects.push_back(&hips->object());
+  return objects;
+}
+
+void RagdollController::collideWithCutOff(BodyPart& segment) {
+  std::vector<Collider*> piece, rest;
+  for (Collider* c : getColliders()) (hangsFrom(c->object(), segment.object()) ? piece : rest).push_back(c);
+  const std::vector<const SceneObject*> trunkObjects = trunk();
+  auto inTrunk = [&](const Collider& c) {
+    return std::find(trunkObjects.begin(), trunkObjects.end(), &c.object()) != trunkObjects.end();
+  };
+  PhysicsWorld& world = engine().system<PhysicsWorld>();
+  for (Collider* a : piece)
+    for (Collider* b : rest) {
+      if (inTrunk(*b) || !a->bounds().intersects(b->bounds()))
+        world.ignoreCollision(*a, *b, false);
+      else
+        pendingContacts_.push_back({a, b});
+    }
+}
+
+void RagdollController::update() {
+  if (pendingContacts_.empty()) return;
+  PhysicsWorld& world = engine().system<PhysicsWorld>();
+  std::erase_if(pendingContacts_, [&](const PendingContact& p) {
+    Collider* a = p.cutOff.get();
+    Collider* b = p.limb.get();
+    if (!a || !b) return true;
+    if (a->bounds().intersects(b->bounds())) return false;
+    world.ignoreCollision(*a, *b, false);
+    return true;
+  });
 }
 
 void RagdollController::ignoreOwnContacts() {

@@ -60,6 +60,12 @@ class RagdollController : public Character {
   void recoverBalance() override;
   // Every collider of the character, in hierarchy order.
   std::vector<Collider*> getColliders() const;
+  // The segment fell off: it and the segments still hanging from it collide from now on with the
+  // rest of the body (the parts of a character otherwise never collide with each other). With
+  // the head and torso at once, so that they push out a limb that fell off inside them; with
+  // another limb, which in a side view lies over it, once the two have come clear of each other,
+  // so that two limbs in one place do not wedge together.
+  void collideWithCutOff(BodyPart& segment) override;
   // Dresses the unhurt segments with the clothing set of this character.
   void applyCloth(ClothingAttachController& cloth) override;
 
@@ -68,9 +74,18 @@ class RagdollController : public Character {
   bool dressed() const override { return clothApplied; }
 
   void onStart() override;
+  void update() override;
   void onDestroy() override;
 
  private:
+  // A cut-off collider and a limb's collider that overlapped when it fell off: they collide once
+  // their bounds are apart.
+  struct PendingContact {
+    Ref<Collider> cutOff, limb;
+  };
+  std::vector<PendingContact> pendingContacts_;
+  // The head and torso segments' objects.
+  std::vector<const SceneObject*> trunk() const;
   static bool valid(const std::vector<Ref<HingeJoint2D>>& joints);
   void ignoreOwnContacts();
 };

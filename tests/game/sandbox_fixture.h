@@ -8,6 +8,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/app/sandbox_scene.h"
 #include "game/body/player_prefs.h"
+#include "game/interaction/item_bar_controller.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,17 @@ class SandboxFixture : public ::testing::Test {
     up(screen);
   }
   void tapWorld(glm::vec2 world) { tap(screenOf(world)); }
+  // Chooses an item of the item bar by its catalogue name, as a tap on its button would (a
+  // chosen item stays chosen).
+  void choose(const std::string& item) {
+    ItemBarController* bar = ItemBarController::instance(engine);
+    ASSERT_NE(bar, nullptr) << "no item bar: load the sandbox first";
+    if (bar->selectedItem.name == item) return;
+    for (auto& c : bar->categories)
+      for (auto& it : c->items)
+        if (it->itemData.name == item) it->selectByDefault();
+    ASSERT_EQ(bar->selectedItem.name, item);
+  }
   // A HUD object by its path under the HUD ("Tools/Home"); fails the test when it is missing.
   SceneObject& hud(const std::string& path) {
     SceneObject* o = engine.find("Sandbox/HUD/" + path);

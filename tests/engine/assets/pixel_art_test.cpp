@@ -1,4 +1,5 @@
 #include "engine/assets/pixel_art.h"
+#include "tests/support/damaged_text.h"
 #include "tests/support/temp_dir.h"
 
 #include <fmt/format.h>
@@ -230,19 +231,7 @@ TEST(PixelArtTest, OversizedSheetIsRefused) {
 // another exception.
 TEST(PixelArtTest, DamagedSheetsFailCleanly) {
   const std::string good = readAssetText(std::string(BONEBOX_SOURCE_DIR) + "/assets/art/basics.json");
-  uint64_t state = 12345;
-  auto next = [&state] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<size_t>(state >> 33);
-  };
-  const char junk[] = {'"', '{', '}', '[', ']', ',', ':', '-', '9', 'e', '.', 'Z', '\\', '\0', '\xff'};
-  for (int round = 0; round < 300; ++round) {
-    std::string text = good;
-    if (round % 3 == 0) {
-      text.resize(next() % text.size());
-    } else {
-      for (int k = 0; k < 1 + round % 4; ++k) text[next() % text.size()] = junk[next() % sizeof junk];
-    }
+  bb::test::forEachDamagedCopy(good, 12345, 300, [](int round, const std::string& text) {
     try {
       parsePixelArt(text, "damaged.json");
     } catch (const AssetError& e) {
@@ -250,7 +239,7 @@ TEST(PixelArtTest, DamagedSheetsFailCleanly) {
     } catch (const std::exception& e) {
       ADD_FAILURE() << "round " << round << ": " << e.what();
     }
-  }
+  });
 }
 
 TEST(PixelArtTest, MissingSpriteAndMissingFileAreAssetErrors) {

@@ -1,4 +1,5 @@
 #include "engine/audio/synth.h"
+#include "tests/support/damaged_text.h"
 
 #include <gtest/gtest.h>
 
@@ -369,19 +370,7 @@ TEST(SynthTest, ParsesEveryFieldAndDefaults) {
 // crash or another exception.
 TEST(SynthTest, DamagedRecipeFilesFailCleanly) {
   const std::string good = readAssetText(std::string(BONEBOX_SOURCE_DIR) + "/assets/sounds/sounds.json");
-  uint64_t state = 777;
-  auto next = [&state] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<size_t>(state >> 33);
-  };
-  const char junk[] = {'"', '{', '}', '[', ']', ',', ':', '-', '9', 'e', '.', '0', '\\', '\0', '\xff'};
-  for (int round = 0; round < 300; ++round) {
-    std::string text = good;
-    if (round % 3 == 0) {
-      text.resize(next() % text.size());
-    } else {
-      for (int k = 0; k < 1 + round % 4; ++k) text[next() % text.size()] = junk[next() % sizeof junk];
-    }
+  bb::test::forEachDamagedCopy(good, 777, 300, [](int round, const std::string& text) {
     try {
       for (const auto& [name, recipe] : parseSoundRecipes(text, "damaged.json")) {
         const PcmClip clip = synthesize(recipe, 1, 8000);  // a low rate keeps the test quick
@@ -392,7 +381,7 @@ TEST(SynthTest, DamagedRecipeFilesFailCleanly) {
     } catch (const std::exception& e) {
       ADD_FAILURE() << "round " << round << ": " << e.what();
     }
-  }
+  });
 }
 
 TEST(SynthTest, MissingFileIsAnAssetError) {

@@ -128,20 +128,69 @@ TEST_F(StateTest, AnUnwoundedSegmentDoesNotBleed) {
 
 // ---------------------------------------------------------------- the reactions
 
-TEST_F(StateTest, FleshHitByMeleeLosesHealthBleedsAndEarnsACoin) {
-  BodyPart& a = arm();
+// A melee blow by the segment's material: flesh loses health, is cut, bleeds and earns a coin;
+// steel loses health, is scraped and sparks (the sparks clean up after themselves), no blood;
+// stone takes nothing. Each sounds its own hit.
+struct MaterialBlow {
+  const char* name;
+  const char* character;
+  const char* segment;
+  BodyMaterial material;
+  int healthAfter;    // of 100, after a blow of 25
+  int woundDiameter;  // -1: no wound
+  int bursts;         // blood bursts showing
+  bool bleeds;
+  int coins;
+  int sparks;  // "Metal Hit" effects
+  const char* sound;
+};
+
+void PrintTo(const MaterialBlow& m, std::ostream* os) { *os << m.name; }
+
+class MeleeByMaterial : public StateTest, public ::testing::WithParamInterface<MaterialBlow> {};
+
+TEST_P(MeleeByMaterial, TakesWoundsAndBleedsAsTheMaterialSays) {
+  const MaterialBlow& want = GetParam();
+  RagdollController& who = std::string(want.character) == "man" ? *man : spawn(want.character, {4, 0});
+  BodyPart& a = part(who, want.segment);
+  ASSERT_EQ(a.material, want.material);
   painter(a);
-  ASSERT_EQ(woundPixels(a), 0);
-  glm::vec2 p = a.transform().position2() + glm::vec2(0, -0.1f);
-  state(a).takeDamageToBodyPart(blow(a, 25, p, {0, 1}));
-  EXPECT_EQ(state(a).currentHealth(), 75);
-  EXPECT_EQ(woundDiameter(a), 8);
-  EXPECT_GT(woundPixels(a), 0) << "a cut is stamped into the arm's own picture";
-  EXPECT_EQ(burstsShowing(*man), 1);
-  EXPECT_TRUE(a.hurt);
-  EXPECT_TRUE(a.localDrippingParticle->activeSelf());
-  EXPECT_EQ(coins(), 1);
-  EXPECT_EQ(played("body_hit"), 1);
+  const int woundPixelsBefore = woundPixels(a);  // stone's own art has a few of the colours
+  state(a).takeDamageToBodyPart(blow(a, 25, a.getComponent<Collider>()->bounds().center(), {0, 1}));
+  EXPECT_EQ(state(a).currentHealth(), want.healthAfter);
+  EXPECT_EQ(woundDiameter(a), want.woundDiameter);
+  EXPECT_EQ(woundPixels(a) > woundPixelsBefore, want.woundDiameter > 0)
+      << "the wound is stamped into the segment's own picture";
+  EXPECT_EQ(burstsShowing(who), want.bursts);
+  EXPECT_EQ(a.hurt, want.bleeds);
+  EXPECT_EQ(a.localDrippingParticle->activeSelf(), want.bleeds);
+  EXPECT_EQ(coins(), want.coins);
+  EXPECT_EQ(objectsNamed("Metal Hit"), want.sparks);
+  EXPECT_EQ(played(want.sound), 1);
+  frames(static_cast<int>(BodyPart::kHitEffectSeconds * 60) + 5);
+  EXPECT_EQ(objectsNamed("Metal Hit"), 0) << "effects clean up after themselves";
+}
+
+INSTANTIATE_TEST_SUITE_P(Materials, MeleeByMaterial,
+                         ::testing::Values(MaterialBlow{"Flesh", "man", "LeftLowerArm", BodyMaterial::Human, 75, 8, 1,
+                                                        true, 1, 0, "body_hit"},
+                                           MaterialBlow{"Steel", "robot", "UpperTorso", BodyMaterial::Steel, 75, 4, 0,
+                                                        false, 0, 1, "metal_hit"},
+                                           MaterialBlow{"Stone", "golem", "RightUpperArm", BodyMaterial::Rubble, 100,
+                                                        -1, 0, false, 0, 0, "brick_crumble"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StateTest, StoneTakesNoBlowsButBulletsHurtIt) {
+  RagdollController& golem = spawn("golem", {4, 0});
+  BodyPart& a = part(golem, "RightUpperArm");
+  ASSERT_EQ(a.material, BodyMaterial::Rubble);
+  for (int i = 0; i < 3; ++i) {
+    state(a).takeDamageToBodyPart(blow(a, 60, a.transform().position2()));
+    frames(10);
+  }
+  EXPECT_EQ(state(a).currentHealth(), 100);
+  state(a).takeDamageToBodyPart(bullet(15, a.transform().position2()));
+  EXPECT_EQ(state(a).currentHealth(), 85);
 }
 
 TEST_F(StateTest, CoinsGoThroughTheSceneCollectorWhenThereIsOne) {
@@ -158,42 +207,6 @@ TEST_F(StateTest, CoinsGoThroughTheSceneCollectorWhenThereIsOne) {
   engine.destroy(hudObj);
   frames(1);
   EXPECT_FALSE(CoinCollection::existing(engine));
-}
-
-TEST_F(StateTest, RubbleTakesNoMeleeHealthButStillSounds) {
-  RagdollController& golem = spawn("golem", {4, 0});
-  BodyPart& a = part(golem, "RightUpperArm");
-  ASSERT_EQ(a.material, BodyMaterial::Rubble);
-  painter(a);
-  state(a).takeDamageToBodyPart(blow(a, 60, a.transform().position2()));
-  EXPECT_EQ(state(a).currentHealth(), 100);
-  EXPECT_EQ(woundDiameter(a), -1) << "no wound";
-  EXPECT_FALSE(a.hurt);
-  EXPECT_EQ(coins(), 0);
-  EXPECT_EQ(played("brick_crumble"), 1);
-  // A damaging wall counts as melee too; a bullet does hurt stone.
-  frames(10);
-  state(a).takeDamageToBodyPart(blow(a, 60, a.transform().position2()));
-  EXPECT_EQ(state(a).currentHealth(), 100);
-  state(a).takeDamageToBodyPart(bullet(15, a.transform().position2()));
-  EXPECT_EQ(state(a).currentHealth(), 85);
-}
-
-TEST_F(StateTest, SteelHitByMeleeShowsSparksAndASmallWoundButNoBlood) {
-  RagdollController& robot = spawn("robot", {4, 0});
-  BodyPart& a = part(robot, "UpperTorso");
-  ASSERT_EQ(a.material, BodyMaterial::Steel);
-  painter(a);
-  state(a).takeDamageToBodyPart(blow(a, 20, a.transform().position2()));
-  EXPECT_EQ(state(a).currentHealth(), 80);
-  EXPECT_EQ(woundDiameter(a), 4);
-  EXPECT_EQ(objectsNamed("Metal Hit"), 1) << "sparks where the blow landed";
-  EXPECT_EQ(burstsShowing(robot), 0);
-  EXPECT_FALSE(a.hurt) << "steel does not start bleeding";
-  EXPECT_EQ(coins(), 0);
-  EXPECT_EQ(played("metal_hit"), 1);
-  frames(static_cast<int>(BodyPart::kHitEffectSeconds * 60) + 5);
-  EXPECT_EQ(objectsNamed("Metal Hit"), 0) << "the sparks clean up after themselves";
 }
 
 // A laser hit reaches the segment through its own entry point and cuts it off at once, whatever
@@ -352,23 +365,52 @@ TEST_F(StateTest, AVitalSegmentDyingInTheCutStateTakesEveryBalanceAway) {
   EXPECT_TRUE(man->object().getComponentsInChildren<Balance>(true).empty());
 }
 
-TEST_F(StateTest, ACutSegmentCollidesAgainWithTheCollidersItRecorded) {
-  BodyPart& arm = part(*man, "LeftUpperArm");
-  Collider* own = arm.getComponent<Collider>();
-  ASSERT_FALSE(arm.ignoreCollision.empty());
+// A limb that falls off, by a laser or beaten down to the cut state, collides with the body it
+// left: at once with the head and torso (it used to keep passing through those, which come before
+// it in the character), with the other limbs once it is clear of them (in a side view they lie in
+// the same place). Its own lower segment, still hinged to it, does not collide with it.
+TEST_F(StateTest, ALimbCutOffCollidesWithTheBodyItLeft) {
   PhysicsWorld& world = engine.system<PhysicsWorld>();
-  for (auto& other : arm.ignoreCollision) EXPECT_TRUE(world.isCollisionIgnored(*own, *other));
-  Collider* torso = part(*man, "UpperTorso").getComponent<Collider>();
-  ASSERT_TRUE(world.isCollisionIgnored(*own, *torso));
-  state(arm).takeDamageToBodyPart(laser(arm.transform().position2()));
-  // The laser only detaches; the cut state is what turns the contacts back on.
-  ASSERT_TRUE(in<BodyPartFullState>(arm));
-  for (auto& other : arm.ignoreCollision) EXPECT_TRUE(world.isCollisionIgnored(*own, *other));
-  state(arm).takeDamageToBodyPart(neighbourLoss(200, arm.transform().position2()));
-  ASSERT_TRUE(in<BodyPartCutState>(arm));
-  for (auto& other : arm.ignoreCollision) EXPECT_FALSE(world.isCollisionIgnored(*own, *other));
-  // Colliders before it in the character recorded it; those pairs stay as they were.
-  EXPECT_TRUE(world.isCollisionIgnored(*own, *torso));
+  struct Cut {
+    const char* how;
+    void (*cut)(StateTest&, BodyPart&);
+  };
+  const Cut cuts[] = {
+      {"laser", [](StateTest&, BodyPart& a) { state(a).takeDamageToBodyPart(laser(a.transform().position2())); }},
+      {"beaten down", [](StateTest&, BodyPart& a) { state(a).takeDamageToBodyPart(neighbourLoss(1000)); }},
+  };
+  float x = 3;
+  for (const Cut& c : cuts) {
+    SCOPED_TRACE(c.how);
+    RagdollController& who = spawn("man", {x, 0});
+    x += 3;
+    auto collider = [&](const char* segment) { return part(who, segment).getComponent<Collider>(); };
+    Collider* upper = collider("LeftUpperArm");
+    Collider* lower = collider("LeftLowerArm");
+    const char* trunk[] = {"Head", "UpperTorso", "MiddleTorso", "LowerTorso"};
+    for (const char* t : trunk) ASSERT_TRUE(world.isCollisionIgnored(*upper, *collider(t))) << t;
+    c.cut(*this, part(who, "LeftUpperArm"));
+    ASSERT_FALSE(who.leftHandValid());
+    for (const char* t : trunk) {
+      EXPECT_FALSE(world.isCollisionIgnored(*upper, *collider(t))) << t;
+      EXPECT_FALSE(world.isCollisionIgnored(*lower, *collider(t))) << "the lower arm goes with it: " << t;
+    }
+    EXPECT_TRUE(world.isCollisionIgnored(*upper, *lower));
+    // The other arm lies over it: not yet; moved clear of it, from the next frame on.
+    Collider* otherArm = collider("RightUpperArm");
+    EXPECT_TRUE(world.isCollisionIgnored(*upper, *otherArm));
+    frames(1);
+    EXPECT_TRUE(world.isCollisionIgnored(*upper, *otherArm));
+    for (const char* s : {"LeftUpperArm", "LeftLowerArm"}) {
+      auto* rb = part(who, s).getComponent<Rigidbody2D>();
+      rb->setPosition(rb->position() + glm::vec2(0, 2));
+    }
+    frames(1);
+    EXPECT_FALSE(world.isCollisionIgnored(*upper, *otherArm));
+    EXPECT_FALSE(world.isCollisionIgnored(*lower, *otherArm));
+    // The rest of the body still ignores itself.
+    EXPECT_TRUE(world.isCollisionIgnored(*collider("UpperTorso"), *collider("RightUpperArm")));
+  }
 }
 
 }  // namespace

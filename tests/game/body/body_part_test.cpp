@@ -172,8 +172,11 @@ TEST_F(PartTest, GrabbingStopsTheBalanceAndLettingGoStartsTheRamp) {
   SceneObject& loose = engine.createObject("Loose");
   auto& p = loose.addComponent<BodyPart>();
   frames(1);
+  ASSERT_EQ(p.character(), nullptr);
   p.beginGrab({0, 0});
+  EXPECT_FALSE(man->isHolding) << "no character is held";
   p.endGrab({0, 0});
+  for (auto* b : man->object().getComponentsInChildren<Balance>()) EXPECT_TRUE(b->waitingForPlayBalance);
 }
 
 // Kicks a character through one of its segments in empty space and returns the change of the

@@ -321,18 +321,55 @@ TEST_F(Thresholds, AShatteredCrateAndACutPlankInTheRoomDrawnHeadless) {
   loadSandbox(0);
   const std::filesystem::path dir = ::bb::test::shotsDir("slicer");
   // Drawn only for the shots: a software-drawn frame of the whole room costs tens of milliseconds.
+  PixelImage frame;
   auto shot = [&](const char* name) {
     ASSERT_TRUE(target.attachTo(renderer));
     frames(1);
     std::string error;
     EXPECT_TRUE(renderer.savePng((dir / name).string(), &error)) << error;
     std::printf("  wrote %s\n", (dir / name).string().c_str());
+    frame = renderer.readPixels();
     renderer.detach();
+  };
+  // The pieces of the item: each shows in the frame, where it lies, the pixel of the art its
+  // middle was cut from (a piece hidden behind another may not: most must).
+  auto piecesShowTheirArt = [&](const char* item, std::size_t atLeast) {
+    SCOPED_TRACE(item);
+    Camera* cam = Camera::main(engine);
+    std::size_t pieces = 0, showing = 0;
+    for (PolygonPieceRenderer* r : engine.findObjectsOfType<PolygonPieceRenderer>()) {
+      if (r->object().name() != item || !r->sprite || !r->sprite->texture || r->points.empty()) continue;
+      ++pieces;
+      glm::vec2 middle(0, 0), uv(0, 0);
+      for (std::size_t i = 0; i < r->points.size(); ++i) {
+        middle += r->points[i] / static_cast<float>(r->points.size());
+        uv += r->uvs[i] / static_cast<float>(r->uvs.size());
+      }
+      const Texture& art = *r->sprite->texture;
+      const int tx = std::clamp(static_cast<int>(uv.x * static_cast<float>(art.width())), 0, art.width() - 1);
+      const int ty = std::clamp(static_cast<int>(uv.y * static_cast<float>(art.height())), 0, art.height() - 1);
+      const glm::vec2 at = cam->worldToScreenPoint(r->transform().transformPoint(middle));
+      if (at.x < 0 || at.y < 0 || at.x >= static_cast<float>(frame.width) || at.y >= static_cast<float>(frame.height))
+        continue;
+      const Color32 got = frame.at(static_cast<int>(at.x), static_cast<int>(at.y));
+      // The texel there or one beside it: the middle of the corners is not quite the middle.
+      bool match = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int x = std::clamp(tx + dx, 0, art.width() - 1), y = std::clamp(ty + dy, 0, art.height() - 1);
+          const Color32 want = art.pixels()[static_cast<std::size_t>(y * art.width() + x)];
+          match |= want.a > 0 && std::abs(got.r - want.r) + std::abs(got.g - want.g) + std::abs(got.b - want.b) < 30;
+        }
+      showing += match;
+    }
+    EXPECT_GE(pieces, atLeast);
+    EXPECT_GE(showing * 4, pieces * 3) << showing << " of " << pieces << " pieces show their art";
   };
   SceneObject* crate = engine.instantiate(TemplateRef{itemPath("wood_crate")}, {-2, 0.5f}, 0);
   SceneObject* plank = engine.instantiate(TemplateRef{itemPath("wood_plank")}, {2, 0.125f}, 0);
   frames(30);
   shot("room_0_whole.png");
+  const std::string crateName = crate->name(), plankName = plank->name();
   crate->getComponent<WoodBody>()->sliceObject(60.0f);
   plank->getComponent<WoodBody>()->attackToBody(
       bladeHit(glm::vec2(2.2f, 0.125f), glm::normalize(glm::vec2(0.3f, 1)), 25));
@@ -341,6 +378,15 @@ TEST_F(Thresholds, AShatteredCrateAndACutPlankInTheRoomDrawnHeadless) {
   shot("room_1_breaking.png");
   frames(120);
   shot("room_2_settled.png");
+  piecesShowTheirArt(crateName.c_str(), 4);
+  piecesShowTheirArt(plankName.c_str(), 2);
+  // Settled: every piece at rest on the floor.
+  for (WoodBody* piece : engine.findObjectsOfType<WoodBody>()) {
+    auto* rb = piece->getComponent<Rigidbody2D>();
+    ASSERT_NE(rb, nullptr);
+    EXPECT_LT(glm::length(rb->velocity()), 0.3f) << piece->name();
+    EXPECT_LT(rb->position().y, 1.0f) << piece->name();
+  }
 }
 
 }  // namespace

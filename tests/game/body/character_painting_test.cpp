@@ -185,11 +185,13 @@ TEST_F(SandboxPainting, SegmentsInTheSandboxWearFireAcidAndIceEffects) {
   arm->takeAcid();
   EXPECT_TRUE(arm->currentAcidObject);
   frames(30);
-  for (BodyTextureHandle* h : {arm, leg})
-    for (SceneObject* effect : {h->currentAcidObject.get(), h->currentIceParticle.get()})
-      if (effect) {
-        EXPECT_GT(effect->getComponent<ParticleEmitter>()->particleCount(), 0u);
-      }
+  // Half a second on, both are still there and give off their particles.
+  for (SceneObject* effect : {arm->currentAcidObject.get(), leg->currentIceParticle.get()}) {
+    ASSERT_NE(effect, nullptr);
+    ParticleEmitter* emitter = effect->getComponent<ParticleEmitter>();
+    ASSERT_NE(emitter, nullptr) << effect->name();
+    EXPECT_GT(emitter->particleCount(), 0u) << effect->name();
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A man and a robot standing in the room, cut, shot and struck: the frame is drawn headless and
-// written as a PNG (to the test run's folder, or $BONEBOX_SHOTS to keep it) for a look. The man shows stamped
-// cuts and red blood in the air; the robot shows scraped steel and sparks, and no blood.
+// written as a PNG (to the test run's folder, or $BONEBOX_SHOTS to keep it) for a look. The man shows
+// stamped cuts and red blood in the air; the robot shows scraped steel and sparks, and no blood. The
+// checks read the frame's pixels.
 #include "engine/physics/collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/offscreen_target.h"
@@ -31,13 +32,6 @@ struct Screenshot : testing::SandboxFixture {
     Renderer& r = engine.system<Renderer>();
     if (!target.open(1280, 720) || !target.attachTo(r)) ADD_FAILURE() << target.error();
     r.setKeepLastFrame(true);
-  }
-  void choose(const std::string& item) {
-    ItemBarController* bar = ItemBarController::instance(engine);
-    if (bar->selectedItem.name == item) return;
-    for (auto& c : bar->categories)
-      for (auto& it : c->items)
-        if (it->itemData.name == item) it->selectByDefault();
   }
   RagdollController* spawnAt(const std::string& who, float x) {
     choose(who);
@@ -78,6 +72,8 @@ struct Screenshot : testing::SandboxFixture {
 };
 
 bool bloodRed(Color32 c) { return c.r > 110 && c.r > 2 * c.g && c.r > 2 * c.b; }
+// The sparks of a blow on steel, from white-hot through yellow to orange.
+bool sparkYellow(Color32 c) { return c.r > 200 && c.g > 70 && c.b < 120 && c.r > c.g + 20; }
 
 TEST_F(Screenshot, WoundsAndBloodOnAStandingManAndSparksOnARobot) {
   loadSandbox(0);
@@ -90,6 +86,24 @@ TEST_F(Screenshot, WoundsAndBloodOnAStandingManAndSparksOnARobot) {
   Camera* cam = Camera::main(engine);
   cam->orthographicSize = 1.3f;
   cam->transform().setPosition(glm::vec3(0, 0.95f, cam->transform().position().z));
+
+  // The frame before the blows, to tell the sparks from the art's own yellows.
+  frames(1);
+  PixelImage frame = engine.system<Renderer>().readPixels();
+  // Pixels of the last frame read that pass the test, in a box of the world.
+  auto countIn = [&](glm::vec2 worldMin, glm::vec2 worldMax, bool (*test)(Color32)) {
+    glm::vec2 a = cam->worldToScreenPoint(worldMin), b = cam->worldToScreenPoint(worldMax);
+    int n = 0;
+    for (int y = std::max(0, static_cast<int>(a.y)); y < std::min(frame.height, static_cast<int>(b.y)); ++y)
+      for (int x = std::max(0, static_cast<int>(a.x)); x < std::min(frame.width, static_cast<int>(b.x)); ++x)
+        n += test(frame.at(x, y));
+    return n;
+  };
+  auto sparksIn = [&](glm::vec2 worldMin, glm::vec2 worldMax) { return countIn(worldMin, worldMax, sparkYellow); };
+  auto redIn = [&](glm::vec2 worldMin, glm::vec2 worldMax) { return countIn(worldMin, worldMax, bloodRed); };
+  const glm::vec2 aroundRobot[2] = {{0.3f, 0.9f}, {1.6f, 2.2f}}, aroundMan[2] = {{-2.2f, 0}, {-0.3f, 2.2f}};
+  const int robotYellowBefore = sparksIn(aroundRobot[0], aroundRobot[1]);
+  const int manYellowBefore = sparksIn(aroundMan[0], aroundMan[1]);
 
   auto& knife = weapon<Sword>(15);
   auto& pistol = weapon<Bullet>(12);
@@ -116,18 +130,15 @@ TEST_F(Screenshot, WoundsAndBloodOnAStandingManAndSparksOnARobot) {
     for (Color32 c : p->getComponent<SpriteRenderer>()->sprite->texture->pixels()) cuts += c == outer;
   }
   EXPECT_GT(cuts, 6 * 12);
-  // Blood shows around the man and not around the robot.
-  PixelImage frame = engine.system<Renderer>().readPixels();
-  auto redIn = [&](glm::vec2 worldMin, glm::vec2 worldMax) {
-    glm::vec2 a = cam->worldToScreenPoint(worldMin), b = cam->worldToScreenPoint(worldMax);
-    int n = 0;
-    for (int y = std::max(0, static_cast<int>(a.y)); y < std::min(frame.height, static_cast<int>(b.y)); ++y)
-      for (int x = std::max(0, static_cast<int>(a.x)); x < std::min(frame.width, static_cast<int>(b.x)); ++x)
-        n += bloodRed(frame.at(x, y));
-    return n;
-  };
+  // Blood shows around the man and not around the robot; sparks around the robot and not the man.
+  frame = engine.system<Renderer>().readPixels();
   EXPECT_GT(redIn({-2.2f, 0}, {-0.3f, 2}), 150);
   EXPECT_LT(redIn({0.45f, 0}, {1.6f, 2}), 20);
+  int sparkBursts = 0;
+  for (SceneObject* r : engine.roots()) sparkBursts += r->name() == "Metal Hit";
+  EXPECT_EQ(sparkBursts, 2) << "one for each blow on the robot, none for the man";
+  EXPECT_GT(sparksIn(aroundRobot[0], aroundRobot[1]), robotYellowBefore + 40) << "sparks in the air around the robot";
+  EXPECT_LT(sparksIn(aroundMan[0], aroundMan[1]), manYellowBefore + 5);
   EXPECT_TRUE(man->isAlive && robot->isAlive);
 
   // Half a second on the blood has fallen and the wounds drip.

@@ -5,11 +5,16 @@
 #include "engine/render/sprite_renderer.h"
 #include "game/app/ui_controller.h"
 #include "game/body/body_part.h"
+#include "game/body/body_part_state.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/item_bar_controller.h"
 #include "game/ragdoll/balance.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "tests/game/sandbox_fixture.h"
+
+#include <glm/geometric.hpp>
+#include <glm/mat2x2.hpp>
+#include <glm/trigonometric.hpp>
 
 #include <cmath>
 #include <ostream>
@@ -20,14 +25,6 @@ namespace {
 struct StandingTest : testing::SandboxFixture {
   RagdollController* man = nullptr;
 
-  void choose(const std::string& item) {
-    ItemBarController* bar = ItemBarController::instance(engine);
-    if (bar->selectedItem.name == item) return;
-    for (auto& c : bar->categories)
-      for (auto& it : c->items)
-        if (it->itemData.name == item) it->selectByDefault();
-    ASSERT_EQ(bar->selectedItem.name, item);
-  }
   void spawnMan(const std::string& who = "Man", glm::vec2 tapAt = {0.5f, 3}) {
     loadSandbox(0);
     ItemBarController* bar = ItemBarController::instance(engine);
@@ -70,9 +67,7 @@ TEST_F(StandingTest, ASpawnedCharacterStandsByItself) {
   EXPECT_EQ(UiController::existing(engine)->liveCharacters(), 1);
 }
 
-// Held by the upper body it hangs below the hand and lands on its feet. (Dropped in a tangle -- held
-// upside down by a foot, say -- it may stay down: each segment turns upright on its own, the
-// shortest way, and joint limits can lock two opposite turns.)
+// Held by the upper body it hangs below the hand and lands on its feet.
 struct Hold {
   const char* character;
   const char* segment;  // where the finger takes hold
@@ -116,6 +111,186 @@ INSTANTIATE_TEST_SUITE_P(Characters, HoldAndLetGo,
                          [](const auto& info) {
                            return std::string(info.param.character) + "_by_" + info.param.segment;
                          });
+
+// ---------------------------------------------------------------- getting up after a fall
+
+// A pose a character can land in: the whole body turned about the hips, then each limb bent at
+// its joints (within the joints' limits; degrees, counter-clockwise).
+struct Fall {
+  const char* name;
+  const char* character;
+  float whole;
+  float leftShoulder, leftElbow, rightShoulder, rightElbow;
+  float leftHip, leftKnee, rightHip, rightKnee;
+};
+
+void PrintTo(const Fall& f, std::ostream* os) { *os << f.character << " " << f.name; }
+
+struct GettingUp : StandingTest {
+  // The lowest point of the character: the floor, while it stands.
+  float lowest() {
+    float y = 1e9f;
+    for (Collider* c : man->getColliders()) y = std::min(y, c->bounds().min.y);
+    return y;
+  }
+  Rigidbody2D* body(const char* name) { return man->object().find(name)->getComponent<Rigidbody2D>(); }
+  std::vector<Rigidbody2D*> bodies() { return man->object().getComponentsInChildren<Rigidbody2D>(); }
+  // Turns the bodies about a pivot, as one piece (each segment's pivot is its joint).
+  static void turn(const std::vector<Rigidbody2D*>& parts, glm::vec2 pivot, float degrees) {
+    float r = glm::radians(degrees);
+    glm::mat2 m(std::cos(r), std::sin(r), -std::sin(r), std::cos(r));
+    for (Rigidbody2D* b : parts) {
+      b->setPosition(pivot + m * (b->position() - pivot));
+      b->setRotation(b->rotation() + degrees);
+    }
+  }
+  // Lays the standing character down in the pose, at rest, its lowest point just over the floor.
+  void lay(const Fall& f) {
+    float floor = lowest();
+    auto bend = [&](const char* upper, const char* lower, float atUpper, float atLower) {
+      turn({body(lower)}, body(lower)->position(), atLower);
+      turn({body(upper), body(lower)}, body(upper)->position(), atUpper);
+    };
+    bend("LeftUpperArm", "LeftLowerArm", f.leftShoulder, f.leftElbow);
+    bend("RightUpperArm", "RightLowerArm", f.rightShoulder, f.rightElbow);
+    bend("LeftUpperLeg", "LeftLowerLeg", f.leftHip, f.leftKnee);
+    bend("RightUpperLeg", "RightLowerLeg", f.rightHip, f.rightKnee);
+    turn(bodies(), body("LowerTorso")->position(), f.whole);
+    float lift = floor + 0.05f - lowest();
+    for (Rigidbody2D* b : bodies()) {
+      b->setPosition(b->position() + glm::vec2(0, lift));
+      b->setVelocity({0, 0});
+      b->setAngularVelocity(0);
+    }
+  }
+  // Frames until it stands, or -1 if it does not within `seconds`.
+  int framesToStand(float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+      frames(1);
+      if (standing()) return i;
+    }
+    return -1;
+  }
+};
+
+// Limbs folded past the hips or crossed under the body used to lock it down for good: each segment
+// turned upright the short way, and a leg's short way ran into its hip joint while the hips turned
+// the other way.
+struct GettingUpFromAPose : GettingUp, ::testing::WithParamInterface<Fall> {};
+
+TEST_P(GettingUpFromAPose, AfterAFallItIsUpWithinAFewSecondsAndStaysUp) {
+  spawnMan(GetParam().character);
+  frames(60 * 2);
+  ASSERT_TRUE(standing());
+  lay(GetParam());
+  frames(1);
+  ASSERT_FALSE(standing());
+  EXPECT_GE(framesToStand(4), 0) << "still down: height " << height() << ", torso " << seg("UpperTorso").rotation()
+                                 << ", hips " << seg("LowerTorso").rotation();
+  // Arms left overhead may sway it, but it does not go down again.
+  float minHeight = height();
+  for (int i = 0; i < 90; ++i) {
+    frames(1);
+    minHeight = std::min(minHeight, height());
+  }
+  EXPECT_GT(minHeight, 1.0f);
+  EXPECT_TRUE(man->isAlive);
+}
+
+INSTANTIATE_TEST_SUITE_P(Poses, GettingUpFromAPose,
+                         ::testing::Values(Fall{"OnItsBack", "Man", 90, 0, 0, 0, 0, 0, 0, 0, 0},
+                                           Fall{"OnItsFace", "Man", -90, 0, 0, 0, 0, 0, 0, 0, 0},
+                                           Fall{"OnItsHead", "Man", 180, 0, 0, 0, 0, 0, 0, 0, 0},
+                                           Fall{"ArmsCrossedUnderTheChest", "Man", -90, 160, 100, 160, 100, 0, 0, 0, 0},
+                                           Fall{"LegsCrossedUnderTheHips", "Man", 90, 0, 0, 0, 0, 110, -20, -30, -130},
+                                           Fall{"Curled", "Man", 90, 150, 140, 150, 140, 110, -140, 110, -140},
+                                           Fall{"UpsideDownFolded", "Man", 170, 160, 0, -60, 140, 110, -140, -30, 0},
+                                           Fall{"OnItsSideLegsUp", "Man", -120, 0, 0, 0, 0, 110, -10, 110, -10},
+                                           Fall{"WomanCurled", "Woman", 90, 150, 140, 150, 140, 110, -140, 110, -140},
+                                           Fall{"RobotLegsCrossed", "Robot", 90, 0, 0, 0, 0, 110, -20, -30, -130},
+                                           Fall{"GolemCurled", "Golem", 90, 150, 140, 150, 140, 110, -140, 110, -140}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GettingUp, DeadOrHeldItStaysDown) {
+  const Fall curled{"Curled", "Man", 90, 150, 140, 150, 140, 110, -140, 110, -140};
+  spawnMan();
+  frames(60 * 2);
+  // Held by a foot: lying curled on the floor, the hand still on it.
+  lay(curled);
+  glm::vec2 grip = man->object().find("LeftLowerLeg")->getComponent<Collider>()->bounds().center();
+  down(screenOf(grip));
+  ASSERT_TRUE(man->isHolding);
+  EXPECT_EQ(framesToStand(3), -1);
+  up(screenOf(grip));
+  EXPECT_GE(framesToStand(6), 0) << "let go, it gets up";
+  // Dead.
+  man->die();
+  lay(curled);
+  EXPECT_EQ(framesToStand(4), -1);
+}
+
+// ---------------------------------------------------------------- a limb cut off
+
+// The arm used to pass through the torso it fell from: the parts of a character ignore each other,
+// and cutting a segment off turned contacts back on only with the segments listed after it.
+struct CutArm {
+  const char* name;
+  bool lyingDead;  // dead on its back, the arm along the body, rather than standing
+};
+
+struct CuttingAnArmOff : GettingUp, ::testing::WithParamInterface<CutArm> {};
+
+void PrintTo(const CutArm& c, std::ostream* os) { *os << c.name; }
+
+TEST_P(CuttingAnArmOff, TheArmComesToRestOnOrBesideTheBodyNeverInsideIt) {
+  spawnMan();
+  frames(60 * 2);
+  ASSERT_TRUE(standing());
+  const float floor = lowest();
+  if (GetParam().lyingDead) {
+    man->die();
+    lay(Fall{"OnItsBack", "Man", 90, 0, 0, 0, 0, 0, 0, 0, 0});
+    frames(60);
+  }
+  const char* armParts[] = {"RightUpperArm", "RightLowerArm"};
+  // The body proper; the other limbs lie over the arm in a side view.
+  std::vector<Collider*> body;
+  for (const char* s : {"Head", "UpperTorso", "MiddleTorso", "LowerTorso"})
+    body.push_back(man->object().find(s)->getComponent<Collider>());
+  BodyPart& arm = *man->object().find(armParts[0])->getComponent<BodyPart>();
+  arm.changeState(std::make_shared<BodyPartCutState>());
+  ASSERT_FALSE(man->rightHandValid());
+  // Where the arm is inside the body: the middle of either of its segments within the head or the
+  // torso.
+  auto inside = [&]() -> std::string {
+    for (const char* a : armParts) {
+      glm::vec2 middle = man->object().find(a)->getComponent<Collider>()->bounds().center();
+      for (Collider* c : body)
+        if (c->overlapPoint(middle)) return std::string(a) + " in " + c->object().name();
+    }
+    return {};
+  };
+  frames(20);  // pushed out of the body it overlapped when it fell off
+  int framesInside = 0;
+  std::string where;
+  for (int i = 0; i < 60 * 3; ++i) {
+    frames(1);
+    std::string w = inside();
+    if (!w.empty()) {
+      ++framesInside;
+      where = w;
+    }
+  }
+  EXPECT_EQ(framesInside, 0) << "last: " << where;
+  EXPECT_LT(glm::length(arm.getComponent<Rigidbody2D>()->velocity()), 0.05f) << "at rest";
+  // Down on the floor, not wedged on the other arm, which in a side view lies in the same place.
+  for (const char* a : armParts)
+    EXPECT_LT(man->object().find(a)->getComponent<Collider>()->bounds().max.y, floor + 0.45f) << a;
+}
+
+INSTANTIATE_TEST_SUITE_P(Poses, CuttingAnArmOff,
+                         ::testing::Values(CutArm{"Standing", false}, CutArm{"LyingDeadOnItsBack", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StandingTest, ADeadCharacterLetGoStaysLimp) {
   spawnMan();
