@@ -1,9 +1,10 @@
 // The whole game's frame, headless in the software renderer with the HUD and the item panel open,
 // in scenes built as a player builds them: the sandbox scene on the field map, items chosen on
 // the item bar and spawned by the bar's own tap handler. Per scene it prints the frame's median,
-// 95th percentile and maximum, where the time went (physics, game logic, world drawing, UI), the
-// UI pass again at 1920 x 1080, and the game's physics step against a bare Box2D world holding
-// copies of the same bodies, stepped in the same run. Then each goal, and whether it is met.
+// 95th percentile and maximum, where the time went (physics, the components' fixed-step hooks,
+// the rest of game logic, world drawing, UI), the UI pass again at 1920 x 1080, and the game's
+// physics step against a bare Box2D world holding copies of the same bodies and joints, stepped
+// in the same run. Then each goal, and whether it is met.
 //
 //   build/release/bench/frame_bench            every scene (about a minute)
 //   build/release/bench/frame_bench crates     scenes whose name contains "crates"
@@ -96,6 +97,13 @@ class SamePairs : public b2ContactFilter {
   const PhysicsWorld& w_;
 };
 
+int awakeBodies(const b2World& w) {
+  int n = 0;
+  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext())
+    if (b->GetType() != b2_staticBody && b->IsAwake()) ++n;
+  return n;
+}
+
 // A plain b2World with every body of the game's world copied: type, pose, velocities, damping,
 // mass, fixtures (shape, density, friction, bounciness, filter, sensor) and the joints of the
 // kinds the game makes. No contact listener and nothing of the engine around the step: what
@@ -160,6 +168,7 @@ class BareWorld {
   }
 
   int bodyCount() const { return bodies_; }
+  int awakeCount() const { return awakeBodies(world_); }
   int jointCount() const { return world_.GetJointCount(); }
 
   double step(float dt) {
@@ -447,8 +456,9 @@ void spawnCharacters(Game& g, int count) {
 
 struct Result {
   std::string name;
-  int items = 0, bodies = 0;
-  Series total, physics, logic, render, ui, ui1080;
+  int items = 0, bodies = 0, joints = 0;
+  int gameAwake = 0, bareAwake = 0;  // bodies awake at the end of the measured steps
+  Series total, physics, hooks, logic, render, ui, ui1080;
   double physicsPerStep = 0, barePerStep = 0;
   int triangles = 0;
   double quietMedian = 0, breakPeak = 0;  // the crate scene only
@@ -463,11 +473,13 @@ void measure(Game& g, Result& r) {
     // may destroy some.
     BareWorld bare(world, world.velocityIterations(), world.positionIterations());
     r.bodies = bare.bodyCount();
+    r.joints = bare.jointCount();
     const float dt = e.time().fixedDeltaTime;
     const int steps = std::max(1, static_cast<int>(kMeasuredFrames * kFrame / dt));
     double bareTime = 0;
     for (int i = 0; i < steps; ++i) bareTime += bare.step(dt);
     r.barePerStep = bareTime / steps;
+    r.bareAwake = bare.awakeCount();
   }
   int steps = 0;
   double physics = 0;
@@ -475,6 +487,7 @@ void measure(Game& g, Result& r) {
     FrameSample s = g.frame();
     r.total.add(s.engine.total);
     r.physics.add(s.engine.physics);
+    r.hooks.add(s.engine.fixedHooks);
     r.logic.add(s.engine.logic);
     r.render.add(std::max(0.0, s.engine.draw - s.ui));
     r.ui.add(s.ui);
@@ -482,6 +495,7 @@ void measure(Game& g, Result& r) {
     physics += s.engine.physics;
   }
   r.triangles = e.system<UiSystem>().stats().triangles;
+  r.gameAwake = awakeBodies(world.b2());
   r.physicsPerStep = steps ? physics / steps : 0;
 }
 
@@ -564,22 +578,29 @@ int main(int argc, char** argv) {
 
   std::printf(
       "Bonebox frame benchmark: headless, software renderer, 1280 x 720 (UI also at 1920 x 1080),\n"
-      "HUD and item panel open, %d measured frames a scene. Times in ms; the split is a mean;\n"
-      "ui720 and ui1080 are the UI pass's median, ui tri its triangles; step is the game's physics\n"
-      "per fixed step, bare the same bodies in a bare Box2D world.\n\n",
+      "HUD and item panel open, %d measured frames a scene. Times in ms; the split is a mean per frame:\n"
+      "  physics  the world's fixed steps: fields and teleports pushed to Box2D, the Box2D step, poses\n"
+      "           written back, contacts copied out and delivered (the handlers they run included)\n"
+      "  hooks    the components' fixedUpdate hooks (balance, motors...): game logic at the fixed step\n"
+      "  logic    the rest of game logic: starts, input, update, routines, lateUpdate, removal\n"
+      "  render   drawing the world; ui the UI pass; ui720 and ui1080 its median, ui tri its triangles\n"
+      "  step     physics per fixed step; bare the same bodies and joints in a bare Box2D world\n"
+      "           stepped alone; ratio step / bare; awake g/b the bodies awake at the end in each world.\n\n",
       kMeasuredFrames);
-  std::printf("%-26s %5s %6s | %7s %7s %7s | %7s %7s %7s %7s | %8s %8s %6s | %9s %9s %6s\n", "scene", "items", "bodies",
-              "median", "p95", "max", "physics", "logic", "render", "ui", "ui720", "ui1080", "ui tri", "step", "bare",
-              "ratio");
+  std::printf("%-26s %5s %6s %6s | %7s %7s %7s | %7s %7s %7s %7s %7s | %8s %8s %6s | %9s %9s %6s %11s\n", "scene",
+              "items", "bodies", "joints", "median", "p95", "max", "physics", "hooks", "logic", "render", "ui", "ui720",
+              "ui1080", "ui tri", "step", "bare", "ratio", "awake g/b");
   std::vector<Result> results;
   for (const SceneCase& c : cases) {
     if (!only.empty() && std::string(c.name).find(only) == std::string::npos) continue;
     Result r = run(c);
-    std::printf("%-26s %5d %6d | %7.2f %7.2f %7.2f | %7.2f %7.2f %7.2f %7.2f | %8.2f %8.2f %6d | %9.3f %9.3f %6.2f\n",
-                r.name.c_str(), r.items, r.bodies, ms(r.total.median()), ms(r.total.quantile(0.95)), ms(r.total.max()),
-                ms(r.physics.mean()), ms(r.logic.mean()), ms(r.render.mean()), ms(r.ui.mean()), ms(r.ui.median()),
-                ms(r.ui1080.median()), r.triangles, ms(r.physicsPerStep), ms(r.barePerStep),
-                r.barePerStep > 0 ? r.physicsPerStep / r.barePerStep : 0.0);
+    std::printf(
+        "%-26s %5d %6d %6d | %7.2f %7.2f %7.2f | %7.2f %7.2f %7.2f %7.2f %7.2f | %8.2f %8.2f %6d | %9.3f %9.3f %6.2f "
+        "%5d/%-5d\n",
+        r.name.c_str(), r.items, r.bodies, r.joints, ms(r.total.median()), ms(r.total.quantile(0.95)),
+        ms(r.total.max()), ms(r.physics.mean()), ms(r.hooks.mean()), ms(r.logic.mean()), ms(r.render.mean()),
+        ms(r.ui.mean()), ms(r.ui.median()), ms(r.ui1080.median()), r.triangles, ms(r.physicsPerStep), ms(r.barePerStep),
+        r.barePerStep > 0 ? r.physicsPerStep / r.barePerStep : 0.0, r.gameAwake, r.bareAwake);
     std::fflush(stdout);
     results.push_back(std::move(r));
   }
