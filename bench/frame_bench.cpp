@@ -460,6 +460,10 @@ struct Result {
   int gameAwake = 0, bareAwake = 0;  // bodies awake at the end of the measured steps
   Series total, physics, hooks, logic, render, ui, ui1080;
   double physicsPerStep = 0, barePerStep = 0;
+  // The game's step taken apart, a mean over the frames of one step: sync, Box2D, write-back,
+  // contact copy-out, delivery.
+  double sync = 0, solve = 0, write = 0, snapshot = 0, deliver = 0;
+  int oneStepFrames = 0;
   int triangles = 0;
   double quietMedian = 0, breakPeak = 0;  // the crate scene only
   bool breaks = false;
@@ -492,6 +496,12 @@ void measure(Game& g, Result& r) {
     r.render.add(std::max(0.0, s.engine.draw - s.ui));
     r.ui.add(s.ui);
     steps += s.engine.physicsSteps;
+    if (s.engine.physicsSteps == 1) {
+      const PhysicsStepStats& st = world.lastStepStats();
+      r.sync += st.syncSeconds, r.solve += st.solveSeconds, r.write += st.writeSeconds;
+      r.snapshot += st.snapshotSeconds, r.deliver += st.deliverSeconds;
+      ++r.oneStepFrames;
+    }
     physics += s.engine.physics;
   }
   r.triangles = e.system<UiSystem>().stats().triangles;
@@ -601,6 +611,11 @@ int main(int argc, char** argv) {
         ms(r.total.max()), ms(r.physics.mean()), ms(r.hooks.mean()), ms(r.logic.mean()), ms(r.render.mean()),
         ms(r.ui.mean()), ms(r.ui.median()), ms(r.ui1080.median()), r.triangles, ms(r.physicsPerStep), ms(r.barePerStep),
         r.barePerStep > 0 ? r.physicsPerStep / r.barePerStep : 0.0, r.gameAwake, r.bareAwake);
+    if (r.oneStepFrames > 0) {
+      const double k = 1e3 / r.oneStepFrames;
+      std::printf("%-26s   step: sync %.3f, Box2D %.3f, write-back %.3f, copy-out %.3f, delivery %.3f\n", "",
+                  r.sync * k, r.solve * k, r.write * k, r.snapshot * k, r.deliver * k);
+    }
     std::fflush(stdout);
     results.push_back(std::move(r));
   }
