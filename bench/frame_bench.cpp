@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -81,16 +82,23 @@ struct Series {
 // ---------------------------------------------------------------- the bare Box2D copy
 
 // The pairs the game's world lets collide (its layer matrix and ignored pairs), so both worlds
-// solve the same contacts; the copies keep their originals' user data to be asked about.
+// solve the same contacts. Each copied fixture carries its original collider's address and layer,
+// taken when copied: the game's frames run while the copy is stepped, and may destroy colliders
+// the copy still holds, so the filter never reads through the address.
+struct CopiedFixture {
+  const Collider* original = nullptr;
+  int layer = 0;
+};
+
 class SamePairs : public b2ContactFilter {
  public:
   explicit SamePairs(const PhysicsWorld& w) : w_(w) {}
   bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
-    Collider* a = detail::colliderOf(fa);
-    Collider* b = detail::colliderOf(fb);
-    if (!a || !b) return true;
+    auto* a = reinterpret_cast<const CopiedFixture*>(fa->GetUserData().pointer);
+    auto* b = reinterpret_cast<const CopiedFixture*>(fb->GetUserData().pointer);
+    if (!a || !b || !a->original || !b->original) return true;
     if (fa->IsSensor() && fb->IsSensor()) return false;
-    return w_.layersCollide(a->object().layer(), b->object().layer()) && !w_.isCollisionIgnored(*a, *b);
+    return w_.layersCollide(a->layer, b->layer) && !w_.isCollisionIgnored(*a->original, *b->original);
   }
 
  private:
@@ -143,7 +151,9 @@ class BareWorld {
         fd.restitutionThreshold = f->GetRestitutionThreshold();
         fd.isSensor = f->IsSensor();
         fd.filter = f->GetFilterData();
-        fd.userData = f->GetUserData();
+        Collider* original = detail::colliderOf(f);
+        fixtures_.push_back({original, original ? original->object().layer() : 0});
+        fd.userData.pointer = reinterpret_cast<uintptr_t>(&fixtures_.back());
         copy->CreateFixture(&fd);
       }
       if (def.type == b2_dynamicBody) {
@@ -259,6 +269,7 @@ class BareWorld {
     d.collideConnected = j.GetCollideConnected();
   }
 
+  std::deque<CopiedFixture> fixtures_;  // stable addresses for the fixtures' user data
   b2World world_;
   SamePairs pairs_;
   int velocityIterations_, positionIterations_;
@@ -472,21 +483,15 @@ struct Result {
 void measure(Game& g, Result& r) {
   Engine& e = g.engine();
   PhysicsWorld& world = e.system<PhysicsWorld>();
-  {
-    // Stepped first, while every collider it asks about is still alive: the game's own frames
-    // may destroy some.
-    BareWorld bare(world, world.velocityIterations(), world.positionIterations());
-    r.bodies = bare.bodyCount();
-    r.joints = bare.jointCount();
-    const float dt = e.time().fixedDeltaTime;
-    const int steps = std::max(1, static_cast<int>(kMeasuredFrames * kFrame / dt));
-    double bareTime = 0;
-    for (int i = 0; i < steps; ++i) bareTime += bare.step(dt);
-    r.barePerStep = bareTime / steps;
-    r.bareAwake = bare.awakeCount();
-  }
+  // The copy is stepped as often as the game's world, right after each frame, so that both meet
+  // the caches as the frame leaves them (the drawing between two steps evicts most of a world):
+  // stepped back to back, the copy would run hot and look faster than Box2D is in a game.
+  BareWorld bare(world, world.velocityIterations(), world.positionIterations());
+  r.bodies = bare.bodyCount();
+  r.joints = bare.jointCount();
+  const float dt = e.time().fixedDeltaTime;
   int steps = 0;
-  double physics = 0;
+  double physics = 0, bareTime = 0;
   for (int i = 0; i < kMeasuredFrames; ++i) {
     FrameSample s = g.frame();
     r.total.add(s.engine.total);
@@ -496,14 +501,17 @@ void measure(Game& g, Result& r) {
     r.render.add(std::max(0.0, s.engine.draw - s.ui));
     r.ui.add(s.ui);
     steps += s.engine.physicsSteps;
+    physics += s.engine.physics;
     if (s.engine.physicsSteps == 1) {
       const PhysicsStepStats& st = world.lastStepStats();
       r.sync += st.syncSeconds, r.solve += st.solveSeconds, r.write += st.writeSeconds;
       r.snapshot += st.snapshotSeconds, r.deliver += st.deliverSeconds;
       ++r.oneStepFrames;
     }
-    physics += s.engine.physics;
+    for (int k = 0; k < s.engine.physicsSteps; ++k) bareTime += bare.step(dt);
   }
+  r.barePerStep = steps ? bareTime / steps : 0;
+  r.bareAwake = bare.awakeCount();
   r.triangles = e.system<UiSystem>().stats().triangles;
   r.gameAwake = awakeBodies(world.b2());
   r.physicsPerStep = steps ? physics / steps : 0;
