@@ -475,6 +475,7 @@ struct Result {
   // contact copy-out, delivery.
   double sync = 0, solve = 0, write = 0, snapshot = 0, deliver = 0;
   int oneStepFrames = 0;
+  long teleports = 0, rebuilds = 0;
   int triangles = 0;
   double quietMedian = 0, breakPeak = 0;  // the crate scene only
   bool breaks = false;
@@ -507,6 +508,7 @@ void measure(Game& g, Result& r) {
       r.sync += st.syncSeconds, r.solve += st.solveSeconds, r.write += st.writeSeconds;
       r.snapshot += st.snapshotSeconds, r.deliver += st.deliverSeconds;
       ++r.oneStepFrames;
+      r.teleports += st.teleports, r.rebuilds += st.rebuilds;
     }
     for (int k = 0; k < s.engine.physicsSteps; ++k) bareTime += bare.step(dt);
   }
@@ -621,8 +623,11 @@ int main(int argc, char** argv) {
         r.barePerStep > 0 ? r.physicsPerStep / r.barePerStep : 0.0, r.gameAwake, r.bareAwake);
     if (r.oneStepFrames > 0) {
       const double k = 1e3 / r.oneStepFrames;
-      std::printf("%-26s   step: sync %.3f, Box2D %.3f, write-back %.3f, copy-out %.3f, delivery %.3f\n", "",
-                  r.sync * k, r.solve * k, r.write * k, r.snapshot * k, r.deliver * k);
+      std::printf(
+          "%-26s   step: sync %.3f, Box2D %.3f, write-back %.3f, copy-out %.3f, delivery %.3f; %.1f teleports, %.1f "
+          "rebuilds\n",
+          "", r.sync * k, r.solve * k, r.write * k, r.snapshot * k, r.deliver * k,
+          static_cast<double>(r.teleports) / r.oneStepFrames, static_cast<double>(r.rebuilds) / r.oneStepFrames);
     }
     std::fflush(stdout);
     results.push_back(std::move(r));
