@@ -658,6 +658,18 @@ int main(int argc, char** argv) {
   if (!ratioAt.empty()) {
     std::snprintf(buf, sizeof buf, "(worst %.2fx, %s; scenes of more than 50 bodies)", ratio, ratioAt.c_str());
     goal("game physics step <= 1.2 x bare Box2D", ratio <= kPhysicsRatioGoal, buf);
+    // The same step against the game world's own Box2D step: what the engine adds around
+    // Box2D, apart from how the game's world differs from the copy (standing characters,
+    // pieces of what broke, where Box2D's allocations landed).
+    double own = 0;
+    std::string ownAt;
+    for (const Result& r : results) {
+      if (r.bodies <= 50 || r.oneStepFrames == 0 || r.solve <= 0) continue;
+      const double q = (r.sync + r.solve + r.write + r.snapshot + r.deliver) / r.solve;
+      if (q > own) own = q, ownAt = r.name;
+    }
+    std::snprintf(buf, sizeof buf, "(worst %.2fx, %s)", own, ownAt.c_str());
+    std::printf("      %-52s %-8s %s\n", "game physics step against its own Box2D step", "", buf);
   }
   for (const Result& r : results) {
     if (!r.breaks) continue;
