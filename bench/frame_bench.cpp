@@ -1,9 +1,10 @@
 // The whole game's frame, headless in the software renderer with the HUD and the item panel open,
 // in scenes built as a player builds them: the sandbox scene on the field map, items chosen on
 // the item bar and spawned by the bar's own tap handler. Per scene it prints the frame's median,
-// 95th percentile and maximum, where the time went (physics, game logic, world drawing, UI), the
-// UI pass again at 1920 x 1080, and the game's physics step against a bare Box2D world holding
-// copies of the same bodies, stepped in the same run. Then each goal, and whether it is met.
+// 95th percentile and maximum, where the time went (physics, the components' fixed-step hooks,
+// the rest of game logic, world drawing, UI), the UI pass again at 1920 x 1080, and the game's
+// physics step against a bare Box2D world holding copies of the same bodies and joints, stepped
+// in the same run. Then each goal, and whether it is met.
 //
 //   build/release/bench/frame_bench            every scene (about a minute)
 //   build/release/bench/frame_bench crates     scenes whose name contains "crates"
@@ -35,6 +36,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -80,21 +82,35 @@ struct Series {
 // ---------------------------------------------------------------- the bare Box2D copy
 
 // The pairs the game's world lets collide (its layer matrix and ignored pairs), so both worlds
-// solve the same contacts; the copies keep their originals' user data to be asked about.
+// solve the same contacts. Each copied fixture carries its original collider's address and layer,
+// taken when copied: the game's frames run while the copy is stepped, and may destroy colliders
+// the copy still holds, so the filter never reads through the address.
+struct CopiedFixture {
+  const Collider* original = nullptr;
+  int layer = 0;
+};
+
 class SamePairs : public b2ContactFilter {
  public:
   explicit SamePairs(const PhysicsWorld& w) : w_(w) {}
   bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
-    Collider* a = detail::colliderOf(fa);
-    Collider* b = detail::colliderOf(fb);
-    if (!a || !b) return true;
+    auto* a = reinterpret_cast<const CopiedFixture*>(fa->GetUserData().pointer);
+    auto* b = reinterpret_cast<const CopiedFixture*>(fb->GetUserData().pointer);
+    if (!a || !b || !a->original || !b->original) return true;
     if (fa->IsSensor() && fb->IsSensor()) return false;
-    return w_.layersCollide(a->object().layer(), b->object().layer()) && !w_.isCollisionIgnored(*a, *b);
+    return w_.layersCollide(a->layer, b->layer) && !w_.isCollisionIgnored(*a->original, *b->original);
   }
 
  private:
   const PhysicsWorld& w_;
 };
+
+int awakeBodies(const b2World& w) {
+  int n = 0;
+  for (const b2Body* b = w.GetBodyList(); b; b = b->GetNext())
+    if (b->GetType() != b2_staticBody && b->IsAwake()) ++n;
+  return n;
+}
 
 // A plain b2World with every body of the game's world copied: type, pose, velocities, damping,
 // mass, fixtures (shape, density, friction, bounciness, filter, sensor) and the joints of the
@@ -135,7 +151,9 @@ class BareWorld {
         fd.restitutionThreshold = f->GetRestitutionThreshold();
         fd.isSensor = f->IsSensor();
         fd.filter = f->GetFilterData();
-        fd.userData = f->GetUserData();
+        Collider* original = detail::colliderOf(f);
+        fixtures_.push_back({original, original ? original->object().layer() : 0});
+        fd.userData.pointer = reinterpret_cast<uintptr_t>(&fixtures_.back());
         copy->CreateFixture(&fd);
       }
       if (def.type == b2_dynamicBody) {
@@ -160,6 +178,7 @@ class BareWorld {
   }
 
   int bodyCount() const { return bodies_; }
+  int awakeCount() const { return awakeBodies(world_); }
   int jointCount() const { return world_.GetJointCount(); }
 
   double step(float dt) {
@@ -250,6 +269,7 @@ class BareWorld {
     d.collideConnected = j.GetCollideConnected();
   }
 
+  std::deque<CopiedFixture> fixtures_;  // stable addresses for the fixtures' user data
   b2World world_;
   SamePairs pairs_;
   int velocityIterations_, positionIterations_;
@@ -447,9 +467,15 @@ void spawnCharacters(Game& g, int count) {
 
 struct Result {
   std::string name;
-  int items = 0, bodies = 0;
-  Series total, physics, logic, render, ui, ui1080;
+  int items = 0, bodies = 0, joints = 0;
+  int gameAwake = 0, bareAwake = 0;  // bodies awake at the end of the measured steps
+  Series total, physics, hooks, logic, render, ui, ui1080;
   double physicsPerStep = 0, barePerStep = 0;
+  // The game's step taken apart, a mean over the frames of one step: sync, Box2D, write-back,
+  // contact copy-out, delivery.
+  double sync = 0, solve = 0, write = 0, snapshot = 0, deliver = 0;
+  int oneStepFrames = 0;
+  long teleports = 0, rebuilds = 0;
   int triangles = 0;
   double quietMedian = 0, breakPeak = 0;  // the crate scene only
   bool breaks = false;
@@ -458,30 +484,38 @@ struct Result {
 void measure(Game& g, Result& r) {
   Engine& e = g.engine();
   PhysicsWorld& world = e.system<PhysicsWorld>();
-  {
-    // Stepped first, while every collider it asks about is still alive: the game's own frames
-    // may destroy some.
-    BareWorld bare(world, world.velocityIterations(), world.positionIterations());
-    r.bodies = bare.bodyCount();
-    const float dt = e.time().fixedDeltaTime;
-    const int steps = std::max(1, static_cast<int>(kMeasuredFrames * kFrame / dt));
-    double bareTime = 0;
-    for (int i = 0; i < steps; ++i) bareTime += bare.step(dt);
-    r.barePerStep = bareTime / steps;
-  }
+  // The copy is stepped as often as the game's world, right after each frame, so that both meet
+  // the caches as the frame leaves them (the drawing between two steps evicts most of a world):
+  // stepped back to back, the copy would run hot and look faster than Box2D is in a game.
+  BareWorld bare(world, world.velocityIterations(), world.positionIterations());
+  r.bodies = bare.bodyCount();
+  r.joints = bare.jointCount();
+  const float dt = e.time().fixedDeltaTime;
   int steps = 0;
-  double physics = 0;
+  double physics = 0, bareTime = 0;
   for (int i = 0; i < kMeasuredFrames; ++i) {
     FrameSample s = g.frame();
     r.total.add(s.engine.total);
     r.physics.add(s.engine.physics);
+    r.hooks.add(s.engine.fixedHooks);
     r.logic.add(s.engine.logic);
     r.render.add(std::max(0.0, s.engine.draw - s.ui));
     r.ui.add(s.ui);
     steps += s.engine.physicsSteps;
     physics += s.engine.physics;
+    if (s.engine.physicsSteps == 1) {
+      const PhysicsStepStats& st = world.lastStepStats();
+      r.sync += st.syncSeconds, r.solve += st.solveSeconds, r.write += st.writeSeconds;
+      r.snapshot += st.snapshotSeconds, r.deliver += st.deliverSeconds;
+      ++r.oneStepFrames;
+      r.teleports += st.teleports, r.rebuilds += st.rebuilds;
+    }
+    for (int k = 0; k < s.engine.physicsSteps; ++k) bareTime += bare.step(dt);
   }
+  r.barePerStep = steps ? bareTime / steps : 0;
+  r.bareAwake = bare.awakeCount();
   r.triangles = e.system<UiSystem>().stats().triangles;
+  r.gameAwake = awakeBodies(world.b2());
   r.physicsPerStep = steps ? physics / steps : 0;
 }
 
@@ -564,22 +598,37 @@ int main(int argc, char** argv) {
 
   std::printf(
       "Bonebox frame benchmark: headless, software renderer, 1280 x 720 (UI also at 1920 x 1080),\n"
-      "HUD and item panel open, %d measured frames a scene. Times in ms; the split is a mean;\n"
-      "ui720 and ui1080 are the UI pass's median, ui tri its triangles; step is the game's physics\n"
-      "per fixed step, bare the same bodies in a bare Box2D world.\n\n",
+      "HUD and item panel open, %d measured frames a scene. Times in ms; the split is a mean per frame:\n"
+      "  physics  the world's fixed steps: fields and teleports pushed to Box2D, the Box2D step, poses\n"
+      "           written back, contacts copied out and delivered (the handlers they run included)\n"
+      "  hooks    the components' fixedUpdate hooks (balance, motors...): game logic at the fixed step\n"
+      "  logic    the rest of game logic: starts, input, update, routines, lateUpdate, removal\n"
+      "  render   drawing the world; ui the UI pass; ui720 and ui1080 its median, ui tri its triangles\n"
+      "  step     physics per fixed step; bare the same bodies and joints in a bare Box2D world\n"
+      "           stepped alone; ratio step / bare; awake g/b the bodies awake at the end in each world.\n\n",
       kMeasuredFrames);
-  std::printf("%-26s %5s %6s | %7s %7s %7s | %7s %7s %7s %7s | %8s %8s %6s | %9s %9s %6s\n", "scene", "items", "bodies",
-              "median", "p95", "max", "physics", "logic", "render", "ui", "ui720", "ui1080", "ui tri", "step", "bare",
-              "ratio");
+  std::printf("%-26s %5s %6s %6s | %7s %7s %7s | %7s %7s %7s %7s %7s | %8s %8s %6s | %9s %9s %6s %11s\n", "scene",
+              "items", "bodies", "joints", "median", "p95", "max", "physics", "hooks", "logic", "render", "ui", "ui720",
+              "ui1080", "ui tri", "step", "bare", "ratio", "awake g/b");
   std::vector<Result> results;
   for (const SceneCase& c : cases) {
     if (!only.empty() && std::string(c.name).find(only) == std::string::npos) continue;
     Result r = run(c);
-    std::printf("%-26s %5d %6d | %7.2f %7.2f %7.2f | %7.2f %7.2f %7.2f %7.2f | %8.2f %8.2f %6d | %9.3f %9.3f %6.2f\n",
-                r.name.c_str(), r.items, r.bodies, ms(r.total.median()), ms(r.total.quantile(0.95)), ms(r.total.max()),
-                ms(r.physics.mean()), ms(r.logic.mean()), ms(r.render.mean()), ms(r.ui.mean()), ms(r.ui.median()),
-                ms(r.ui1080.median()), r.triangles, ms(r.physicsPerStep), ms(r.barePerStep),
-                r.barePerStep > 0 ? r.physicsPerStep / r.barePerStep : 0.0);
+    std::printf(
+        "%-26s %5d %6d %6d | %7.2f %7.2f %7.2f | %7.2f %7.2f %7.2f %7.2f %7.2f | %8.2f %8.2f %6d | %9.3f %9.3f %6.2f "
+        "%5d/%-5d\n",
+        r.name.c_str(), r.items, r.bodies, r.joints, ms(r.total.median()), ms(r.total.quantile(0.95)),
+        ms(r.total.max()), ms(r.physics.mean()), ms(r.hooks.mean()), ms(r.logic.mean()), ms(r.render.mean()),
+        ms(r.ui.mean()), ms(r.ui.median()), ms(r.ui1080.median()), r.triangles, ms(r.physicsPerStep), ms(r.barePerStep),
+        r.barePerStep > 0 ? r.physicsPerStep / r.barePerStep : 0.0, r.gameAwake, r.bareAwake);
+    if (r.oneStepFrames > 0) {
+      const double k = 1e3 / r.oneStepFrames;
+      std::printf(
+          "%-26s   step: sync %.3f, Box2D %.3f, write-back %.3f, copy-out %.3f, delivery %.3f; %.1f teleports, %.1f "
+          "rebuilds\n",
+          "", r.sync * k, r.solve * k, r.write * k, r.snapshot * k, r.deliver * k,
+          static_cast<double>(r.teleports) / r.oneStepFrames, static_cast<double>(r.rebuilds) / r.oneStepFrames);
+    }
     std::fflush(stdout);
     results.push_back(std::move(r));
   }
@@ -609,6 +658,18 @@ int main(int argc, char** argv) {
   if (!ratioAt.empty()) {
     std::snprintf(buf, sizeof buf, "(worst %.2fx, %s; scenes of more than 50 bodies)", ratio, ratioAt.c_str());
     goal("game physics step <= 1.2 x bare Box2D", ratio <= kPhysicsRatioGoal, buf);
+    // The same step against the game world's own Box2D step: what the engine adds around
+    // Box2D, apart from how the game's world differs from the copy (standing characters,
+    // pieces of what broke, where Box2D's allocations landed).
+    double own = 0;
+    std::string ownAt;
+    for (const Result& r : results) {
+      if (r.bodies <= 50 || r.oneStepFrames == 0 || r.solve <= 0) continue;
+      const double q = (r.sync + r.solve + r.write + r.snapshot + r.deliver) / r.solve;
+      if (q > own) own = q, ownAt = r.name;
+    }
+    std::snprintf(buf, sizeof buf, "(worst %.2fx, %s)", own, ownAt.c_str());
+    std::printf("      %-52s %-8s %s\n", "game physics step against its own Box2D step", "", buf);
   }
   for (const Result& r : results) {
     if (!r.breaks) continue;

@@ -547,7 +547,9 @@ void Engine::runFrame(float realDelta) {
     time_.deltaTime = time_.fixedDeltaTime;
     time_.fixedTime += time_.fixedDeltaTime;
     time_.time = time_.fixedTime;
+    const Clock::time_point hooksStart = Clock::now();
     dispatch([](Component& c) { guarded(c, "fixedUpdate", [&] { c.fixedUpdate(); }); });
+    timings.fixedHooks += seconds(hooksStart, Clock::now());
     for (EngineSystem* s : std::vector<EngineSystem*>(systemOrder_)) s->fixedStep(time_.fixedDeltaTime);
     time_.inFixedStep = false;
     safePoint();
@@ -555,7 +557,7 @@ void Engine::runFrame(float realDelta) {
     ++timings.physicsSteps;
   }
   const Clock::time_point physicsEnd = Clock::now();
-  timings.physics = seconds(physicsStart, physicsEnd);
+  timings.physics = std::max(0.0, seconds(physicsStart, physicsEnd) - timings.fixedHooks);
   time_.time = frameStartTime + scaled;
   time_.deltaTime = scaled;
 
@@ -593,7 +595,7 @@ void Engine::runFrame(float realDelta) {
   }
   if (asyncLoad_) stepAsyncLoad();
   timings.total = seconds(frameStart, Clock::now());
-  timings.logic = std::max(0.0, timings.total - timings.physics - timings.draw);
+  timings.logic = std::max(0.0, timings.total - timings.physics - timings.fixedHooks - timings.draw);
   timings_ = timings;
 }
 

@@ -58,9 +58,10 @@ class TemplateSource {
 // Where the last frame's wall time went, measured around the frame's phases (a clock read at each
 // boundary, nothing per object). Benchmarks and reports read it.
 struct FrameTimings {
-  double physics = 0;  // the fixed steps: fixedUpdate hooks, the world step, contacts, their safe points
-  double logic = 0;    // starts, input, update, routines, lateUpdate, removal and scene changes
-  double draw = 0;     // every system's draw and endFrame (the world, the UI, presenting)
+  double physics = 0;     // the fixed steps without their hooks: the world step, contacts, their safe points
+  double fixedHooks = 0;  // the components' fixedUpdate hooks: game logic run at the fixed step
+  double logic = 0;       // starts, input, update, routines, lateUpdate, removal and scene changes
+  double draw = 0;        // every system's draw and endFrame (the world, the UI, presenting)
   double total = 0;
   int physicsSteps = 0;
 };

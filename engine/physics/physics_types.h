@@ -120,6 +120,9 @@ struct PhysicsStepStats {
   int collisionEnters = 0, collisionStays = 0, collisionExits = 0;
   int triggerEnters = 0, triggerStays = 0, triggerExits = 0;
   int jointBreaks = 0;
+  // Bodies placed by hand (moved transforms) and colliders rebuilt in the step's sync: each wakes
+  // its body and makes Box2D find its pairs again, so a steady world should have none.
+  int teleports = 0, rebuilds = 0;
 };
 
 }  // namespace bb

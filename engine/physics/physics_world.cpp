@@ -693,6 +693,8 @@ void PhysicsWorld::runStep(float h) {
     stats_.triggerStays = static_cast<int>(s.triggerStays.size());
     stats_.triggerExits = static_cast<int>(s.triggerExits.size());
     stats_.jointBreaks = static_cast<int>(s.broken.size());
+    stats_.teleports = syncTeleports_;
+    stats_.rebuilds = syncRebuilds_;
   }
   deliver();
   auto t5 = Clock::now();
@@ -712,6 +714,7 @@ void PhysicsWorld::syncRecords() {
   bool reordered = false;
   std::vector<Collider*>& rebuild = s.scratchColliders;
   rebuild.clear();
+  int teleports = 0;
   const std::size_t n = s.bodies.size();
   for (std::size_t i = 0; i < n && i < s.bodies.size(); ++i) {
     prefetchRecord(s.bodies, i + 8, i + 4);
@@ -734,6 +737,7 @@ void PhysicsWorld::syncRecords() {
       teleported = d.x * d.x + d.y * d.y > 1e-10f || std::fabs(t.rotation() - r->writtenRot) > 1e-4f;
     }
     if (teleported) {
+      ++teleports;
       glm::vec2 p = finiteOr(t.position2(), toGlm(r->body->GetPosition()));
       float rot = finiteOr(t.rotation(), r->body->GetAngle() * kRadToDeg);
       teleport(*r, p, rot);
@@ -790,7 +794,11 @@ void PhysicsWorld::syncRecords() {
     for (Collider* c : rebuild)
       if (std::find(again.begin(), again.end(), c) == again.end()) again.push_back(c);
     for (Collider* c : again) rebuildCollider(*c);
+    syncRebuilds_ = static_cast<int>(again.size());
+  } else {
+    syncRebuilds_ = 0;
   }
+  syncTeleports_ = teleports;
 }
 
 // After the teleports: a joint placed again (at a new scale) must see where its bodies are.

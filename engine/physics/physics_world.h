@@ -224,6 +224,7 @@ class PhysicsWorld : public EngineSystem {
   std::array<uint32_t, kLayerCount> layerMasks_{};
   std::array<std::string, kLayerCount> layerNames_{};
   PhysicsStepStats stats_;
+  int syncTeleports_ = 0, syncRebuilds_ = 0;  // of the last sync, for the stats
 };
 
 }  // namespace bb

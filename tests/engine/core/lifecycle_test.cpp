@@ -243,10 +243,12 @@ TEST_F(Fixture, FrameTimingsPutEachMomentInItsPhase) {
   engine.runFrame(0.05f);  // two and a half fixed steps of 0.02 s: two now
   const FrameTimings& f = engine.lastFrameTimings();
   EXPECT_EQ(f.physicsSteps, 2);
-  EXPECT_GE(f.physics, 0.004);
+  // The fixed-step hooks are game logic of their own, kept out of the physics figure.
+  EXPECT_GE(f.fixedHooks, 0.004);
+  EXPECT_LT(f.physics, 0.002);
   EXPECT_GE(f.logic, 0.004);
   EXPECT_GE(f.draw, 0.003);
-  EXPECT_NEAR(f.total, f.physics + f.logic + f.draw, 1e-9);
+  EXPECT_NEAR(f.total, f.physics + f.fixedHooks + f.logic + f.draw, 1e-9);
   engine.runFrame(0.01f);  // the half step left over and this one make one
   EXPECT_EQ(engine.lastFrameTimings().physicsSteps, 1);
 }

@@ -257,6 +257,33 @@ TEST_F(PhysicsTest, MovingTheTransformTeleportsTheBody) {
   EXPECT_NEAR(rb->rotation(), 30, 1e-3f);
 }
 
+TEST_F(PhysicsTest, ASleepingBodyMovedByHandIsPlacedAndWokenAndASettledWorldPlacesNothing) {
+  floor(0);
+  SceneObject& b = box("b", {0, 0.5f});
+  SceneObject& child = engine.createObject("sensor", &b);
+  child.addComponent<CircleCollider2D>().radius = 0.2f;
+  auto* rb = b.getComponent<Rigidbody2D>();
+  step(100);
+  ASSERT_TRUE(rb->isSleeping());
+  // Resting or asleep, the step writes poses back but never has to place a body or rebuild.
+  EXPECT_EQ(world.lastStepStats().teleports, 0);
+  EXPECT_EQ(world.lastStepStats().rebuilds, 0);
+
+  b.transform().setPosition(glm::vec2(5, 4));
+  step();
+  EXPECT_EQ(world.lastStepStats().teleports, 1);
+  EXPECT_FALSE(rb->isSleeping());
+  EXPECT_NEAR(rb->position().x, 5, 1e-4f);
+  EXPECT_GT(rb->position().y, 3.9f);
+  EXPECT_NEAR(b.transform().position2().y, rb->position().y, 1e-5f);
+  step();
+  EXPECT_EQ(world.lastStepStats().teleports, 0) << "its own fall is not a move by hand";
+
+  child.getComponent<CircleCollider2D>()->radius = 0.3f;
+  step();
+  EXPECT_EQ(world.lastStepStats().rebuilds, 1);
+}
+
 TEST_F(PhysicsTest, MovingAParentCarriesItsChildBodies) {
   world.setGravity({0, 0});
   SceneObject& root = engine.createObject("ragdoll");
