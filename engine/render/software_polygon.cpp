@@ -1,0 +1,116 @@
+#include "engine/render/software_polygon.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace bb {
+namespace {
+
+// Source-over of one texel, as SDL's blended copy computes it: the texel modulated by the
+// colour, premultiplied by its alpha, the destination scaled by what is left.
+inline uint32_t blendTexel(uint32_t texel, uint32_t dst, unsigned mr, unsigned mg, unsigned mb, unsigned ma,
+                           bool modulate) {
+  unsigned a = texel >> 24, r = (texel >> 16) & 0xFF, g = (texel >> 8) & 0xFF, b = texel & 0xFF;
+  if (modulate) {
+    r = r * mr / 255;
+    g = g * mg / 255;
+    b = b * mb / 255;
+    a = a * ma / 255;
+  }
+  if (a == 0) return dst;
+  if (a == 255) return 0xFF000000u | r << 16 | g << 8 | b;
+  r = r * a / 255;
+  g = g * a / 255;
+  b = b * a / 255;
+  const unsigned inv = 255 - a;
+  const unsigned da = dst >> 24, dr = (dst >> 16) & 0xFF, dg = (dst >> 8) & 0xFF, db = dst & 0xFF;
+  return (a + inv * da / 255) << 24 | (r + inv * dr / 255) << 16 | (g + inv * dg / 255) << 8 | (b + inv * db / 255);
+}
+
+}  // namespace
+
+bool canFillDirectly(const SDL_Surface* surface) {
+  return surface && surface->pixels && surface->format && surface->format->format == SDL_PIXELFORMAT_ARGB8888 &&
+         !SDL_MUSTLOCK(surface);
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+// The span loop is where shattered props spend their drawing time.
+__attribute__((optimize("O3")))
+#endif
+void fillTexturedPolygon(SDL_Surface* surface, const SoftwareTexels& texture, const glm::vec2* pixel,
+                         const glm::vec2* texel, int count, SDL_Color color) {
+  if (!canFillDirectly(surface) || !texture.pixels || texture.width < 1 || texture.height < 1 || count < 3) return;
+  if (color.a == 0) return;
+  double ymin = 1e300, ymax = -1e300;
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(pixel[i].x) || !std::isfinite(pixel[i].y) || !std::isfinite(texel[i].x) ||
+        !std::isfinite(texel[i].y))
+      return;
+    ymin = std::min(ymin, static_cast<double>(pixel[i].y));
+    ymax = std::max(ymax, static_cast<double>(pixel[i].y));
+  }
+
+  // The affine map from pixels to texels, fitted to the corner and the fan triangle that spans
+  // the most area (the best conditioned of them; for a flat map they all agree).
+  const glm::dvec2 p0(pixel[0]);
+  double best = 0;
+  int bi = 1;
+  for (int i = 1; i + 1 < count; ++i) {
+    const glm::dvec2 d1 = glm::dvec2(pixel[i]) - p0, d2 = glm::dvec2(pixel[i + 1]) - p0;
+    const double area = std::abs(d1.x * d2.y - d1.y * d2.x);
+    if (area > best) best = area, bi = i;
+  }
+  if (best < 1e-9) return;  // no area: nothing to draw
+  const glm::dvec2 d1 = glm::dvec2(pixel[bi]) - p0, d2 = glm::dvec2(pixel[bi + 1]) - p0;
+  const double det = d1.x * d2.y - d1.y * d2.x;
+  const glm::dvec2 t0(texel[0]);
+  const glm::dvec2 e1 = glm::dvec2(texel[bi]) - t0, e2 = glm::dvec2(texel[bi + 1]) - t0;
+  const double dsdx = (e1.x * d2.y - e2.x * d1.y) / det, dsdy = (e2.x * d1.x - e1.x * d2.x) / det;
+  const double dtdx = (e1.y * d2.y - e2.y * d1.y) / det, dtdy = (e2.y * d1.x - e1.y * d2.x) / det;
+
+  const SDL_Rect& clip = surface->clip_rect;
+  const int cx0 = std::max(0, clip.x), cy0 = std::max(0, clip.y);
+  const int cx1 = std::min(surface->w, clip.x + clip.w), cy1 = std::min(surface->h, clip.y + clip.h);
+  // Rows whose centre lies in [ymin, ymax).
+  const int row0 = std::max(cy0, static_cast<int>(std::max(-1e9, std::ceil(ymin - 0.5))));
+  const int row1 = std::min(cy1, static_cast<int>(std::min(1e9, std::ceil(ymax - 0.5))));
+  if (row0 >= row1 || cx0 >= cx1) return;
+
+  const bool modulate = color.r != 255 || color.g != 255 || color.b != 255 || color.a != 255;
+  const unsigned mr = color.r, mg = color.g, mb = color.b, ma = color.a;
+  const int tw = texture.width, th = texture.height;
+  auto* base = static_cast<uint8_t*>(surface->pixels);
+  for (int row = row0; row < row1; ++row) {
+    const double yc = row + 0.5;
+    double xl = 1e300, xr = -1e300;
+    for (int i = 0; i < count; ++i) {
+      const glm::vec2 a = pixel[i], b = pixel[i + 1 == count ? 0 : i + 1];
+      const double ya = a.y, yb = b.y;
+      // Half-open in y, so a vertex on the scanline counts for exactly one of its two edges.
+      if (!((ya <= yc && yc < yb) || (yb <= yc && yc < ya))) continue;
+      const double x = a.x + (yc - ya) * (static_cast<double>(b.x) - a.x) / (yb - ya);
+      xl = std::min(xl, x);
+      xr = std::max(xr, x);
+    }
+    if (xl > xr) continue;
+    // Columns whose centre lies in [xl, xr).
+    const int col0 = std::max(cx0, static_cast<int>(std::max(-1e9, std::ceil(xl - 0.5))));
+    const int col1 = std::min(cx1, static_cast<int>(std::min(1e9, std::ceil(xr - 0.5))));
+    if (col0 >= col1) continue;
+    const double x0 = col0 + 0.5 - p0.x, y0 = yc - p0.y;
+    // A centre exactly on a texel boundary takes the texel after it, as SDL's exact integer
+    // arithmetic decides; the nudge keeps rounding error from deciding the other way.
+    constexpr double kTie = 1e-6;
+    double s = t0.x + dsdx * x0 + dsdy * y0 + kTie, t = t0.y + dtdx * x0 + dtdy * y0 + kTie;
+    auto* out = reinterpret_cast<uint32_t*>(base + static_cast<std::ptrdiff_t>(row) * surface->pitch);
+    for (int col = col0; col < col1; ++col, s += dsdx, t += dtdx) {
+      const int ix = s <= 0 ? 0 : std::min(static_cast<int>(s), tw - 1);
+      const int iy = t <= 0 ? 0 : std::min(static_cast<int>(t), th - 1);
+      const uint32_t src = texture.pixels[static_cast<std::ptrdiff_t>(iy) * tw + ix];
+      out[col] = blendTexel(src, out[col], mr, mg, mb, ma, modulate);
+    }
+  }
+}
+
+}  // namespace bb

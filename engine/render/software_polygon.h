@@ -1,0 +1,37 @@
+#pragma once
+// Textured convex polygons blended straight into an ARGB8888 surface: what the headless output
+// draws turned sprites and sliced pieces with. SDL's software renderer fills such triangles
+// through a general per-pixel blitter that costs many times more than the work itself; this
+// scanline filler samples the nearest texel at each pixel centre and blends it with the same
+// arithmetic as SDL's blend mode (colour and alpha modulation, then source-over with 8-bit
+// products divided by 255).
+//
+// Coverage follows the usual pixel-centre rule: a pixel is drawn when its centre lies inside
+// the polygon, centres exactly on a left or top edge count, on a right or bottom edge do not,
+// so polygons sharing an edge (the pieces of one sliced object) cover each pixel exactly once.
+// SDL snaps triangle corners to its own grid first, so along edges the two may differ by a
+// pixel; inside, both show the same texels.
+#include <SDL.h>
+#include <glm/vec2.hpp>
+
+#include <cstdint>
+
+namespace bb {
+
+// Texels as the filler reads them: ARGB8888, top row first, `width` per row.
+struct SoftwareTexels {
+  const uint32_t* pixels = nullptr;
+  int width = 0, height = 0;
+};
+
+// Whether fillTexturedPolygon can draw into this surface (ARGB8888, no locking needed).
+bool canFillDirectly(const SDL_Surface* surface);
+
+// Draws the convex polygon `pixel[0..count)` (SDL pixel coordinates, either winding) with
+// texture coordinates `texel` (in texels, top row first: texel (0, 0) is the top-left corner of
+// the texture), point sampled and clamped to the texture, modulated by `color`, clipped to the
+// surface's clip rectangle. Degenerate or non-finite polygons draw nothing.
+void fillTexturedPolygon(SDL_Surface* surface, const SoftwareTexels& texture, const glm::vec2* pixel,
+                         const glm::vec2* texel, int count, SDL_Color color);
+
+}  // namespace bb
