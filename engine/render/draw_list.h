@@ -87,8 +87,11 @@ class DrawList {
   bool copyUpright(Texture& texture, const glm::vec2 (&p)[4], const glm::vec2 (&uv)[4], SDL_Color color);
 
   // Direct filling only: a textured convex polygon already in pixels, drawn now (after what is
-  // batched). False when the texture has no software copy to sample.
-  bool fillDirect(Texture& texture, const glm::vec2* pixel, const glm::vec2* uv, int count, SDL_Color color);
+  // batched). False when the texture has no software copy to sample. With `wholeTextureMap` the
+  // texels follow the map the whole texture's quad would be drawn with at the same place, so a
+  // polygon cut from a picture shows exactly the pixels the uncut picture did.
+  bool fillDirect(Texture& texture, const glm::vec2* pixel, const glm::vec2* uv, int count, SDL_Color color,
+                  bool wholeTextureMap);
 
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // set only when direct filling is possible

@@ -27,11 +27,22 @@ struct SoftwareTexels {
 // Whether fillTexturedPolygon can draw into this surface (ARGB8888, no locking needed).
 bool canFillDirectly(const SDL_Surface* surface);
 
+// The corners that fix how pixels map to texels, when that map should not be read from the
+// polygon's own corners (a piece drawn with its whole sprite's map). Three corners give one
+// affine map; four (a quad, in order) give two, one for each triangle either side of the
+// diagonal from corner 0 to corner 2, as a quad split into two triangles is textured.
+struct TexelFrame {
+  glm::vec2 pixel[4];
+  glm::vec2 texel[4];
+  int corners = 3;
+};
+
 // Draws the convex polygon `pixel[0..count)` (SDL pixel coordinates, either winding) with
 // texture coordinates `texel` (in texels, top row first: texel (0, 0) is the top-left corner of
 // the texture), point sampled and clamped to the texture, modulated by `color`, clipped to the
-// surface's clip rectangle. Degenerate or non-finite polygons draw nothing.
+// surface's clip rectangle. The texel map is the affine one through the corners, or through
+// `frame` when given. Degenerate or non-finite polygons draw nothing.
 void fillTexturedPolygon(SDL_Surface* surface, const SoftwareTexels& texture, const glm::vec2* pixel,
-                         const glm::vec2* texel, int count, SDL_Color color);
+                         const glm::vec2* texel, int count, SDL_Color color, const TexelFrame* frame = nullptr);
 
 }  // namespace bb

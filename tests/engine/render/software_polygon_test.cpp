@@ -30,50 +30,54 @@ TexturePtr distinctTexels(bool alpha = false) {
 SpritePtr distinctSprite(bool alpha = false) { return Sprite::create(distinctTexels(alpha), {0.5f, 0.5f}, 4); }
 
 struct Comparison {
-  int covered = 0;   // pixels the drawing changed (in SDL's image)
+  int covered = 0;   // pixels the drawing changed (in the reference image)
   int edge = 0;      // differing pixels next to the drawing's outline
   int interior = 0;  // differing pixels anywhere else
-  int outline = 0;   // pixels along the outline: the most edge differences allowed
+  int outline = 0;   // covered pixels along the outline: the most edge differences allowed
 };
 
 struct SoftwareFills : DrawFixture {
-  std::vector<SceneObject*> drawn;  // what a case draws over its backdrop
+  std::vector<SceneObject*> drawn;  // what the scene draws over its backdrop
 
   PixelImage render(bool direct) {
     engine.system<Renderer>().setDirectPolygonFills(direct);
     return frame();
   }
-
-  // SDL's image against ours; the backdrop (the case with its drawing hidden) tells which pixels
-  // the drawing covers, and so where its outline runs.
-  Comparison compare() {
-    const PixelImage sdl = render(false), ours = render(true);
+  // The scene with what it draws hidden.
+  PixelImage backdrop() {
     for (SceneObject* o : drawn) o->setActive(false);
-    const PixelImage back = render(false);
+    PixelImage back = render(false);
     for (SceneObject* o : drawn) o->setActive(true);
+    return back;
+  }
+  void clear() {
+    for (SceneObject* o : engine.roots())
+      if (o->getComponent<Camera>() == nullptr) engine.destroy(*o);
+    engine.runFrame(0);
+    drawn.clear();
+  }
+
+  // Our image against a reference; the backdrop tells which pixels the drawing covers, and so
+  // where its outline runs.
+  static Comparison compare(const PixelImage& reference, const PixelImage& ours, const PixelImage& back) {
     Comparison c;
     auto coveredIn = [&](const PixelImage& img, int x, int y) {
       return x >= 0 && y >= 0 && x < img.width && y < img.height && img.at(x, y) != back.at(x, y);
     };
-    for (int y = 0; y < sdl.height; ++y)
-      for (int x = 0; x < sdl.width; ++x) {
-        const bool in = coveredIn(sdl, x, y);
+    for (int y = 0; y < reference.height; ++y)
+      for (int x = 0; x < reference.width; ++x) {
+        const bool in = coveredIn(reference, x, y);
         c.covered += in;
-        bool nearOutline = false;
+        bool nearOutline = false, onOutline = false;
         for (int dy = -1; dy <= 1; ++dy)
           for (int dx = -1; dx <= 1; ++dx) {
-            nearOutline |= coveredIn(sdl, x + dx, y + dy) != in || coveredIn(ours, x + dx, y + dy) != in;
+            nearOutline |= coveredIn(reference, x + dx, y + dy) != in || coveredIn(ours, x + dx, y + dy) != in;
+            onOutline |= in && !coveredIn(reference, x + dx, y + dy);
           }
-        if (in && nearOutline && !coveredIn(sdl, x - 1, y) + !coveredIn(sdl, x + 1, y) + !coveredIn(sdl, x, y - 1) +
-                                         !coveredIn(sdl, x, y + 1) > 0)
-          ++c.outline;
-        if (sdl.at(x, y) == ours.at(x, y)) continue;
-        if (nearOutline) {
-          ++c.edge;
-        } else {
-          ++c.interior;
-          if (getenv("DUMP")) { Color32 p = sdl.at(x, y), q = ours.at(x, y); std::printf("  at %d,%d sdl %d,%d ours %d,%d  %s %s\n", x, y, (p.r - 40) / 13, (p.g - 30) / 17, (q.r - 40) / 13, (q.g - 30) / 17, str(p).c_str(), str(q).c_str()); }
-        }
+        c.outline += onOutline;
+        if (reference.at(x, y) == ours.at(x, y)) continue;
+        ++(nearOutline ? c.edge : c.interior);
+        if (getenv("DUMP") && !nearOutline) std::printf("%d,%d %s %s\n", x, y, str(reference.at(x, y)).c_str(), str(ours.at(x, y)).c_str());
       }
     return c;
   }
@@ -95,14 +99,15 @@ struct SoftwareFills : DrawFixture {
   }
 };
 
-TEST_F(SoftwareFills, MatchSdlsTriangleFillerInsideAndWithinAPixelAlongEdges) {
+TEST_F(SoftwareFills, DrawTurnedSpritesPixelForPixelAsSdlsTriangleFiller) {
   struct Case {
     const char* name;
     std::function<void(SoftwareFills&)> build;
   };
-  const std::vector<glm::vec2> pentagon{{-1.8f, -1.2f}, {1.5f, -1.4f}, {1.9f, 0.3f}, {0.2f, 1.4f}, {-1.6f, 0.9f}};
   const Case cases[] = {
-      {"turned sprite", [](SoftwareFills& f) { f.turned(distinctSprite(), {0, 0}, 30); }},
+      {"turned", [](SoftwareFills& f) { f.turned(distinctSprite(), {0, 0}, 30); }},
+      {"turned back past a quarter and tinted",
+       [](SoftwareFills& f) { f.turned(distinctSprite(), {-0.4f, 0.3f}, -118).color = Color{0.5f, 1, 0.8f, 0.7f}; }},
       {"nearly upright", [](SoftwareFills& f) { f.turned(distinctSprite(), {0.3f, 0.1f}, 2.5f); }},
       {"a quarter turn and a bit", [](SoftwareFills& f) { f.turned(distinctSprite(), {-0.2f, 0}, 93); }},
       {"flipped both ways",
@@ -111,40 +116,69 @@ TEST_F(SoftwareFills, MatchSdlsTriangleFillerInsideAndWithinAPixelAlongEdges) {
          s.flipX = true;
          s.flipY = true;
        }},
-      {"mirrored by a negative scale",
+      {"mirrored and squashed by the scale",
        [](SoftwareFills& f) { f.turned(distinctSprite(), {0, 0}, 140).object().transform().setLocalScale({-1, 0.7f, 1}); }},
       {"tinted and half transparent",
        [](SoftwareFills& f) {
          f.sprite("backdrop", solidSprite(kGreen, 8, 8, 1.6f));
          f.turned(distinctSprite(), {0, 0}, 25).color = Color{0.9f, 0.4f, 0.7f, 0.55f};
        }},
-      {"translucent texels over a backdrop",
+      {"translucent texels over a translucent backdrop",
        [](SoftwareFills& f) {
          f.sprite("backdrop", solidSprite(Color32{200, 60, 10, 160}, 8, 8, 1.6f));
          f.turned(distinctSprite(true), {0, 0}, -35);
        }},
-      {"partly off screen", [](SoftwareFills& f) { f.turned(distinctSprite(), {4.4f, -2.0f}, 60); }},
-      {"off the left and top", [](SoftwareFills& f) { f.turned(distinctSprite(), {-4.6f, 2.2f}, 200); }},
-      {"a five-cornered piece", [&](SoftwareFills& f) { f.piece(distinctSprite(), pentagon, {0.2f, -0.1f}, 37); }},
-      {"a tinted triangle piece off the edge",
-       [](SoftwareFills& f) {
-         f.piece(distinctSprite(), {{-2, -1.5f}, {2, -1.5f}, {0.5f, 1.5f}}, {-4.3f, -1.2f}, 71).color =
-             Color{1, 0.5f, 0.5f, 0.8f};
-       }},
+      {"partly off the right and bottom", [](SoftwareFills& f) { f.turned(distinctSprite(), {4.4f, -2.0f}, 60); }},
+      {"partly off the left and top", [](SoftwareFills& f) { f.turned(distinctSprite(), {-4.6f, 2.2f}, 200); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    drawn.clear();
-    const std::vector<SceneObject*> before = engine.roots();
     c.build(*this);
-    const Comparison r = compare();
-    EXPECT_GT(r.covered, 500);
+    const PixelImage sdl = render(false), ours = render(true);
+    const Comparison r = compare(sdl, ours, backdrop());
+    EXPECT_GT(r.covered, 1000);
+    EXPECT_EQ(r.edge + r.interior, 0) << r.edge << " along the outline, " << r.interior << " inside";
+    clear();
+  }
+}
+
+// Pieces cut from a picture (here with texture coordinates anywhere inside it) show the very
+// pixels the whole picture showed. SDL's own filler cannot: it rounds each corner's texture
+// coordinates to whole texels, so its pieces' pictures slide by up to a texel.
+TEST_F(SoftwareFills, PiecesOfATurnedSpriteShowWhatTheWholeSpriteShowed) {
+  // Three convex pieces that tile the 4 x 3 sprite: a five-cornered one (one corner on the left
+  // side's straight line) and two triangles.
+  const std::vector<std::vector<glm::vec2>> pieces{
+      {{-2, -1.5f}, {0.37f, -1.5f}, {-0.61f, 1.5f}, {-2, 1.5f}, {-2, 0.2f}},
+      {{0.37f, -1.5f}, {2, -1.5f}, {2, 1.5f}},
+      {{0.37f, -1.5f}, {2, 1.5f}, {-0.61f, 1.5f}}};
+  struct Case {
+    const char* name;
+    glm::vec2 position;
+    float degrees;
+    Color tint;
+  };
+  const Case cases[] = {
+      {"turned", {0.1f, -0.2f}, 33, Color::white()},
+      {"turned the other way and tinted", {-0.4f, 0.3f}, -118, Color{0.5f, 1, 0.8f, 0.7f}},
+      {"partly off screen", {-4.3f, -1.2f}, 71, Color::white()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SpritePtr art = distinctSprite();
+    turned(art, c.position, c.degrees).color = c.tint;
+    const PixelImage whole = render(false);
+    const PixelImage back = backdrop();
+    clear();
+    for (const auto& points : pieces) piece(art, points, c.position, c.degrees).color = c.tint;
+    const PixelImage cut = render(true);
+    const Comparison r = compare(whole, cut, back);
+    EXPECT_GT(r.covered, 1000);
     EXPECT_EQ(r.interior, 0);
-    EXPECT_LE(r.edge, r.outline);
-    std::printf("%-40s covered %5d outline %4d edge %4d interior %d\n", c.name, r.covered, r.outline, r.edge, r.interior);
-    for (SceneObject* o : engine.roots())
-      if (std::find(before.begin(), before.end(), o) == before.end()) engine.destroy(*o);
-    engine.runFrame(0);
+    // Corners that are not the sprite's own are placed on the pixel grid independently, which
+    // may move the outline by a pixel where they sit.
+    EXPECT_LE(r.edge, r.outline / 10) << "of " << r.outline << " along the outline";
+    clear();
   }
 }
 
