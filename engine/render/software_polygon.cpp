@@ -146,11 +146,25 @@ void fillTexturedPolygon(SDL_Surface* surface, const SoftwareTexels& texture, co
       // arithmetic decides; the nudge keeps rounding error from deciding the other way.
       constexpr double kTie = 1e-6;
       const double xc = from + 0.5;
-      double s = m.s0 + m.dsdx * xc + m.dsdy * yc + kTie, t = m.t0 + m.dtdx * xc + m.dtdy * yc + kTie;
-      for (int col = from; col < to; ++col, s += m.dsdx, t += m.dtdx) {
-        const int ix = s <= 0 ? 0 : std::min(static_cast<int>(s), tw - 1);
-        const int iy = t <= 0 ? 0 : std::min(static_cast<int>(t), th - 1);
-        const uint32_t src = texture.pixels[static_cast<std::ptrdiff_t>(iy) * tw + ix];
+      const double s = m.s0 + m.dsdx * xc + m.dsdy * yc + kTie, t = m.t0 + m.dtdx * xc + m.dtdy * yc + kTie;
+      // Stepped along the row in 32.32 fixed point: exact enough over any row, and cheaper than
+      // converting a double at every pixel.
+      constexpr double kOne = 4294967296.0;
+      auto fixed = [](double v) { return static_cast<int64_t>(std::clamp(v, -1e6, 1e6) * kOne); };
+      int64_t fs = fixed(s), ft = fixed(t);
+      const int64_t ds = fixed(m.dsdx), dt = fixed(m.dtdx);
+      const int64_t maxS = static_cast<int64_t>(tw - 1), maxT = static_cast<int64_t>(th - 1);
+      for (int col = from; col < to; ++col, fs += ds, ft += dt) {
+        const int64_t ix = fs <= 0 ? 0 : std::min(fs >> 32, maxS);
+        const int64_t iy = ft <= 0 ? 0 : std::min(ft >> 32, maxT);
+        const uint32_t src = texture.pixels[iy * tw + ix];
+        if (!modulate) {
+          if (src >= 0xFF000000u) {
+            out[col] = src;
+            continue;
+          }
+          if (src < 0x01000000u) continue;
+        }
         out[col] = blendTexel(src, out[col], mr, mg, mb, ma, modulate);
       }
     };

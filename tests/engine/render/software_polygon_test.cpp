@@ -13,7 +13,7 @@ namespace bb::test {
 namespace {
 
 // 16 x 12 texels, every one a different colour, so a texel read from the wrong place shows.
-// With `alpha`, columns fade from opaque to a quarter and one column is fully transparent.
+// With `alpha`, columns fade from opaque to under a third and one column is fully transparent.
 TexturePtr distinctTexels(bool alpha = false) {
   auto t = Texture::create(16, 12);
   std::vector<Color32> px;
@@ -77,7 +77,6 @@ struct SoftwareFills : DrawFixture {
         c.outline += onOutline;
         if (reference.at(x, y) == ours.at(x, y)) continue;
         ++(nearOutline ? c.edge : c.interior);
-        if (getenv("DUMP") && !nearOutline) std::printf("%d,%d %s %s\n", x, y, str(reference.at(x, y)).c_str(), str(ours.at(x, y)).c_str());
       }
     return c;
   }
@@ -180,6 +179,22 @@ TEST_F(SoftwareFills, PiecesOfATurnedSpriteShowWhatTheWholeSpriteShowed) {
     EXPECT_LE(r.edge, r.outline / 10) << "of " << r.outline << " along the outline";
     clear();
   }
+}
+
+// What is drawn is what the texture last applied, as on SDL's own copy: paint waits for apply().
+TEST_F(SoftwareFills, PaintShowsOnceAppliedAsOnSdlsCopy) {
+  const SpritePtr art = distinctSprite();
+  turned(art, {0, 0}, 40);
+  const PixelImage before = render(true);
+  for (int y = 3; y < 9; ++y)
+    for (int x = 4; x < 12; ++x) art->texture->setPixel(x, y, kRed);
+  const PixelImage pending = render(true);
+  EXPECT_EQ(compare(before, pending, backdrop()).interior, 0);
+  art->texture->apply();
+  const PixelImage sdl = render(false), ours = render(true);
+  EXPECT_EQ(at(ours, *camera, {0, 0}), kRed);
+  const Comparison r = compare(sdl, ours, backdrop());
+  EXPECT_EQ(r.edge + r.interior, 0);
 }
 
 }  // namespace
