@@ -39,7 +39,8 @@ bool wholeTextureFrame(const glm::vec2* pixel, const glm::vec2* texel, int count
   double best = 0;
   int bi = 1;
   for (int i = 1; i + 1 < count; ++i) {
-    const glm::dvec2 e1 = glm::dvec2(texel[i]) - glm::dvec2(texel[0]), e2 = glm::dvec2(texel[i + 1]) - glm::dvec2(texel[0]);
+    const glm::dvec2 e1 = glm::dvec2(texel[i]) - glm::dvec2(texel[0]),
+                     e2 = glm::dvec2(texel[i + 1]) - glm::dvec2(texel[0]);
     const double area = std::abs(e1.x * e2.y - e1.y * e2.x);
     if (area > best) best = area, bi = i;
   }
@@ -251,7 +252,8 @@ bool DrawList::fillDirect(Texture& texture, const glm::vec2* pixel, const glm::v
   }
   texelScratch_.resize(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i)
-    texelScratch_[static_cast<std::size_t>(i)] = {uv[i].x * static_cast<float>(tw), (1.0f - uv[i].y) * static_cast<float>(th)};
+    texelScratch_[static_cast<std::size_t>(i)] = {uv[i].x * static_cast<float>(tw),
+                                                  (1.0f - uv[i].y) * static_cast<float>(th)};
   TexelFrame frame;
   bool framed = false;
   if (wholeTextureMap) {

@@ -1,7 +1,7 @@
 // The headless output fills turned sprites and sliced pieces itself; these compare its pixels
 // with SDL's own software triangle filler on the same scenes.
-#include "engine/render/polygon_piece_renderer.h"
 #include "engine/render/software_polygon.h"
+#include "engine/render/polygon_piece_renderer.h"
 #include "render_test_support.h"
 
 #include <algorithm>
@@ -104,11 +104,22 @@ TEST_F(SoftwareFills, DrawTurnedSpritesPixelForPixelAsSdlsTriangleFiller) {
     std::function<void(SoftwareFills&)> build;
   };
   const Case cases[] = {
-      {"turned", [](SoftwareFills& f) { f.turned(distinctSprite(), {0, 0}, 30); }},
+      {"turned",
+       [](SoftwareFills& f) {
+         f.turned(distinctSprite(), {0, 0}, 30);
+       }},
       {"turned back past a quarter and tinted",
-       [](SoftwareFills& f) { f.turned(distinctSprite(), {-0.4f, 0.3f}, -118).color = Color{0.5f, 1, 0.8f, 0.7f}; }},
-      {"nearly upright", [](SoftwareFills& f) { f.turned(distinctSprite(), {0.3f, 0.1f}, 2.5f); }},
-      {"a quarter turn and a bit", [](SoftwareFills& f) { f.turned(distinctSprite(), {-0.2f, 0}, 93); }},
+       [](SoftwareFills& f) {
+         f.turned(distinctSprite(), {-0.4f, 0.3f}, -118).color = Color{0.5f, 1, 0.8f, 0.7f};
+       }},
+      {"nearly upright",
+       [](SoftwareFills& f) {
+         f.turned(distinctSprite(), {0.3f, 0.1f}, 2.5f);
+       }},
+      {"a quarter turn and a bit",
+       [](SoftwareFills& f) {
+         f.turned(distinctSprite(), {-0.2f, 0}, 93);
+       }},
       {"flipped both ways",
        [](SoftwareFills& f) {
          SpriteRenderer& s = f.turned(distinctSprite(), {0, 0}, -50);
@@ -116,7 +127,9 @@ TEST_F(SoftwareFills, DrawTurnedSpritesPixelForPixelAsSdlsTriangleFiller) {
          s.flipY = true;
        }},
       {"mirrored and squashed by the scale",
-       [](SoftwareFills& f) { f.turned(distinctSprite(), {0, 0}, 140).object().transform().setLocalScale({-1, 0.7f, 1}); }},
+       [](SoftwareFills& f) {
+         f.turned(distinctSprite(), {0, 0}, 140).object().transform().setLocalScale({-1, 0.7f, 1});
+       }},
       {"tinted and half transparent",
        [](SoftwareFills& f) {
          f.sprite("backdrop", solidSprite(kGreen, 8, 8, 1.6f));
@@ -127,8 +140,14 @@ TEST_F(SoftwareFills, DrawTurnedSpritesPixelForPixelAsSdlsTriangleFiller) {
          f.sprite("backdrop", solidSprite(Color32{200, 60, 10, 160}, 8, 8, 1.6f));
          f.turned(distinctSprite(true), {0, 0}, -35);
        }},
-      {"partly off the right and bottom", [](SoftwareFills& f) { f.turned(distinctSprite(), {4.4f, -2.0f}, 60); }},
-      {"partly off the left and top", [](SoftwareFills& f) { f.turned(distinctSprite(), {-4.6f, 2.2f}, 200); }},
+      {"partly off the right and bottom",
+       [](SoftwareFills& f) {
+         f.turned(distinctSprite(), {4.4f, -2.0f}, 60);
+       }},
+      {"partly off the left and top",
+       [](SoftwareFills& f) {
+         f.turned(distinctSprite(), {-4.6f, 2.2f}, 200);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
