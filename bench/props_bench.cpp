@@ -25,8 +25,8 @@
 #include "engine/render/renderer.h"
 #include "engine/slicer/sprite_slicer.h"
 #include "game/app/sandbox_scene.h"
-#include "game/body/material_base.h"
 #include "game/body/game_stats.h"
+#include "game/body/material_base.h"
 #include "game/body/object_body_base.h"
 
 #include "bench/bench_support.h"
@@ -373,13 +373,14 @@ int main(int argc, char** argv) {
     const double runs = gBreak.runs;
     const double q = gBreak.quiet / runs * 1e3, p = gBreak.peak / runs * 1e3;
     std::printf("\n%d crates shattering in one frame, drawn at 1280 x 720 (mean of %d runs):\n", kCrates, gBreak.runs);
-    std::printf("  quiet frame (%d crates resting) %.2f ms, peak frame %.2f ms: ratio %.2f (goal <= %.1f) %s\n", kCrates,
-                q, p, p / q, kBreakGoal, verdict(p / q <= kBreakGoal));
-    std::printf("  the peak frame: frame %.1f after the blast (the last cut in frame %.1f), %d cuts taking %.2f ms,\n"
-                "    %.0f bodies, %.0f contacts, Box2D's step %.2f ms, the engine's work around it %.2f ms\n",
-                gBreak.peakFrame / runs, gBreak.framesToFinish / runs, gBreak.peakCuts, gBreak.peakSlicing / runs * 1e3,
-                gBreak.peakBodies / runs, gBreak.peakContacts / runs, gBreak.peakSolve / runs * 1e3,
-                gBreak.peakEngineStep / runs * 1e3);
+    std::printf("  quiet frame (%d crates resting) %.2f ms, peak frame %.2f ms: ratio %.2f (goal <= %.1f) %s\n",
+                kCrates, q, p, p / q, kBreakGoal, verdict(p / q <= kBreakGoal));
+    std::printf(
+        "  the peak frame: frame %.1f after the blast (the last cut in frame %.1f), %d cuts taking %.2f ms,\n"
+        "    %.0f bodies, %.0f contacts, Box2D's step %.2f ms, the engine's work around it %.2f ms\n",
+        gBreak.peakFrame / runs, gBreak.framesToFinish / runs, gBreak.peakCuts, gBreak.peakSlicing / runs * 1e3,
+        gBreak.peakBodies / runs, gBreak.peakContacts / runs, gBreak.peakSolve / runs * 1e3,
+        gBreak.peakEngineStep / runs * 1e3);
     std::printf("  breaks %.1f for %d crates (more would be pieces breaking again), %d crates left whole\n",
                 gBreak.breaks / runs, kCrates, gBreak.brokenLeft);
     std::printf("  pieces %.1f a crate, %.2f colliders a piece\n", gBreak.pieces / runs / kCrates,
@@ -387,8 +388,8 @@ int main(int argc, char** argv) {
     std::printf("  the most slicing in one frame: %.2f ms\n", gBreak.slicing / runs * 1e3);
     std::printf("  once the pieces are out: a frame without a physics step (drawing and updating them) %.2f ms\n",
                 gBreak.stepless / runs * 1e3);
-    std::printf("  frame after the watch (%.0f bodies, %.0f awake): %.2f ms\n", gBreak.bodies / runs, gBreak.awake / runs,
-                gBreak.after / runs * 1e3);
+    std::printf("  frame after the watch (%.0f bodies, %.0f awake): %.2f ms\n", gBreak.bodies / runs,
+                gBreak.awake / runs, gBreak.after / runs * 1e3);
   }
   return 0;
 }
