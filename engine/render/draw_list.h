@@ -83,7 +83,7 @@ class DrawList {
   }
   void use(Texture* texture, std::size_t extraVertices);
   // Software renderer only: an upright textured quad as one scaled copy, many times faster than
-  // its triangle filler. False when the quad is turned (it then goes through triangles).
+  // its triangle filler. False when the quad is turned (it is then filled directly or batched).
   bool copyUpright(Texture& texture, const glm::vec2 (&p)[4], const glm::vec2 (&uv)[4], SDL_Color color);
 
   // Direct filling only: a textured convex polygon already in pixels, drawn now (after what is

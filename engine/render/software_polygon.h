@@ -9,8 +9,9 @@
 // Coverage follows the usual pixel-centre rule: a pixel is drawn when its centre lies inside
 // the polygon, centres exactly on a left or top edge count, on a right or bottom edge do not,
 // so polygons sharing an edge (the pieces of one sliced object) cover each pixel exactly once.
-// SDL snaps triangle corners to its own grid first, so along edges the two may differ by a
-// pixel; inside, both show the same texels.
+// Given corners on whole pixels, as SDL's filler puts them (DrawList snaps them so), and a quad's
+// two triangle maps, it draws SDL's pixels exactly; a centre exactly on a texel boundary takes
+// the texel after it, as SDL's integer arithmetic does.
 #include <SDL.h>
 #include <glm/vec2.hpp>
 
