@@ -1,6 +1,7 @@
 #include "engine/render/draw_list.h"
 
 #include "engine/core/math.h"
+#include "engine/render/software_polygon.h"
 #include "engine/render/texture.h"
 
 #include <glm/common.hpp>
@@ -30,10 +31,54 @@ glm::vec2 View::worldHalfExtents() const {
   return {hw * c + hh * s, hw * s + hh * c};
 }
 
-void DrawList::begin(SDL_Renderer* renderer, const View& view) {
+namespace {
+
+// Where the whole texture's corners (bottom-left, bottom-right, top-right, top-left, as a
+// sprite's quad lists them) would be drawn, snapped as SDL snaps them, found from the polygon's own pixel-to-texel map.
+bool wholeTextureFrame(const glm::vec2* pixel, const glm::vec2* texel, int count, int tw, int th, TexelFrame& frame) {
+  double best = 0;
+  int bi = 1;
+  for (int i = 1; i + 1 < count; ++i) {
+    const glm::dvec2 e1 = glm::dvec2(texel[i]) - glm::dvec2(texel[0]),
+                     e2 = glm::dvec2(texel[i + 1]) - glm::dvec2(texel[0]);
+    const double area = std::abs(e1.x * e2.y - e1.y * e2.x);
+    if (area > best) best = area, bi = i;
+  }
+  if (!(best > 1e-9)) return false;
+  const glm::dvec2 t0(texel[0]), e1 = glm::dvec2(texel[bi]) - t0, e2 = glm::dvec2(texel[bi + 1]) - t0;
+  const glm::dvec2 p0(pixel[0]), d1 = glm::dvec2(pixel[bi]) - p0, d2 = glm::dvec2(pixel[bi + 1]) - p0;
+  const double det = e1.x * e2.y - e1.y * e2.x;
+  const glm::dvec2 corners[4] = {{0, th}, {tw, th}, {tw, 0}, {0, 0}};
+  for (int k = 0; k < 4; ++k) {
+    // The corner in the texel triangle's own coordinates, then in pixels.
+    const glm::dvec2 q = corners[k] - t0;
+    const double a = (q.x * e2.y - q.y * e2.x) / det, b = (e1.x * q.y - e1.y * q.x) / det;
+    const glm::dvec2 p = p0 + a * d1 + b * d2;
+    if (!(std::abs(p.x) < 1e8 && std::abs(p.y) < 1e8)) return false;
+    frame.pixel[k] = {std::trunc(static_cast<float>(p.x)), std::trunc(static_cast<float>(p.y))};
+    frame.texel[k] = corners[k];
+  }
+  frame.corners = 4;
+  return true;
+}
+
+}  // namespace
+
+void DrawList::begin(SDL_Renderer* renderer, const View& view, SDL_Surface* surface) {
   renderer_ = renderer;
   SDL_RendererInfo info{};
   software_ = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+  surface_ = nullptr;
+  if (software_ && canFillDirectly(surface) && surface->w == view.width && surface->h == view.height) {
+    // Only an unscaled, unclipped renderer draws where our own filler would.
+    float sx = 1, sy = 1;
+    SDL_RenderGetScale(renderer, &sx, &sy);
+    SDL_Rect viewport{};
+    SDL_RenderGetViewport(renderer, &viewport);
+    if (sx == 1 && sy == 1 && SDL_RenderIsClipEnabled(renderer) == SDL_FALSE && viewport.x == 0 && viewport.y == 0 &&
+        viewport.w == surface->w && viewport.h == surface->h)
+      surface_ = surface;
+  }
   view_ = view;
   ppu_ = view.pixelsPerUnit();
   const float r = view.rotation * kDegToRad;
@@ -104,6 +149,7 @@ void DrawList::quad(Texture* texture, const glm::vec2 (&world)[4], const glm::ve
   use(texture, 4);
   if (texture && !sdlTexture_) return;
   if (software_ && texture && copyUpright(*texture, p, uv, color)) return;
+  if (surface_ && texture && fillDirect(*texture, p, uv, 4, color, false)) return;
   const int base = static_cast<int>(vertices_.size());
   for (int i = 0; i < 4; ++i) vertices_.push_back(SDL_Vertex{{p[i].x, p[i].y}, color, {uv[i].x, 1.0f - uv[i].y}});
   const int idx[6] = {base, base + 1, base + 2, base, base + 2, base + 3};
@@ -159,6 +205,73 @@ void DrawList::triangles(Texture* texture, const glm::vec2* world, const glm::ve
     }
     indices_.push_back(base + indices[i]);
   }
+}
+
+void DrawList::convexPolygon(Texture* texture, const glm::vec2* world, const glm::vec2* uv, int count,
+                             SDL_Color color) {
+  if (count < 3 || color.a == 0) return;
+  pixelScratch_.resize(static_cast<std::size_t>(count));
+  glm::vec2 lo(1e30f), hi(-1e30f);
+  for (int i = 0; i < count; ++i) {
+    const glm::vec2 p = fast(world[i]);
+    pixelScratch_[static_cast<std::size_t>(i)] = p;
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  if (!visiblePixels(lo, hi)) return;
+  if (surface_ && texture && uv) {
+    use(texture, static_cast<std::size_t>(count));
+    if (!sdlTexture_) return;
+    if (fillDirect(*texture, pixelScratch_.data(), uv, count, color, true)) return;
+  }
+  // A fan from the first point covers a convex polygon exactly.
+  fanScratch_.clear();
+  for (int i = 1; i + 1 < count; ++i) {
+    fanScratch_.push_back(0);
+    fanScratch_.push_back(i);
+    fanScratch_.push_back(i + 1);
+  }
+  triangles(texture, world, uv, &color, true, count, fanScratch_.data(), static_cast<int>(fanScratch_.size()));
+}
+
+bool DrawList::fillDirect(Texture& texture, const glm::vec2* pixel, const glm::vec2* uv, int count, SDL_Color color,
+                          bool wholeTextureMap) {
+  const std::vector<uint32_t>& texels = texture.softwareTexels();
+  const int tw = texture.width(), th = texture.height();
+  if (texels.size() != static_cast<std::size_t>(tw) * static_cast<std::size_t>(th)) return false;
+  // What SDL still holds back must land first: it is beneath this polygon.
+  flush();
+  SDL_RenderFlush(renderer_);
+  // SDL's triangle filler puts every corner on the whole pixel its coordinates truncate to; doing
+  // the same keeps headless frames what they were and every piece's outline where SDL drew it.
+  snapScratch_.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i) {
+    const glm::vec2 p = pixel[i];
+    if (!(std::abs(p.x) < 1e8f && std::abs(p.y) < 1e8f)) return true;  // far outside (or not a number): not visible
+    snapScratch_[static_cast<std::size_t>(i)] = {std::trunc(p.x), std::trunc(p.y)};
+  }
+  texelScratch_.resize(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    texelScratch_[static_cast<std::size_t>(i)] = {uv[i].x * static_cast<float>(tw),
+                                                  (1.0f - uv[i].y) * static_cast<float>(th)};
+  TexelFrame frame;
+  bool framed = false;
+  if (wholeTextureMap) {
+    framed = wholeTextureFrame(pixel, texelScratch_.data(), count, tw, th, frame);
+  } else if (count == 4) {
+    // A quad is textured as SDL textures its two triangles, each with its own map.
+    for (int k = 0; k < 4; ++k) {
+      frame.pixel[k] = snapScratch_[static_cast<std::size_t>(k)];
+      frame.texel[k] = texelScratch_[static_cast<std::size_t>(k)];
+    }
+    frame.corners = 4;
+    framed = true;
+  }
+  fillTexturedPolygon(surface_, SoftwareTexels{texels.data(), tw, th}, snapScratch_.data(), texelScratch_.data(), count,
+                      color, framed ? &frame : nullptr);
+  ++drawCalls_;
+  triangles_ += count - 2;
+  return true;
 }
 
 void DrawList::pixelRect(glm::vec2 min, glm::vec2 max, SDL_Color color) {

@@ -3,7 +3,10 @@
 // and a batched triangle sink. Consecutive submissions with the same texture (or none) become one
 // SDL_RenderGeometry call. On SDL's software renderer (headless) upright textured quads are drawn
 // as scaled copies and flat pixel squares as filled rectangles instead, which it does several
-// times faster than it fills triangles; the pixels are the same.
+// times faster than it fills triangles; the pixels are the same. When the host also hands over the
+// surface that renderer draws on (an off-screen target does), turned textured quads and convex
+// polygons are filled straight into it by our own scanline filler (software_polygon.h), again
+// several times faster than SDL's triangle filler; the window path keeps SDL's geometry.
 #include "engine/core/color.h"
 
 #include <SDL.h>
@@ -41,7 +44,9 @@ class DrawList {
   // Largest batch sent at once; keeps one call's memory bounded.
   static constexpr std::size_t kMaxBatchVertices = 1 << 16;
 
-  void begin(SDL_Renderer* renderer, const View& view);
+  // `surface`, when given, is the ARGB8888 surface a software `renderer` draws on: textured
+  // polygons are then filled into it directly.
+  void begin(SDL_Renderer* renderer, const View& view, SDL_Surface* surface = nullptr);
   // Sends what is batched. Called automatically on a texture change and at the end.
   void flush();
 
@@ -61,6 +66,9 @@ class DrawList {
   // colour per vertex or, when oneColor, a single colour for all.
   void triangles(Texture* texture, const glm::vec2* world, const glm::vec2* uv, const SDL_Color* colors, bool oneColor,
                  int vertexCount, const int* indices, int indexCount);
+  // A textured convex polygon (either winding) in world units, texture coordinates y-up in 0..1;
+  // texture nullptr draws a flat colour. What sliced pieces are drawn with.
+  void convexPolygon(Texture* texture, const glm::vec2* world, const glm::vec2* uv, int count, SDL_Color color);
   // An axis-aligned flat rectangle in SDL pixel coordinates (particles, pixel squares).
   void pixelRect(glm::vec2 min, glm::vec2 max, SDL_Color color);
 
@@ -75,10 +83,20 @@ class DrawList {
   }
   void use(Texture* texture, std::size_t extraVertices);
   // Software renderer only: an upright textured quad as one scaled copy, many times faster than
-  // its triangle filler. False when the quad is turned (it then goes through triangles).
+  // its triangle filler. False when the quad is turned (it is then filled directly or batched).
   bool copyUpright(Texture& texture, const glm::vec2 (&p)[4], const glm::vec2 (&uv)[4], SDL_Color color);
 
+  // Direct filling only: a textured convex polygon already in pixels, drawn now (after what is
+  // batched). False when the texture has no software copy to sample. With `wholeTextureMap` the
+  // texels follow the map the whole texture's quad would be drawn with at the same place, so a
+  // polygon cut from a picture shows exactly the pixels the uncut picture did.
+  bool fillDirect(Texture& texture, const glm::vec2* pixel, const glm::vec2* uv, int count, SDL_Color color,
+                  bool wholeTextureMap);
+
   SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // set only when direct filling is possible
+  std::vector<glm::vec2> pixelScratch_, snapScratch_, texelScratch_;
+  std::vector<int> fanScratch_;
   View view_;
   float ppu_ = 1, cos_ = 1, sin_ = 0, halfW_ = 0, halfH_ = 0;
   Texture* texture_ = nullptr;

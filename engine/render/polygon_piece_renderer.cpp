@@ -37,16 +37,8 @@ void PolygonPieceRenderer::draw(DrawList& list) {
   }
   std::vector<glm::vec2> world(n);
   for (std::size_t i = 0; i < n; ++i) world[i] = pose.apply(points[i]);
-  // A fan from the first point covers a convex polygon exactly.
-  std::vector<int> idx;
-  idx.reserve((n - 2) * 3);
-  for (std::size_t i = 1; i + 1 < n; ++i) {
-    idx.push_back(0);
-    idx.push_back(static_cast<int>(i));
-    idx.push_back(static_cast<int>(i + 1));
-  }
-  list.triangles(textured ? sprite->texture.get() : nullptr, world.data(), textured ? uvs.data() : nullptr, &c, true,
-                 static_cast<int>(n), idx.data(), static_cast<int>(idx.size()));
+  list.convexPolygon(textured ? sprite->texture.get() : nullptr, world.data(), textured ? uvs.data() : nullptr,
+                     static_cast<int>(n), c);
 }
 
 }  // namespace bb

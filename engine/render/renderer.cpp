@@ -92,7 +92,7 @@ void Renderer::draw() {
   View view = camera->view();
   view.width = width_;
   view.height = height_;
-  list_.begin(sdl_, view);
+  list_.begin(sdl_, view, directPolygons_ ? surface_ : nullptr);
 
   sorted_.assign(drawables_.begin(), drawables_.end());
   std::sort(sorted_.begin(), sorted_.end(), [](const Drawable* a, const Drawable* b) {

@@ -47,6 +47,9 @@ class Renderer : public EngineSystem {
   // Cleared by every attach.
   void setSoftwareSurface(SDL_Surface* surface) { surface_ = surface; }
   SDL_Surface* softwareSurface() const { return surface_; }
+  // On that surface, turned sprites and sliced pieces are filled by our own polygon filler
+  // instead of SDL's triangle filler (on by default; tests switch it off to compare the two).
+  void setDirectPolygonFills(bool on) { directPolygons_ = on; }
   int width() const { return width_; }
   int height() const { return height_; }
 
@@ -101,6 +104,7 @@ class Renderer : public EngineSystem {
   bool present_ = true;
   bool keepLastFrame_ = false;
   bool drawPhysics_ = false;
+  bool directPolygons_ = true;
   bool frameKept_ = false;
   PixelImage lastFrame_;
   std::vector<Drawable*> drawables_;

@@ -132,6 +132,12 @@ void Texture::upload(int x, int y, int w, int h) {
     for (int i = 0; i < gw; ++i)
       dst[i] = packArgb(pixels_[static_cast<size_t>(srcY) * width_ + std::min(sx0 + i, width_ - 1)]);
   }
+  if (gpuPadded_) {
+    shown_.resize(static_cast<size_t>(width_) * height_);
+    for (int row = sy0; row < std::min(sy1, height_); ++row)
+      std::copy_n(&scratch_[static_cast<size_t>(row - sy0) * gw], std::min(sx1, width_) - sx0,
+                  &shown_[static_cast<size_t>(row) * width_ + sx0]);
+  }
   SDL_Rect r{sx0, sy0, gw, gh};
   if (SDL_UpdateTexture(gpu_, &r, scratch_.data(), gw * 4) != 0) log::warn("texture upload failed: {}", SDL_GetError());
 }
@@ -161,6 +167,7 @@ SDL_Texture* Texture::sdlTexture(SDL_Renderer* renderer) {
 
 void Texture::releaseGpu() {
   if (gpu_) SDL_DestroyTexture(gpu_);
+  shown_.clear();
   gpu_ = nullptr;
   gpuOwner_ = nullptr;
 }

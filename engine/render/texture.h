@@ -67,6 +67,10 @@ class Texture {
   // The GPU copy for this SDL renderer, created on first use; nullptr if SDL refuses. Pending
   // writes are uploaded at creation time only; later ones wait for apply().
   SDL_Texture* sdlTexture(SDL_Renderer* renderer);
+  // On a software renderer, the texels its copy holds (ARGB8888, top row first, width() per row),
+  // so the headless output can sample exactly what SDL would without asking it; empty until
+  // sdlTexture() made a copy for a software renderer.
+  const std::vector<uint32_t>& softwareTexels() const { return shown_; }
   // How many times a GPU texture was created for this texture (tests check apply() reuses it).
   int gpuCreations() const { return gpuCreations_; }
 
@@ -89,6 +93,7 @@ class Texture {
   bool gpuPadded_ = false;
   int gpuCreations_ = 0;
   std::vector<uint32_t> scratch_;
+  std::vector<uint32_t> shown_;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;
