@@ -1,5 +1,6 @@
 #include "engine/input/scenario_player.h"
 
+#include "engine/core/fields.h"
 #include "engine/core/log.h"
 
 #include <nlohmann/json.hpp>
@@ -20,25 +21,6 @@ ScenarioError::ScenarioError(std::string f, std::string e, const std::string& wh
 
 namespace {
 
-std::string typeName(const json& j) {
-  switch (j.type()) {
-    case json::value_t::null:
-      return "null";
-    case json::value_t::boolean:
-      return "true/false";
-    case json::value_t::string:
-      return "a text";
-    case json::value_t::array:
-      return "a list";
-    case json::value_t::object:
-      return "an object";
-    case json::value_t::number_float:
-      return "a decimal number";
-    default:
-      return "a whole number";
-  }
-}
-
 struct EntryReader {
   const std::string& file;
   std::string entry;
@@ -50,20 +32,21 @@ struct EntryReader {
   glm::vec2 vec2(const char* key) const {
     const json& v = j.at(key);
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
-      fail("expected a list of 2 numbers, found " + typeName(v), key);
+      fail("expected a list of 2 numbers, found " + jsonTypeName(v), key);
     glm::vec2 out{v[0].get<float>(), v[1].get<float>()};
     if (!std::isfinite(out.x) || !std::isfinite(out.y)) fail("expected finite numbers", key);
     return out;
   }
   std::string text(const char* key) const {
     const json& v = j.at(key);
-    if (!v.is_string()) fail("expected a text, found " + typeName(v), key);
+    if (!v.is_string()) fail("expected a text, found " + jsonTypeName(v), key);
     return v.get<std::string>();
   }
   // Checked as written: narrowing first would make 4294967296 a zero that passes every check.
   int64_t whole(const char* key, int64_t min, int64_t max) const {
     const json& v = j.at(key);
-    if (!v.is_number_integer() && !v.is_number_unsigned()) fail("expected a whole number, found " + typeName(v), key);
+    if (!v.is_number_integer() && !v.is_number_unsigned())
+      fail("expected a whole number, found " + jsonTypeName(v), key);
     if (v.is_number_unsigned() ? v.get<uint64_t>() > static_cast<uint64_t>(max) : v.get<int64_t>() > max)
       fail("must be at most " + std::to_string(max), key);
     int64_t n = v.get<int64_t>();
@@ -74,7 +57,7 @@ struct EntryReader {
 
 ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& file) {
   EntryReader r{file, "events[" + std::to_string(index) + "]", j};
-  if (!j.is_object()) r.fail("expected an object, found " + typeName(j));
+  if (!j.is_object()) r.fail("expected an object, found " + jsonTypeName(j));
   ScenarioEvent e;
   e.index = index;
 
@@ -82,7 +65,7 @@ ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& fil
   bool hasT = j.contains("t"), hasFrame = j.contains("frame");
   if (hasT == hasFrame) r.fail("needs exactly one of \"t\" (seconds) and \"frame\" (frame number)");
   if (hasT) {
-    if (!j["t"].is_number()) r.fail("expected a number of seconds, found " + typeName(j["t"]), "t");
+    if (!j["t"].is_number()) r.fail("expected a number of seconds, found " + jsonTypeName(j["t"]), "t");
     double t = j["t"].get<double>();
     if (!std::isfinite(t) || t < 0) r.fail("must be a time of 0 seconds or more", "t");
     e.time = t;
@@ -148,7 +131,7 @@ ScenarioEvent readEvent(const json& j, std::size_t index, const std::string& fil
     e.key = Input::keyFromName(name);
     if (e.key == SDLK_UNKNOWN) r.fail("unknown key \"" + name + "\"", "key");
     if (j.contains("down")) {
-      if (!j["down"].is_boolean()) r.fail("expected true or false, found " + typeName(j["down"]), "down");
+      if (!j["down"].is_boolean()) r.fail("expected true or false, found " + jsonTypeName(j["down"]), "down");
       e.down = j["down"].get<bool>();
     }
   } else if (j.contains("text")) {
