@@ -86,8 +86,10 @@ bool BodyPart::woundsBleed() {
   switch (BleedingSetting::of(engine()).mode()) {
     case BleedingMode::UntilDestroyed:
       return true;
-    case BleedingMode::UntilHurt:
-      return currentState && typeid(*currentState) == typeid(BodyPartFullState);
+    case BleedingMode::UntilHurt: {
+      const BodyPartState* state = currentState.get();  // typeid(*shared_ptr) would be evaluated for effects
+      return state && typeid(*state) == typeid(BodyPartFullState);
+    }
     case BleedingMode::Off:
       return false;
   }

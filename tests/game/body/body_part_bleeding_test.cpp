@@ -46,8 +46,12 @@ TEST_F(Bleeding, UntilDestroyedOneLightCutEndsWithTheWholeBodyCrumbling) {
   EXPECT_LT(lastBright, 1);
   // Weaker in every later state: more drips, darker.
   for (int i = 0; i < 2 && armRef; ++i) {
-    const std::type_info& was = typeid(*arm.currentState);
-    while (armRef && typeid(*arm.currentState) == was) seconds(1);
+    auto stateOf = [&arm]() -> const std::type_info& {
+      const BodyPartState& state = *arm.currentState;
+      return typeid(state);
+    };
+    const std::type_info& was = stateOf();
+    while (armRef && stateOf() == was) seconds(1);
     if (!armRef) break;
     EXPECT_GT(drip(arm).rateOverTime, lastRate);
     EXPECT_LT(brightness(arm), lastBright);
