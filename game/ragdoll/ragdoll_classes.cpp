@@ -2,11 +2,14 @@
 
 #include "engine/core/component.h"
 #include "game/body/body_part.h"
+#include "game/ragdoll/auto_attack_manager.h"
 #include "game/ragdoll/balance.h"
 #include "game/ragdoll/ragdoll_controller.h"
 
 namespace bb::game {
 
-void registerRagdollClasses() { ClassRegistry::global().add<RagdollController>().add<Balance>().add<BodyPart>(); }
+void registerRagdollClasses() {
+  ClassRegistry::global().add<RagdollController>().add<Balance>().add<BodyPart>().add<AutoAttackManager>();
+}
 
 }  // namespace bb::game

@@ -151,6 +151,10 @@ void RagdollController::die() {
   stopBalance();
 }
 
+void RagdollController::enterAttackState() {
+  // The behaviour states come with the fighting characters; until then a character stays passive.
+}
+
 void RagdollController::stopBalance() {
   isHolding = true;
   for (Balance* b : object().getComponentsInChildren<Balance>(true)) b->stopBalance();

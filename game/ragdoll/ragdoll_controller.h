@@ -18,6 +18,7 @@ namespace bb::game {
 
 class Balance;
 class BodyPart;
+class RagdollWeapon;
 class ClothingAttachController;
 
 class RagdollController : public Character {
@@ -37,6 +38,7 @@ class RagdollController : public Character {
   Ref<Rigidbody2D> firstHand, secondHand, firstFoot, secondFoot;
   Ref<SceneObject> firstHandGrabTransform, secondHandGrabTransform;
   Ref<Balance> upperRightHand, lowerRightHand;
+  Ref<RagdollWeapon> currentWeapon;  // the weapon held now, or none
   std::vector<Ref<HingeJoint2D>> handJoints;
   bool clothApplied = false;
   float attackRange = 14;
@@ -54,6 +56,9 @@ class RagdollController : public Character {
   // The character dies: it goes limp and leaves the live list. It does not test whether it was
   // already dead, so a second death is announced again (the HUD removes only what it lists).
   void die() override;
+  // Enters a new attack state: after picking up or releasing a weapon, and when auto-attack
+  // comes on.
+  void enterAttackState();
   // Held (or dead): every Balance of the character lets go at once.
   void stopBalance() override;
   // Let go: balance ramps back if the character is alive.

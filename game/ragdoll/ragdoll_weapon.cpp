@@ -1,0 +1,50 @@
+#include "game/ragdoll/ragdoll_weapon.h"
+
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
+#include "game/ragdoll/ragdoll_controller.h"
+
+namespace bb::game {
+
+void RagdollWeapon::declare(Fields& f) { f.field("hasPicked", &RagdollWeapon::hasPicked); }
+
+std::vector<Collider*> RagdollWeapon::getAllObjectColliders() const {
+  return object().getComponentsInChildren<Collider>(true);
+}
+
+void RagdollWeapon::ignoreHolder(RagdollController& holder, bool ignore) {
+  PhysicsWorld& world = engine().system<PhysicsWorld>();
+  const std::vector<Collider*> mine = getAllObjectColliders();
+  for (Collider* theirs : holder.getColliders())
+    for (Collider* c : mine) world.ignoreCollision(*theirs, *c, ignore);
+}
+
+void RagdollWeapon::applyToRagdoll(RagdollController& target) {
+  currentController = &target;
+  hasPicked = true;
+  target.currentWeapon = this;
+  ignoreHolder(target, true);
+}
+
+void RagdollWeapon::releaseWeapon() {
+  hasPicked = false;
+  currentTargetController = nullptr;
+  if (RagdollController* holder = currentController.get()) {
+    holder->currentWeapon = nullptr;
+    ignoreHolder(*holder, false);
+    holder->enterAttackState();
+  }
+  currentController = nullptr;
+}
+
+void RagdollWeapon::updateController() {
+  if (!hasPicked) return;
+  RagdollController* holder = currentController.get();
+  if (!holder || holder->object().isDestroying() || !holder->alive()) releaseWeapon();
+}
+
+void RagdollWeapon::update() {
+  if (currentController.get() || hasPicked) updateController();
+}
+
+}  // namespace bb::game
