@@ -1,3 +1,4 @@
+#include "game/app/edit_mode_pause.h"
 #include "game/game_classes.h"
 
 #include "game/app/app_keys.h"
@@ -81,7 +82,8 @@ void registerGameComponentClasses() {
       .add<LaserGun>()
       .add<LaserController>()
       .add<Explosives>()
-      .add<FaceOpenSide>();
+      .add<FaceOpenSide>()
+      .add<EditModePause>();
   registerBodyClasses();
   registerRagdollClasses();
 }

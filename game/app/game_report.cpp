@@ -8,6 +8,7 @@
 #include "game/body/body_part_state.h"
 #include "game/body/game_stats.h"
 #include "game/ragdoll/ragdoll_controller.h"
+#include "game/ragdoll/ragdoll_weapon.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,7 +86,15 @@ Json characterEntry(Engine& engine, RagdollController& character) {
   Json j;
   addOrigin(j, engine, root);
   j["alive"] = character.isAlive;
-  j["heldItem"] = Json();  // characters hold nothing yet
+  Json held;
+  if (RagdollWeapon* w = character.currentWeapon.get()) {
+    const SpawnedObject* item = GameStats::of(engine).spawnedAs(w->object());
+    held = item ? item->item : w->object().name();
+  }
+  j["heldItem"] = held;
+  j["state"] = character.state.empty() ? Json() : Json(character.state);
+  j["attackUpdater"] = character.attackUpdater.empty() ? Json() : Json(character.attackUpdater);
+  j["blowsDealt"] = character.blowsDealt;
   Json segments = Json::array();
   // The template lists every segment the character started with, so one that was destroyed
   // (and is gone from the scene) is still reported, as destroyed.

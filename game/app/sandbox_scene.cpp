@@ -22,6 +22,7 @@
 #include "engine/ui/ui_text.h"
 #include "game/app/app_keys.h"
 #include "game/app/game_references.h"
+#include "game/app/edit_mode_pause.h"
 #include "game/app/hide_menu_button.h"
 #include "game/app/scene_controller.h"
 #include "game/app/sound_player.h"
@@ -33,6 +34,7 @@
 #include "game/body/player_prefs.h"
 #include "game/game_classes.h"
 #include "game/interaction/button_click.h"
+#include "game/ragdoll/auto_attack_manager.h"
 #include "game/interaction/camera_drag.h"
 #include "game/interaction/catalogue.h"
 #include "game/interaction/interactor_controller.h"
@@ -243,6 +245,11 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController
   hide.hide = Sprites::get(e, "art/ui.json#btn_hide");
   hide.show = Sprites::get(e, "art/ui.json#btn_show");
   hide.uiController = &hudCtl;
+  // Auto-attack, left of the tools: characters arm themselves and fight while it shows selected.
+  auto& autoAttack = iconButton<UiSelectedButton>(e, "AutoAttack", tools, "art/ui.json#btn_auto_attack", st::kPanelLight,
+                                                  topRight, {-m - b / 2 - 4 * (b + 16), -m - b / 2}, {b, b});
+  autoAttack.normalColor = st::kPanelLight;
+  autoAttack.selectedColor = st::kAccent;
 
   buildItemBar(e, hud, bar, hideable);
 
@@ -299,6 +306,23 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController
       },
       {});
   hide.setupButton(nullptr, {});
+  SceneObject* services = root.find("Services");
+  if (AutoAttackManager* manager = services ? services->getComponent<AutoAttackManager>() : nullptr) {
+    Ref<AutoAttackManager> switcher(manager);
+    autoAttack.setupButton(
+        [switcher] {
+          if (switcher) switcher->toggle();
+        },
+        {});
+    Ref<UiSelectedButton> autoButton(&autoAttack);
+    manager->autoAttackChanged.add([autoButton](bool on) {
+      if (!autoButton) return;
+      if (on)
+        autoButton->setSelected();
+      else
+        autoButton->setUnselected();
+    });
+  }
   hudCtl.hideableUi = hideable;
 }
 
@@ -351,6 +375,8 @@ void buildSandboxScene(Engine& e) {
   services.addComponent<SettingsNotice>();
   services.addComponent<GameReferences>();
   services.addComponent<TutorialController>();                       // first-spawn hints and their settings flags
+  services.addComponent<AutoAttackManager>();                        // the characters' fight switch
+  services.addComponent<EditModePause>();                            // characters hold still while editing
   useBodyEffectTemplates(*services.getComponent<GameReferences>());  // fire, acid and ice on segments
   services.getComponent<GameReferences>()->metalHitPrefab.path = "templates/effects/metal_hit.json";
 

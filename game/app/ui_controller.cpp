@@ -57,6 +57,13 @@ void UiController::updateActor(RagdollController* change, bool add) {
   refreshCounter();
 }
 
+std::vector<RagdollController*> UiController::liveList() {
+  std::vector<RagdollController*> out;
+  for (const Ref<RagdollController>& r : currentCharacter)
+    if (RagdollController* c = r.get()) out.push_back(c);
+  return out;
+}
+
 int UiController::liveCharacters() {
   // A character erased along with its whole tree says so on destruction; one whose handle is
   // gone without that (a scene change) no longer counts either.

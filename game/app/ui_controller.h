@@ -24,6 +24,7 @@ class UiController : public CharacterRoster {
   static UiController* existing(Engine& e) { return e.findService<UiController>(); }
 
   bool full() override { return liveCharacters() >= maxCharacter; }
+  std::vector<RagdollController*> liveList() override;
   Ref<SceneObject> debugRect;
   Ref<SceneObject> backDialog;
   std::vector<Ref<RagdollController>> currentCharacter;

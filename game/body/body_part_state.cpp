@@ -82,7 +82,7 @@ void BodyPartState::takeDamageToBodyPart(const Hit& hit) {
       break;
     case HitKind::Melee: {
       if (!hit.contact) break;  // not a blow this state can read
-      GameStats::of(s->engine()).blowLanded();
+      GameStats::of(s->engine()).blowLanded(hit.source);
       const Collision& contact = *hit.contact;
       // Without points the blow lands on the segment itself.
       glm::vec2 p = contact.contacts.empty() ? s->transform().position2() : contact.contacts.front().point;

@@ -46,7 +46,12 @@ class GameStats : public EngineSystem {
   // A body broke into pieces; pieces of a spawned object (or of one of its pieces) are listed as
   // its pieces from then on.
   void objectBroken(const SceneObject& whole, const std::vector<Ref<SceneObject>>& pieces);
-  void blowLanded() { ++counters_.blows; }
+  // A blow landed; its source (may be null) is told to whoever credits blows to a fighter.
+  void blowLanded(Component* source = nullptr) {
+    ++counters_.blows;
+    if (source) blowDealt.raise(source);
+  }
+  Event<Component*> blowDealt;
   void shotFired() { ++counters_.shots; }
   void explosionHappened() { ++counters_.explosions; }
   void characterKilled() { ++counters_.charactersKilled; }

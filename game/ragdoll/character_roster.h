@@ -3,6 +3,8 @@
 // tells it; the HUD above implements it and keeps the list and its counter.
 #include "engine/core/engine.h"
 
+#include <vector>
+
 namespace bb::game {
 
 class RagdollController;
@@ -15,6 +17,8 @@ class CharacterRoster : public ServiceOf<CharacterRoster> {
 
   // Whether the live list is at its limit, so no further character may be spawned.
   virtual bool full() = 0;
+  // The live characters in the order they joined (fighters look for enemies among them).
+  virtual std::vector<RagdollController*> liveList() { return {}; }
 };
 
 }  // namespace bb::game

@@ -11,15 +11,25 @@
 #include "game/body/cloth_sprite_data.h"
 #include "game/body/clothing_attach_controller.h"
 #include "game/body/game_stats.h"
+#include "game/body/take_damage_behavior.h"
+#include "game/ragdoll/attack_switch.h"
+#include "game/ragdoll/auto_attack_manager.h"
 #include "game/ragdoll/balance.h"
+#include "game/ragdoll/behaviour_pause.h"
 #include "game/ragdoll/character_roster.h"
+#include "game/ragdoll/ragdoll_states.h"
+#include "game/ragdoll/ragdoll_weapon.h"
+
+#include <glm/geometric.hpp>
 
 #include <algorithm>
+#include <limits>
 
 namespace bb::game {
 
 void RagdollController::declare(Fields& f) {
   f.field("characterIndex", &RagdollController::characterIndex)
+      .field("autoAttackPaths", &RagdollController::autoAttackPaths)
       .field("state", &RagdollController::state)
       .field("attackUpdater", &RagdollController::attackUpdater)
       .field("attackForce", &RagdollController::attackForce)
@@ -42,11 +52,24 @@ void RagdollController::declare(Fields& f) {
       .field("handJoints", &RagdollController::handJoints)
       .field("clothApplied", &RagdollController::clothApplied)
       .field("attackRange", &RagdollController::attackRange)
+      .field("moveLeft", &RagdollController::moveLeft)
+      .field("moveRight", &RagdollController::moveRight)
+      .field("jumpForce", &RagdollController::jumpForce)
+      .field("force", &RagdollController::force)
+      .field("moveStep", &RagdollController::moveStep)
+      .field("jumpDuration", &RagdollController::jumpDuration)
       .field("leftFoot", &RagdollController::leftFoot)
       .field("rightFoot", &RagdollController::rightFoot);
 }
 
 namespace {
+// Whether the object is the root or lies under it.
+bool within(const SceneObject& object, const SceneObject& root) {
+  for (const SceneObject* at = &object; at; at = at->parent())
+    if (at == &root) return true;
+  return false;
+}
+
 // The joint is there and not on its way out (a destroyed component lingers until the next safe
 // point, but its object no longer lists it).
 bool present(const Ref<HingeJoint2D>& joint) {
@@ -113,6 +136,9 @@ void RagdollController::collideWithCutOff(BodyPart& segment) {
 }
 
 void RagdollController::update() {
+  // The state may change itself while it runs: keep it alive until it returns.
+  if (std::shared_ptr<RagdollControllerState> s = currentState) s->updateState(*this);
+  walk(engine().time().deltaTime);
   if (pendingContacts_.empty()) return;
   PhysicsWorld& world = engine().system<PhysicsWorld>();
   std::erase_if(pendingContacts_, [&](const PendingContact& p) {
@@ -140,8 +166,168 @@ void RagdollController::ignoreOwnContacts() {
 }
 
 void RagdollController::onStart() {
+  AutoAttackManager* manager = AutoAttackManager::existing(engine());
+  setAutoAttackPaths(manager && manager->isActive);
   ignoreOwnContacts();
   if (CharacterRoster* roster = engine().findService<CharacterRoster>()) roster->actorCountChanged.raise(this, true);
+  changeState(std::make_shared<RagdollSandboxState>());
+  if (manager) {
+    switch_ = manager;
+    Ref<RagdollController> self(this);
+    switchHandler_ = manager->autoAttackChanged.add([self](bool on) {
+      if (self) self->onAutoAttackChanged(on);
+    });
+  }
+  blows_ = Subscription<Component*>(GameStats::of(engine()).blowDealt, [this](Component* source) {
+    if (within(source->object(), object())) {
+      ++blowsDealt;  // its own fist or foot
+    } else if (auto* w = source->object().getComponentInParent<RagdollWeapon>(true);
+               w && w->currentController.get() == this) {
+      ++blowsDealt;
+    }
+  });
+  if (manager && manager->isActive) enterAttackState();
+}
+
+void RagdollController::setAutoAttackPaths(bool active) {
+  for (auto& path : autoAttackPaths)
+    if (auto* s = dynamic_cast<AttackSwitch*>(path.get())) s->setActive(active);
+}
+
+void RagdollController::onAutoAttackChanged(bool active) {
+  if (!isAlive) return;
+  setAutoAttackPaths(active);
+  if (active) {
+    enterAttackState();
+    return;
+  }
+  if (RagdollWeapon* w = currentWeapon.get()) w->releaseWeapon();
+  currentWeapon = nullptr;
+  stopMoving();
+  changeState(std::make_shared<RagdollSandboxState>());
+}
+
+void RagdollController::changeState(std::shared_ptr<RagdollControllerState> next) {
+  std::shared_ptr<RagdollControllerState> previous = currentState;
+  if (previous) previous->exitState(*this);
+  currentState = std::move(next);
+  state = currentState ? currentState->name() : "";
+  if (currentState) currentState->enterState(*this);
+}
+
+// ---------------------------------------------------------------- moving
+
+
+SceneObject* RagdollController::headObject() const {
+  BodyPart* h = ragdollHead.get();
+  return h && !h->object().isDestroying() ? &h->object() : nullptr;
+}
+
+glm::vec2 RagdollController::headPosition() const {
+  if (SceneObject* h = headObject()) return h->transform().position2();
+  return object().transform().position2();
+}
+
+float RagdollController::targetDirection(const SceneObject& target) const {
+  return target.transform().position2().x > headPosition().x ? 1.0f : -1.0f;
+}
+
+void RagdollController::moveToTarget(const SceneObject* target) {
+  if (!target) {
+    stopMoving();
+    return;
+  }
+  const bool left = targetDirection(*target) <= 0;
+  moveLeft = left;
+  moveRight = !left;
+}
+
+RagdollController* RagdollController::getEnemy() const {
+  if (!isAlive) return nullptr;
+  CharacterRoster* roster = engine().findService<CharacterRoster>();
+  if (!roster) return nullptr;
+  const glm::vec2 me = headPosition();
+  RagdollController* best = nullptr;
+  float bestDistance = attackRange;
+  for (RagdollController* c : roster->liveList()) {
+    if (!c || c == this || !c->isAlive || c->object().isDestroying() || !c->headObject()) continue;
+    const float d = glm::distance(me, c->headPosition());
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = c;
+    }
+  }
+  return best;
+}
+
+RagdollWeapon* RagdollController::getWeapon() const {
+  if (!isAlive) return nullptr;
+  const glm::vec2 me = headPosition();
+  RagdollWeapon* best = nullptr;
+  float bestDistance = attackRange;
+  for (RagdollWeapon* w : engine().findObjectsOfType<RagdollWeapon>()) {
+    if (w->hasPicked || w->object().isDestroying()) continue;
+    const float d = glm::distance(me, w->transform().position2());
+    if (d < bestDistance) {
+      bestDistance = d;
+      best = w;
+    }
+  }
+  return best;
+}
+
+void RagdollController::jump() {
+  jumping = true;
+  Random& random = engine().random();
+  auto hop = [&](Rigidbody2D* foot) {
+    if (!foot) return;
+    const float r = random.range(-0.5f, 0.5f);
+    const float strength = jumpForce + static_cast<float>(random.range(700, 1200));
+    foot->addForce({r * strength, strength});
+  };
+  if (leftLegValid()) hop(leftFoot.get());
+  if (rightLegValid()) hop(rightFoot.get());
+  jumping = false;
+}
+
+void RagdollController::walk(float dt) {
+  if (isHolding || !isAlive || !currentState || dynamic_cast<RagdollSandboxState*>(currentState.get()) ||
+      BehaviourPause::active(engine()))
+    return;
+  if (moveLeft || moveRight) {
+    jumpDelta += dt;
+    if (jumpDelta > jumpDuration) {
+      jumpDelta = 0;
+      jump();
+    }
+  }
+  // One foot pushes for moveStep seconds, then the other takes over (no push on the frame of
+  // the change). A lost leg skips its turn.
+  auto push = [&](float direction) {
+    delta += dt;
+    if (delta >= moveStep) {
+      changeFoot = !changeFoot;
+      delta = 0;
+      return true;
+    }
+    const bool left = changeFoot;
+    Rigidbody2D* foot = left ? leftFoot.get() : rightFoot.get();
+    if (!(left ? leftLegValid() : rightLegValid())) return false;
+    if (foot) foot->addForce({direction * force * dt * 500, 0});
+    return true;
+  };
+  if (moveLeft) push(-1);
+  if (moveRight) push(1);
+}
+
+void RagdollController::freeHand() {
+  for (auto& j : handJoints)
+    if (HingeJoint2D* h = j.get(); h && !h->object().isDestroying()) h->useLimits = false;
+}
+
+void RagdollController::limitHand() {
+  for (auto& j : handJoints)
+    if (HingeJoint2D* h = j.get(); h && !h->object().isDestroying()) h->useLimits = true;
 }
 
 void RagdollController::die() {
@@ -151,9 +337,7 @@ void RagdollController::die() {
   stopBalance();
 }
 
-void RagdollController::enterAttackState() {
-  // The behaviour states come with the fighting characters; until then a character stays passive.
-}
+void RagdollController::enterAttackState() { changeState(std::make_shared<RagdollAttackState>()); }
 
 void RagdollController::stopBalance() {
   isHolding = true;
@@ -167,6 +351,8 @@ void RagdollController::recoverBalance() {
 }
 
 void RagdollController::onDestroy() {
+  if (AutoAttackManager* manager = switch_.get()) manager->autoAttackChanged.remove(switchHandler_);
+  blows_ = {};
   // Raised again on destruction; the HUD removes only what it still lists.
   if (CharacterRoster* roster = engine().findService<CharacterRoster>()) roster->actorCountChanged.raise(this, false);
 }

@@ -6,6 +6,7 @@
 #include "engine/core/engine.h"
 #include "game/body/character.h"
 
+#include <memory>
 #include <vector>
 
 namespace bb {
@@ -20,12 +21,18 @@ class Balance;
 class BodyPart;
 class RagdollWeapon;
 class ClothingAttachController;
+class RagdollControllerState;
+class TakeDamageBehavior;
+class AutoAttackManager;
 
 class RagdollController : public Character {
   BB_COMPONENT(RagdollController)
  public:
   int characterIndex = 0;  // selects the clothing sprites: 0 man, 1 woman, 2 robot, 3 golem
-  std::string state;
+  // The melee damage components on the character's own fists and feet: they deal blows only
+  // while auto-attack is on (switched through AttackSwitch when the component implements it).
+  std::vector<Ref<TakeDamageBehavior>> autoAttackPaths;
+  std::string state;  // the behaviour state's name, for inspection
   std::string attackUpdater;
   float attackForce = 10000;
   // Limbs as the joints that hold them: element 0 the upper, 1 the lower segment (torso: upper,
@@ -41,10 +48,22 @@ class RagdollController : public Character {
   Ref<RagdollWeapon> currentWeapon;  // the weapon held now, or none
   std::vector<Ref<HingeJoint2D>> handJoints;
   bool clothApplied = false;
-  float attackRange = 14;
+  float attackRange = 14;  // how far from the head enemies and free weapons are seen
+  // Walking: one foot pushes for moveStep seconds, then the other; a hop every jumpDuration.
+  bool moveLeft = false, moveRight = false;
+  bool jumping = false;  // only while a hop is being applied
+  float jumpForce = 1000;
+  bool changeFoot = false;  // which foot pushes next: true left, false right
+  float delta = 0;
+  float force = 10;
+  float moveStep = 1;
+  float jumpDuration = 1;
+  float jumpDelta = 0;
   Ref<Rigidbody2D> leftFoot, rightFoot;
   bool isHolding = false;
   bool isAlive = true;
+  int blowsDealt = 0;  // blows that landed on a character from this one's fists, feet or weapon
+  std::shared_ptr<RagdollControllerState> currentState;
 
   static void declare(Fields& f);
 
@@ -59,6 +78,29 @@ class RagdollController : public Character {
   // Enters a new attack state: after picking up or releasing a weapon, and when auto-attack
   // comes on.
   void enterAttackState();
+  // Leaves the current state and enters the new one.
+  void changeState(std::shared_ptr<RagdollControllerState> next);
+
+  // Walks towards the target (none: stands).
+  void moveToTarget(const SceneObject* target);
+  void stopMoving() { moveLeft = moveRight = false; }
+  // +1 when the target is right of the head, else -1.
+  float targetDirection(const SceneObject& target) const;
+  glm::vec2 headPosition() const;
+  // The nearest living other character whose head is within attackRange, earlier in the live
+  // list on a tie; none when this one is dead.
+  RagdollController* getEnemy() const;
+  // The nearest free weapon within attackRange, the earlier one on a tie.
+  RagdollWeapon* getWeapon() const;
+  // A hop: each valid leg's foot is pushed up and a little sideways.
+  void jump();
+  // The switch flipped: fight (fists and feet armed), or drop the weapon and stand.
+  void onAutoAttackChanged(bool active);
+  // Aiming a gun frees the arms from their joint limits; lowering it puts them back.
+  void freeHand();
+  void limitHand();
+  // The head segment's object, or none when it is gone.
+  SceneObject* headObject() const;
   // Held (or dead): every Balance of the character lets go at once.
   void stopBalance() override;
   // Let go: balance ramps back if the character is alive.
@@ -89,6 +131,11 @@ class RagdollController : public Character {
     Ref<Collider> cutOff, limb;
   };
   std::vector<PendingContact> pendingContacts_;
+  Ref<AutoAttackManager> switch_;
+  int switchHandler_ = 0;
+  Subscription<Component*> blows_;
+  void walk(float dt);
+  void setAutoAttackPaths(bool active);
   // The head and torso segments' objects.
   std::vector<const SceneObject*> trunk() const;
   static bool valid(const std::vector<Ref<HingeJoint2D>>& joints);

@@ -2,6 +2,9 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/physics_types.h"
+#include "game/body/body_part.h"
+#include "game/ragdoll/auto_attack_manager.h"
 #include "game/ragdoll/ragdoll_controller.h"
 
 namespace bb::game {
@@ -41,6 +44,20 @@ void RagdollWeapon::updateController() {
   if (!hasPicked) return;
   RagdollController* holder = currentController.get();
   if (!holder || holder->object().isDestroying() || !holder->alive()) releaseWeapon();
+}
+
+bool RagdollWeapon::checkAutoAttack(const Collision& contact) {
+  if (hasPicked || !contact.object || !AutoAttackManager::on(engine())) return false;
+  BodyPart* part = contact.object->getComponent<BodyPart>();
+  if (!part) return false;
+  auto* character = dynamic_cast<RagdollController*>(part->character());
+  if (!character || character->currentWeapon || !character->alive() || character->object().isDestroying())
+    return false;
+  if (!character->rightHandValid() || (needsBothArms() && !character->leftHandValid())) return false;
+  applyToRagdoll(*character);
+  if (!hasPicked) return false;  // the kind refused the holder
+  character->enterAttackState();
+  return true;
 }
 
 void RagdollWeapon::update() {

@@ -10,6 +10,7 @@
 
 namespace bb {
 class Collider;
+struct Collision;
 }
 
 namespace bb::game {
@@ -37,6 +38,13 @@ class RagdollWeapon : public Component {
   virtual void attack(RagdollController& /*target*/) {}
   // Every collider of the weapon and its children.
   std::vector<Collider*> getAllObjectColliders() const;
+
+  // Pick-up by contact: a segment of a living, weaponless character touched the free weapon
+  // while auto-attack is on, and the character has the arms the weapon needs. The character
+  // takes it and starts fighting with it; true when that happened.
+  bool checkAutoAttack(const Collision& contact);
+  // Whether holding it takes both arms (else the right arm).
+  virtual bool needsBothArms() const { return true; }
 
   void update() override;
 
