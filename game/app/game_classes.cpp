@@ -1,5 +1,5 @@
-#include "game/app/edit_mode_pause.h"
 #include "game/game_classes.h"
+#include "game/app/edit_mode_pause.h"
 
 #include "game/app/app_keys.h"
 #include "game/app/game_references.h"

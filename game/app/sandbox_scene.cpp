@@ -21,8 +21,8 @@
 #include "engine/ui/ui_style.h"
 #include "engine/ui/ui_text.h"
 #include "game/app/app_keys.h"
-#include "game/app/game_references.h"
 #include "game/app/edit_mode_pause.h"
+#include "game/app/game_references.h"
 #include "game/app/hide_menu_button.h"
 #include "game/app/scene_controller.h"
 #include "game/app/sound_player.h"
@@ -34,7 +34,6 @@
 #include "game/body/player_prefs.h"
 #include "game/game_classes.h"
 #include "game/interaction/button_click.h"
-#include "game/ragdoll/auto_attack_manager.h"
 #include "game/interaction/camera_drag.h"
 #include "game/interaction/catalogue.h"
 #include "game/interaction/interactor_controller.h"
@@ -42,6 +41,7 @@
 #include "game/interaction/selected_item_chip.h"
 #include "game/interaction/toast_message.h"
 #include "game/interaction/touch_event_manager.h"
+#include "game/ragdoll/auto_attack_manager.h"
 
 #include <glm/vec4.hpp>
 
@@ -246,8 +246,9 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController
   hide.show = Sprites::get(e, "art/ui.json#btn_show");
   hide.uiController = &hudCtl;
   // Auto-attack, left of the tools: characters arm themselves and fight while it shows selected.
-  auto& autoAttack = iconButton<UiSelectedButton>(e, "AutoAttack", tools, "art/ui.json#btn_auto_attack", st::kPanelLight,
-                                                  topRight, {-m - b / 2 - 4 * (b + 16), -m - b / 2}, {b, b});
+  auto& autoAttack =
+      iconButton<UiSelectedButton>(e, "AutoAttack", tools, "art/ui.json#btn_auto_attack", st::kPanelLight, topRight,
+                                   {-m - b / 2 - 4 * (b + 16), -m - b / 2}, {b, b});
   autoAttack.normalColor = st::kPanelLight;
   autoAttack.selectedColor = st::kAccent;
 

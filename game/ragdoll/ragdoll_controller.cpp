@@ -217,7 +217,6 @@ void RagdollController::changeState(std::shared_ptr<RagdollControllerState> next
 
 // ---------------------------------------------------------------- moving
 
-
 SceneObject* RagdollController::headObject() const {
   BodyPart* h = ragdollHead.get();
   return h && !h->object().isDestroying() ? &h->object() : nullptr;

@@ -1,8 +1,8 @@
 #include "game/ragdoll/ragdoll_weapon.h"
 
 #include "engine/physics/collider.h"
-#include "engine/physics/physics_world.h"
 #include "engine/physics/physics_types.h"
+#include "engine/physics/physics_world.h"
 #include "game/body/body_part.h"
 #include "game/ragdoll/auto_attack_manager.h"
 #include "game/ragdoll/ragdoll_controller.h"
@@ -51,13 +51,16 @@ bool RagdollWeapon::checkAutoAttack(const Collision& contact) {
   BodyPart* part = contact.object->getComponent<BodyPart>();
   if (!part) return false;
   auto* character = dynamic_cast<RagdollController*>(part->character());
-  if (!character || character->currentWeapon || !character->alive() || character->object().isDestroying())
-    return false;
+  if (!character || character->currentWeapon || !character->alive() || character->object().isDestroying()) return false;
   if (!character->rightHandValid() || (needsBothArms() && !character->leftHandValid())) return false;
   applyToRagdoll(*character);
   if (!hasPicked) return false;  // the kind refused the holder
   character->enterAttackState();
   return true;
+}
+
+void RagdollWeapon::onDestroy() {
+  if (hasPicked || currentController) releaseWeapon();
 }
 
 void RagdollWeapon::update() {

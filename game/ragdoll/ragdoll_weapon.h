@@ -11,7 +11,7 @@
 namespace bb {
 class Collider;
 struct Collision;
-}
+}  // namespace bb
 
 namespace bb::game {
 
@@ -47,6 +47,8 @@ class RagdollWeapon : public Component {
   virtual bool needsBothArms() const { return true; }
 
   void update() override;
+  // Erased while held: the holder fights on bare-handed.
+  void onDestroy() override;
 
  private:
   void ignoreHolder(RagdollController& holder, bool ignore);
