@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -36,11 +37,20 @@ std::vector<json> itemsNamed(const json& report, const std::string& item) {
   return out;
 }
 
-// What each scenario must leave behind, and the map it is written for (0 room unless said).
+// What each scenario must leave behind, the map it is written for (0 room unless said) and the
+// most frames it may run.
 struct Expectation {
   int map = 0;
   std::function<void(const json&)> check;
+  int frames = 3600;
 };
+
+// How far apart the two characters of a fight ended up.
+double fightersApart(const json& r) {
+  std::vector<json> men = itemsNamed(r, "Man");
+  if (men.size() != 2) return 1e9;
+  return std::fabs(men[0]["position"][0].get<double>() - men[1]["position"][0].get<double>());
+}
 
 const std::map<std::string, Expectation>& expectations() {
   static const std::map<std::string, Expectation> table = {
@@ -118,6 +128,40 @@ const std::map<std::string, Expectation>& expectations() {
           EXPECT_GE(hurt, 1);
           EXPECT_EQ(itemsNamed(r, "Spiked wall").size(), 1u);
         }}},
+      {"axe_fight",
+       {1,
+        [](const json& r) {
+          // Each took up an axe and fought the other with it; a dead one has dropped its axe.
+          ASSERT_EQ(r["characters"].size(), 2u);
+          for (const json& c : r["characters"]) {
+            SCOPED_TRACE(c.dump());
+            EXPECT_EQ(c["state"], "attack");
+            if (c["alive"] == true) {
+              EXPECT_EQ(c["heldItem"], "Axe");
+              EXPECT_EQ(c["attackUpdater"], "DualHandUpdater");
+            } else {
+              EXPECT_TRUE(c["heldItem"].is_null());
+            }
+            EXPECT_GE(c["blowsDealt"].get<int>(), 0);
+          }
+          EXPECT_LT(fightersApart(r), 2.5) << "they closed in";
+          EXPECT_EQ(r["objects"].size(), 4u);
+        },
+        5600}},
+      {"fist_fight",
+       {1,
+        [](const json& r) {
+          ASSERT_EQ(r["characters"].size(), 2u);
+          for (const json& c : r["characters"]) {
+            SCOPED_TRACE(c.dump());
+            EXPECT_EQ(c["state"], "attack");
+            EXPECT_TRUE(c["heldItem"].is_null());
+            if (c["alive"] == true) {
+              EXPECT_EQ(c["attackUpdater"], "FreehandUpdater");
+            }
+          }
+          EXPECT_LT(fightersApart(r), 2.5) << "they walked up to each other";
+        }}},
       {"erase_with_button",
        {0,
         [](const json& r) {
@@ -137,10 +181,11 @@ TEST_P(ScenarioRun, PlaysHeadlessToItsEndAndLeavesWhatItMade) {
   fs::create_directories(dir);
   const auto it = expectations().find(name);
   const int map = it == expectations().end() ? 0 : it->second.map;
+  const int frameLimit = it == expectations().end() ? 3600 : it->second.frames;
   const fs::path report = dir / "report.json";
   std::ostringstream cmd;
   cmd << BONEBOX_BINARY << " --headless --scenario " << (kScenarios / (name + ".json")) << " --map " << map
-      << " --report " << report << " --data-dir " << dir << " --frames 3600 2>" << (dir / "stderr.txt");
+      << " --report " << report << " --data-dir " << dir << " --frames " << frameLimit << " 2>" << (dir / "stderr.txt");
   const int rc = std::system(cmd.str().c_str());
   std::ifstream err(dir / "stderr.txt");
   const std::string stderrText((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
@@ -149,7 +194,7 @@ TEST_P(ScenarioRun, PlaysHeadlessToItsEndAndLeavesWhatItMade) {
   ASSERT_TRUE(in) << "no report";
   const json r = json::parse(in);
   // Every scenario: it ended by itself, well before the frame limit, and nothing went wrong.
-  EXPECT_LT(r["frames"]["count"].get<int>(), 3600);
+  EXPECT_LT(r["frames"]["count"].get<int>(), frameLimit);
   EXPECT_EQ(r["log"]["errors"], 0) << stderrText;
   EXPECT_EQ(r["map"]["index"], map);
   if (it != expectations().end()) it->second.check(r);
