@@ -29,6 +29,7 @@
 #include "game/body/object_body_base.h"
 #include "game/body/player_prefs.h"
 #include "game/interaction/item_bar_controller.h"
+#include "game/ragdoll/auto_attack_manager.h"
 
 #include <box2d/box2d.h>
 
@@ -463,6 +464,22 @@ void spawnCharacters(Game& g, int count) {
   }
 }
 
+// Ten characters, each beside a blade of its own (axes, knives and hammers in turn), spawned by
+// code past the HUD's live limit; with auto-attack on they arm themselves and fight through
+// the settling and measured frames.
+void spawnFighters(Game& g, bool autoAttack) {
+  Engine& e = g.engine();
+  const char* blades[] = {"axe", "knife", "hammer"};
+  for (int i = 0; i < 10; ++i) {
+    const float x = -13.0f + 2.9f * static_cast<float>(i);
+    e.instantiate(TemplateRef{"templates/characters/man.json"}, {x, 0.1f}, 0);
+    e.instantiate(TemplateRef{std::string("templates/items/") + blades[i % 3] + ".json"}, {x + 1.2f, 0.4f}, 0);
+  }
+  g.frames(2);
+  if (autoAttack)
+    if (AutoAttackManager* m = AutoAttackManager::existing(e)) m->toggle();
+}
+
 // ---------------------------------------------------------------- measuring
 
 struct Result {
@@ -594,6 +611,8 @@ int main(int argc, char** argv) {
          g.spawnAt(grid(300).front());
        },
        true},
+      {"10 fighters, auto-attack", [](Game& g) { spawnFighters(g, true); }},
+      {"10 fighters, passive", [](Game& g) { spawnFighters(g, false); }},
   };
 
   std::printf(
@@ -637,6 +656,18 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  // What fighting costs: the same armed characters with auto-attack on and off.
+  const Result* fighting = nullptr;
+  const Result* passive = nullptr;
+  for (const Result& r : results) {
+    if (r.name == "10 fighters, auto-attack") fighting = &r;
+    if (r.name == "10 fighters, passive") passive = &r;
+  }
+  if (fighting && passive && passive->total.median() > 0)
+    std::printf("\nfighting: median frame %.2f ms with auto-attack, %.2f ms without: %.2fx\n",
+                ms(fighting->total.median()), ms(passive->total.median()),
+                fighting->total.median() / passive->total.median());
+
   // Goals: the worst scene decides.
   double ui720 = 0, ui1080 = 0, ratio = 0;
   std::string ui720At, ui1080At, ratioAt;
@@ -644,7 +675,9 @@ int main(int argc, char** argv) {
     if (r.ui.median() > ui720) ui720 = r.ui.median(), ui720At = r.name;
     if (r.ui1080.median() > ui1080) ui1080 = r.ui1080.median(), ui1080At = r.name;
     const double q = r.barePerStep > 0 ? r.physicsPerStep / r.barePerStep : 0;
-    if (r.bodies > 50 && q > ratio) ratio = q, ratioAt = r.name;
+    // Fighters walk, swing and collide where their bare copy stands still: no like-for-like step.
+    const bool fight = r.name.rfind("10 fighters", 0) == 0;
+    if (r.bodies > 50 && !fight && q > ratio) ratio = q, ratioAt = r.name;
   }
   auto goal = [](const char* what, bool met, const std::string& detail) {
     std::printf("goal: %-52s %-8s %s\n", what, met ? "met" : "NOT MET", detail.c_str());
