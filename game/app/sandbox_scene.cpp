@@ -245,10 +245,10 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController
   hide.hide = Sprites::get(e, "art/ui.json#btn_hide");
   hide.show = Sprites::get(e, "art/ui.json#btn_show");
   hide.uiController = &hudCtl;
-  // Auto-attack, left of the tools: characters arm themselves and fight while it shows selected.
+  // Auto-attack, under the hide button: characters arm themselves and fight while it shows selected.
   auto& autoAttack =
       iconButton<UiSelectedButton>(e, "AutoAttack", tools, "art/ui.json#btn_auto_attack", st::kPanelLight, topRight,
-                                   {-m - b / 2 - 4 * (b + 16), -m - b / 2}, {b, b});
+                                   {-m - b / 2, -m - b / 2 - (b + 16)}, {b, b});
   autoAttack.normalColor = st::kPanelLight;
   autoAttack.selectedColor = st::kAccent;
 
