@@ -13,6 +13,7 @@
 #include "game/body/wall_damage_behavior.h"
 #include "game/interaction/button_click.h"
 #include "game/properties/properties_panel_controller.h"
+#include "game/ragdoll/add_ragdoll.h"
 #include "game/ragdoll/attack_switch.h"
 #include "game/ragdoll/attack_updaters.h"
 #include "game/ragdoll/auto_attack_manager.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <map>
 #include <ostream>
+#include <set>
 #include <typeinfo>
 
 namespace bb::game {
@@ -283,15 +285,28 @@ TEST_F(Afloat, AHopPushesOnlyValidLegs) {
   }
 }
 
-TEST_F(Fighting, BareHandedTheyCloseInAndStrike) {
+TEST_F(Fighting, BareHandedTheyCloseInAndWoundEachOther) {
   RagdollController& a = spawnMan({-2.5f, 0.1f});
   RagdollController& b = spawnMan({2.5f, 0.1f});
+  // Fists and feet hurt what they meet hard enough, standing in for the melee rule.
+  for (RagdollController* c : {&a, &b})
+    for (const char* limb : {"RightLowerArm", "LeftLowerArm", "RightLowerLeg", "LeftLowerLeg"}) {
+      auto& fist = c->object().find(limb)->addComponent<WallDamageBehavior>();
+      fist.impulseDamage = 3;
+      fist.damage = 5;
+    }
   seconds(1);
   switchOn();
   seconds(12);
-  EXPECT_TRUE(in<RagdollAttackState>(a));
   EXPECT_EQ(a.attackUpdater, "FreehandUpdater");
   EXPECT_LT(headGap(a, b), 2.6f) << "they walked up to each other";
+  for (RagdollController* c : {&a, &b}) {
+    int hurt = 0;
+    for (BodyPart* p : c->object().getComponentsInChildren<BodyPart>(true))
+      hurt += p->currentState && p->currentState->currentHealth() < 100;
+    EXPECT_GE(hurt, 1) << c->object().name() << " took blows";
+    EXPECT_GE(c->blowsDealt, 1) << "and dealt them";
+  }
 }
 
 // ---------------------------------------------------------------- blades
@@ -509,6 +524,43 @@ TEST_F(Fighting, ATwoHandGunSwapsHandsWhenTheTargetCrosses) {
   frames(2);
   EXPECT_FALSE(holder->hasPicked) << "a two-hand gun needs both arms";
   EXPECT_EQ(holder->firstJoint.get(), nullptr);
+}
+
+TEST_F(Fighting, ASceneGunGoesIntoItsCharactersHandsOnItsFirstFrame) {
+  RagdollController& man = spawnMan({0, 0.1f});
+  SceneObject& o = engine.createObject("SceneGun");
+  o.setActive(false);
+  o.transform().setPosition(glm::vec2(0, 1.2f));
+  o.addComponent<Rigidbody2D>();
+  o.addComponent<BoxCollider2D>().size = {0.6f, 0.2f};
+  auto& holder = o.addComponent<RagdollTwoHandGunWeapon>();
+  holder.debugRagdoll = &man;
+  o.setActive(true);
+  frames(2);
+  EXPECT_EQ(man.currentWeapon.get(), &holder);
+  ASSERT_TRUE(holder.firstPoint && holder.secondPoint);
+  EXPECT_EQ(holder.firstPoint->connectedBody.get(), man.firstHand.get());
+  EXPECT_EQ(holder.secondPoint->connectedBody.get(), man.secondHand.get());
+  switchOn();
+  seconds(1);
+  EXPECT_TRUE(in<RagdollAttackState>(man)) << "no updater drives it: the holder stands";
+  EXPECT_FALSE(man.moveLeft || man.moveRight);
+}
+
+TEST_F(Fighting, AddRagdollSpawnsAtAWholeNumberFromMinusThreeToTwo) {
+  auto& adder = engine.createObject("Adder").addComponent<AddRagdoll>();
+  adder.ragdollPrefab.path = "templates/characters/woman.json";
+  std::set<int> xs;
+  for (int i = 0; i < 40; ++i) {
+    SceneObject* o = adder.spawn();
+    ASSERT_NE(o, nullptr);
+    const float x = o->transform().position().x;
+    EXPECT_EQ(x, std::round(x));
+    xs.insert(static_cast<int>(x));
+    engine.destroy(*o);
+  }
+  EXPECT_EQ(*xs.begin(), -3);
+  EXPECT_EQ(*xs.rbegin(), 2);
 }
 
 }  // namespace
