@@ -330,6 +330,7 @@ void RagdollController::limitHand() {
 }
 
 void RagdollController::die() {
+  if (RagdollWeapon* w = currentWeapon.get()) w->releaseWeapon();
   if (isAlive) GameStats::of(engine()).characterKilled();
   isAlive = false;
   if (CharacterRoster* roster = engine().findService<CharacterRoster>()) roster->actorCountChanged.raise(this, false);

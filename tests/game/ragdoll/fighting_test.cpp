@@ -431,8 +431,7 @@ TEST_F(ArmedFight, TheHolderLosesItsWeaponArmOrDies) {
   EXPECT_EQ(b->currentWeapon.get(), nullptr);
   expectFallsFree(*knife);
   a->die();
-  frames(2);
-  EXPECT_EQ(a->currentWeapon.get(), nullptr);
+  EXPECT_EQ(a->currentWeapon.get(), nullptr) << "dropped as it dies";
   expectFallsFree(*axe);
 }
 
