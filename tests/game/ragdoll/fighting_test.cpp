@@ -143,23 +143,70 @@ TEST_F(Fighting, WithoutLegsEveryPushAndHopIsSkipped) {
 
 // ---------------------------------------------------------------- enemies and weapons
 
-TEST_F(Fighting, TheEnemyIsTheNearestLivingOtherWithinRange) {
+TEST_F(Fighting, TheEnemyIsTheNearestLivingOtherWithinRangeTheFirstOnATie) {
   RagdollController& me = spawnMan({0, 0.1f});
   RagdollController& a = spawnMan({3, 0.1f});
   RagdollController& b = spawnMan({-3, 0.1f});
-  RagdollController& far = spawnMan({20, 0.1f});
-  seconds(1);
-  EXPECT_EQ(me.getEnemy(), headGap(me, a) <= headGap(me, b) ? &a : &b);
+  RagdollController& far = spawnMan({9, 0.1f});
+  // Heads placed by hand, read before any physics moves them.
+  auto place = [](RagdollController& c, float x) { c.headObject()->transform().setPosition(glm::vec2(x, 5)); };
+  place(me, 0);
+  place(a, 3);
+  place(b, -3);
+  place(far, 9);
+  EXPECT_EQ(me.getEnemy(), &a) << "equally near: the one that came first";
+  place(b, -2.9f);
+  EXPECT_EQ(me.getEnemy(), &b) << "the nearer";
   b.die();
   EXPECT_EQ(me.getEnemy(), &a) << "a dead character is no enemy";
   a.die();
-  EXPECT_EQ(me.getEnemy(), nullptr) << "one beyond the range is not seen";
-  me.attackRange = headGap(me, far);
+  me.attackRange = 9;
   EXPECT_EQ(me.getEnemy(), nullptr) << "one at exactly the range is not seen";
-  me.attackRange += 0.01f;
+  me.attackRange = 9.01f;
   EXPECT_EQ(me.getEnemy(), &far);
   me.die();
   EXPECT_EQ(me.getEnemy(), nullptr) << "the dead look for no one";
+}
+
+TEST_F(Fighting, AWeaponTakesUpOnlyALivingWeaponlessCharacterWithTheArmsItNeeds) {
+  struct Row {
+    const char* kind;
+    const char* lost;  // an arm cut off first, or null
+    bool on, dead, armed;
+    bool takes;
+  };
+  const Row rows[] = {
+      {"pistol", nullptr, true, false, false, true},        {"pistol", nullptr, false, false, false, false},
+      {"pistol", "LeftUpperArm", true, false, false, true}, {"pistol", "RightUpperArm", true, false, false, false},
+      {"rifle", "LeftUpperArm", true, false, false, false}, {"rifle", nullptr, true, true, false, false},
+      {"rifle", nullptr, true, false, true, false},         {"knife", "LeftUpperArm", true, false, false, true},
+      {"axe", "LeftUpperArm", true, false, false, false},   {"axe", nullptr, true, false, false, true},
+  };
+  float x = -24;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::string(r.kind) + (r.lost ? r.lost : ""));
+    if (autoAttack().isActive != r.on) autoAttack().toggle();
+    RagdollController& man = spawnMan({x, 0.1f});
+    x += 5;
+    TestGun* firearm = nullptr;
+    SceneObject* item = nullptr;
+    if (std::string(r.kind) == "pistol") item = &gun<RagdollRangedSingleHand>({x, 3}, &firearm);
+    if (std::string(r.kind) == "rifle") item = &gun<RagdollRangedDualHandWeapon>({x, 3}, &firearm);
+    if (!item) item = &spawnItem(r.kind, {x, 3});
+    frames(1);
+    if (r.lost) cut(man, r.lost);
+    if (r.dead) man.die();
+    if (r.armed) man.currentWeapon = spawnItem("knife", {x - 2, 3}).getComponent<RagdollWeapon>();  // holds one
+    Collision touch;
+    touch.object = man.object().find("MiddleTorso");
+    RagdollWeapon* weapon = item->getComponent<RagdollWeapon>();
+    EXPECT_EQ(weapon->checkAutoAttack(touch), r.takes);
+    EXPECT_EQ(weapon->hasPicked, r.takes);
+    if (r.takes) {
+      EXPECT_EQ(man.currentWeapon.get(), weapon);
+      EXPECT_TRUE(in<RagdollAttackState>(man));
+    }
+  }
 }
 
 TEST_F(Fighting, AFreeHandFighterFetchesAWeaponInRangeFirst) {
