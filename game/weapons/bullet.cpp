@@ -58,19 +58,21 @@ void Bullet::declare(Fields& f) {
 }
 
 void Bullet::setup(int targetCount, int damageAmount, float force, SceneObject* shooter) {
-  ignoreObject = shooter;
+  ignoreShooter(shooter);
   targetHitCount = targetCount;
   damage = damageAmount;
   bulletForce = force;
   if (!rb) rb = getComponent<Rigidbody2D>();
-  // The shooter's own colliders never touch the bullet, so a solid one is not stopped in the
-  // barrel.
-  if (shooter) {
-    PhysicsWorld& world = engine().system<PhysicsWorld>();
-    for (Collider* mine : object().getComponentsInChildren<Collider>(true))
-      for (Collider* theirs : shooter->getComponentsInChildren<Collider>(true)) world.ignoreCollision(*mine, *theirs);
-  }
   invoke(lifeTime, [this] { finish(); });
+}
+
+void Bullet::ignoreShooter(SceneObject* shooter) {
+  ignoreObject = shooter;
+  if (!shooter) return;
+  // So that a solid projectile is not stopped in the barrel.
+  PhysicsWorld& world = engine().system<PhysicsWorld>();
+  for (Collider* mine : object().getComponentsInChildren<Collider>(true))
+    for (Collider* theirs : shooter->getComponentsInChildren<Collider>(true)) world.ignoreCollision(*mine, *theirs);
 }
 
 void Bullet::onStart() {

@@ -46,6 +46,9 @@ class Bullet : public TakeDamageBehavior {
   // Armed by its weapon right after spawning: targets it may hit, its damage and push, and the
   // shooter it ignores; it vanishes lifeTime seconds later.
   void setup(int targetCount, int damageAmount, float force, SceneObject* shooter);
+  // The shooter's colliders never touch the bullet, and its contacts are ignored; setup does this,
+  // and weapons that launch unarmed projectiles call it alone.
+  void ignoreShooter(SceneObject* shooter);
   // What one hit does; the kinds replace it.
   virtual void hitTarget(Collider& c);
   // The point of c nearest to pos - 50 x direction.

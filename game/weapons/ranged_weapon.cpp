@@ -204,7 +204,10 @@ SceneObject* RangedWeapon::spawnShot() {
   const Transform& m = muzzle ? muzzle->transform() : transform();
   const glm::vec2 d = m.right();
   SceneObject* shot = engine().instantiate(bullet, m.position2(), std::atan2(d.y, d.x) * kDegrees);
-  if (shot) shot->transform().setLocalScale(glm::vec3(bulletSizeOffset));
+  if (!shot) return nullptr;
+  shot->transform().setLocalScale(glm::vec3(bulletSizeOffset));
+  // Armed or not, a projectile never hits the gun that fired it.
+  if (Bullet* b = shot->getComponent<Bullet>()) b->ignoreShooter(&object());
   return shot;
 }
 
