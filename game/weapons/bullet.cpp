@@ -182,6 +182,10 @@ void Bullet::hitTarget(Collider& c) {
     part->takeHit(shot);
   }
   if (auto* fire = carried<FireActiveObject>(c)) fire->activate();
+  // The world's own floors and walls stop every bullet: one that pierces bodies and limbs must not
+  // leave the map through them.
+  Rigidbody2D* other = c.attachedRigidbody();
+  if (!other || other->bodyType == BodyType::Static) stop = stop || !useReflect;
   if (useReflect)
     bounce();
   else if (useCollision)

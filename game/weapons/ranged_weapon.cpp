@@ -168,6 +168,9 @@ void RangedWeapon::update() {
     }
   }
   if (aiming) {
+    // Frozen from the first aiming frame, so a gun aimed but never fired (a fire rate of 0) is
+    // freed again too.
+    isFreeTransform = false;
     if (rb) {
       rb->setConstraints(RigidbodyConstraints::FreezeRotation);
       rb->setRotation(std::atan2(target.y - pivot.y, target.x - pivot.x) * kDegrees);
