@@ -133,8 +133,7 @@ void Bullet::fixedUpdate() {
     bool seen = false;
     for (const Ref<Collider>& r : hit_) seen = seen || r.get() == h.collider;
     if (seen) continue;
-    // An arrow meets anything but a segment under physics alone.
-    if (dynamic_cast<BowArrow*>(this) && !carried<BodyPart>(*h.collider)) continue;
+    if (!sweeps(*h.collider)) continue;
     // The sweep stands in for the contact the step would have missed.
     lastNormal = h.normal;
     lastRelativeVelocity = (h.body ? h.body->getPointVelocity(h.point) : glm::vec2(0, 0)) - v;
@@ -218,6 +217,8 @@ void BowArrow::declare(Fields& f) {
   Bullet::declare(f);
   f.field("parent", &BowArrow::parent).field("hitClip", &BowArrow::hitClip);
 }
+
+bool BowArrow::sweeps(const Collider& c) const { return carried<BodyPart>(c) != nullptr; }
 
 void BowArrow::hitTarget(Collider& c) {
   BodyPart* part = carried<BodyPart>(c);

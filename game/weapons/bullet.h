@@ -70,6 +70,8 @@ class Bullet : public TakeDamageBehavior {
   bool isShooter(const Collider& c) const;
   // Runs hitTarget once per collider, whichever of the trigger, the contact or the sweep sees it.
   void hitOnce(Collider& c);
+  // Whether the sweep hits c; a kind that meets some things under physics alone says no to them.
+  virtual bool sweeps(const Collider&) const { return true; }
 
  private:
   void bounce();
@@ -87,6 +89,10 @@ class BowArrow : public Bullet {
 
   static void declare(Fields& f);
   void hitTarget(Collider& c) override;
+
+ protected:
+  // Off anything but a segment the arrow glances under physics: only its contacts see those.
+  bool sweeps(const Collider& c) const override;
 };
 
 // A paintball: paints a disc on the segment it strikes, hurts nothing, and is spent on its first

@@ -159,6 +159,30 @@ TEST_F(ProjectileTest, AnArrowStaysStuckInTheLimbUntilItsTimeRunsOut) {
   EXPECT_EQ(count("Arrow"), 0);
 }
 
+// A bullet stops at a breakable object and cuts it when its force beats the object's break
+// impulse (a crate's is 30).
+TEST_F(ProjectileTest, ABulletCutsAnObjectBodyWhenItsForceBeatsTheBreakImpulse) {
+  struct Case {
+    float force;
+    bool breaks;
+  } cases[] = {{60, true}, {20, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.force);
+    const int64_t before = GameStats::of(engine).counters().objectsDestroyed;
+    SceneObject* crate = engine.instantiate(TemplateRef{"templates/items/wood_crate.json"}, {3, 0}, 0);
+    ASSERT_NE(crate, nullptr);
+    frames(2);
+    Bullet& b = shot("bullet", {0, 0}, {40, 0});
+    b.bulletForce = c.force;
+    frames(20);
+    EXPECT_EQ(count("Bullet"), 0) << "stopped by the crate";
+    EXPECT_EQ(GameStats::of(engine).counters().objectsDestroyed - before, c.breaks ? 1 : 0);
+    for (SceneObject* o : engine.roots())
+      if (o->name() == crate->name()) engine.destroy(*o);
+    frames(2);
+  }
+}
+
 // Hundreds of bullets in flight, each gone after its lifetime.
 TEST_F(ProjectileTest, HundredsOfBulletsAllExpire) {
   for (int i = 0; i < 300; ++i) {
