@@ -17,6 +17,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
+#include "engine/physics/rigid_body_2d.h"
 #include "engine/platform/data_dir.h"
 #include "engine/render/camera.h"
 #include "engine/render/offscreen_target.h"
@@ -30,6 +31,7 @@
 #include "game/body/player_prefs.h"
 #include "game/interaction/item_bar_controller.h"
 #include "game/ragdoll/auto_attack_manager.h"
+#include "game/weapons/bullet.h"
 
 #include <box2d/box2d.h>
 
@@ -480,6 +482,22 @@ void spawnFighters(Game& g, bool autoAttack) {
     if (AutoAttackManager* m = AutoAttackManager::existing(e)) m->toggle();
 }
 
+// Bullets in flight above the field, slow and long-lived so that all of them fly through the
+// measured frames, each swept against the world at every step as a fired one is.
+void spawnBullets(Game& g, int count) {
+  Engine& e = g.engine();
+  for (int i = 0; i < count; ++i) {
+    const glm::vec2 at{-30.0f + 60.0f * static_cast<float>(i % 50) / 50.0f, 6.0f + 0.3f * static_cast<float>(i / 50)};
+    const float vx = (i % 2 ? 4.0f : -4.0f);
+    SceneObject* o = e.instantiate(TemplateRef{"templates/effects/bullet.json"}, at, vx > 0 ? 0.0f : 180.0f);
+    if (!o) std::exit(1);
+    Bullet* b = o->getComponent<Bullet>();
+    b->lifeTime = 30;
+    b->setup(1, 10, 10, nullptr);
+    o->getComponent<Rigidbody2D>()->setVelocity({vx, 0});
+  }
+}
+
 // ---------------------------------------------------------------- measuring
 
 struct Result {
@@ -613,6 +631,12 @@ int main(int argc, char** argv) {
        true},
       {"10 fighters, auto-attack", [](Game& g) { spawnFighters(g, true); }},
       {"10 fighters, passive", [](Game& g) { spawnFighters(g, false); }},
+      {"5 characters, no bullets", [](Game& g) { spawnCharacters(g, 5); }},
+      {"5 characters + 500 bullets",
+       [](Game& g) {
+         spawnCharacters(g, 5);
+         spawnBullets(g, 500);
+       }},
   };
 
   std::printf(
@@ -703,6 +727,17 @@ int main(int argc, char** argv) {
     }
     std::snprintf(buf, sizeof buf, "(worst %.2fx, %s)", own, ownAt.c_str());
     std::printf("      %-52s %-8s %s\n", "game physics step against its own Box2D step", "", buf);
+  }
+  const Result* withBullets = nullptr;
+  const Result* withoutBullets = nullptr;
+  for (const Result& r : results) {
+    if (r.name == "5 characters + 500 bullets") withBullets = &r;
+    if (r.name == "5 characters, no bullets") withoutBullets = &r;
+  }
+  if (withBullets && withoutBullets && withoutBullets->total.median() > 0) {
+    std::printf("      %-52s %-8s (%.2fx: %.2f ms against %.2f ms)\n", "500 bullets in flight: frame against none", "",
+                withBullets->total.median() / withoutBullets->total.median(), ms(withBullets->total.median()),
+                ms(withoutBullets->total.median()));
   }
   for (const Result& r : results) {
     if (!r.breaks) continue;

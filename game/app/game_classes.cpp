@@ -15,6 +15,7 @@
 #include "game/environment/rope_controller.h"
 #include "game/interaction/button_click.h"
 #include "game/interaction/camera_drag.h"
+#include "game/interaction/firearm_grip.h"
 #include "game/interaction/grab_components.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/item_bar_controller.h"
@@ -32,9 +33,8 @@
 #include "game/properties/properties_panel_controller.h"
 #include "game/ragdoll/ragdoll_classes.h"
 #include "game/ragdoll/ragdoll_controller.h"
-#include "game/weapons/bullet.h"
-#include "game/weapons/laser_gun.h"
 #include "game/weapons/melee_attack.h"
+#include "game/weapons/weapon_classes.h"
 
 namespace bb::game {
 
@@ -77,15 +77,14 @@ void registerGameComponentClasses() {
       .add<StableWood>()
       .add<Axe>()
       .add<ChainSaw>()
-      .add<Bullet>()
-      .add<ParticleBullet>()
-      .add<LaserGun>()
       .add<LaserController>()
       .add<Explosives>()
       .add<FaceOpenSide>()
       .add<EditModePause>();
   registerBodyClasses();
   registerRagdollClasses();
+  registerWeaponClasses();
+  ClassRegistry::global().add<FirearmGrip>();
 }
 
 }  // namespace bb::game

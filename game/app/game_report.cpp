@@ -9,6 +9,7 @@
 #include "game/body/game_stats.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "game/ragdoll/ragdoll_weapon.h"
+#include "game/weapons/shot_log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -140,6 +141,11 @@ void addGameReportSections(Engine& engine, uint64_t seed) {
                 {"explosions", c.explosions},
                 {"charactersKilled", c.charactersKilled},
                 {"coins", c.coins}};
+  });
+  report.addSection("shots", [e] {
+    Json byKind = Json::object();
+    for (const auto& [kind, n] : ShotLog::of(*e).byKind()) byKind[kind] = n;
+    return byKind;
   });
   report.addSection("objects", [e] {
     Json list = Json::array();

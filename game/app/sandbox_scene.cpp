@@ -36,6 +36,7 @@
 #include "game/interaction/button_click.h"
 #include "game/interaction/camera_drag.h"
 #include "game/interaction/catalogue.h"
+#include "game/interaction/firearm_grip.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/item_bar_controller.h"
 #include "game/interaction/selected_item_chip.h"
@@ -406,6 +407,7 @@ void buildSandboxScene(Engine& e) {
   line.sortingOrder = 100;
   auto& interactor = hand.addComponent<InteractorController>();
   interactor.lineRenderer = &line;
+  hand.addComponent<FirearmGrip>();  // the held gun's fingers, after the interactor's own
 
   // Maps: one root each, the chosen one shown by the map set-up.
   auto& sceneCtl = services.addComponent<SceneController>();

@@ -1,14 +1,3 @@
 #pragma once
-// The laser gun as a damage source: its beam cuts a body part off at the joint without taking
-// health. Aiming and firing come with the firearms.
-#include "game/body/take_damage_behavior.h"
-
-namespace bb::game {
-
-class LaserGun : public TakeDamageBehavior {
-  BB_COMPONENT(LaserGun)
- public:
-  static void declare(Fields& f) { TakeDamageBehavior::declare(f); }
-};
-
-}  // namespace bb::game
+// The laser gun lives with the other firearms; this header is kept for what includes it by name.
+#include "game/weapons/ranged_weapon.h"

@@ -162,6 +162,20 @@ const std::map<std::string, Expectation>& expectations() {
           }
           EXPECT_LT(fightersApart(r), 2.5) << "they walked up to each other";
         }}},
+      {"tap_each_gun",
+       {1,
+        [](const json& r) {
+          // Every kind fired its one tapped shot at the man, counted by kind and in the counters.
+          const char* kinds[] = {"Pistol",     "Rifle",    "Sniper",   "Shotgun",        "MachineGun",
+                                 "BlasterGun", "LaserGun", "Crossbow", "RocketLauncher", "Bow"};
+          for (const char* kind : kinds) EXPECT_EQ(r["shots"][kind], 1) << kind;
+          EXPECT_EQ(r["counters"]["shots"], 10);
+          EXPECT_EQ(r["counters"]["itemsErased"], 10);
+          ASSERT_EQ(r["characters"].size(), 1u);
+          int wounded = 0;
+          for (const json& s : r["characters"][0]["segments"]) wounded += s["health"].get<int>() < 100;
+          EXPECT_GE(wounded, 3) << r["characters"][0].dump();
+        }}},
       {"erase_with_button",
        {0,
         [](const json& r) {
