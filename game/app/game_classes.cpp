@@ -80,10 +80,10 @@ void registerGameComponentClasses() {
       .add<ParticleBullet>()
       .add<LaserGun>()
       .add<LaserController>()
-      .add<Explosives>()
       .add<FaceOpenSide>();
   registerBodyClasses();
   registerRagdollClasses();
+  registerExplosiveClasses();
 }
 
 }  // namespace bb::game
