@@ -222,14 +222,17 @@ Routine Bomb::fireProcess() {
   spawnVisual();
   recordBlast();
   const glm::vec2 at = transform().position2();
-  std::vector<Collider*> sorted = nearestFirst(engine().system<PhysicsWorld>().overlapCircleAll(at, maxRange));
+  // Its own colliders are no targets: they would take the nearest places under the caps.
+  std::vector<Collider*> found = engine().system<PhysicsWorld>().overlapCircleAll(at, maxRange);
+  std::erase_if(found, [this](Collider* c) { return &c->object() == &object(); });
+  std::vector<Collider*> sorted = nearestFirst(std::move(found));
   std::vector<Ref<Collider>> targets;
   targets.reserve(sorted.size());
   for (Collider* c : sorted) {
     targets.emplace_back(c);
     if (currentTarget > totalTargetCount) continue;
     ++currentTarget;
-    if (gone(c) || &c->object() == &object()) continue;
+    if (gone(c)) continue;
     const glm::vec2 p = c->closestPoint(at);
     const glm::vec2 u = unit(p - at);
     if (!hitBodyPart(*c, p, u)) continue;
