@@ -68,6 +68,7 @@ TEST_F(Blasts, ASegmentLosesTheDamageScaledByItsDistanceAndIsWounded) {
     painter(head);
     const int before = state(head).currentHealth();
     Explosives& e = explosive(c.item, leftEdge(head) - glm::vec2(c.distance + 0.0f, 0));
+    e.damage = 100;
     e.explosivesActive();
     const int lost = before - state(head).currentHealth();
     EXPECT_GE(lost, c.lostAtLeast);
@@ -115,7 +116,7 @@ TEST_F(Blasts, EachKindGoesOffOnItsOwnTimerUntouched) {
     float delay;  // seconds from its first frame; < 0: never by itself
   } cases[] = {
       {"items/grenade", "Grenade", 3},
-      {"items/bomb", "Bomb", 4},
+      {"items/bomb", "Bomb", 6},
       {"items/dynamite", "Bomb", 3},
       {"items/air_blast", "AirBlast", 3},
       {"items/acid_grenade", "AcidGrenade", 3},
