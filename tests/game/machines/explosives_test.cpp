@@ -5,6 +5,8 @@
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/particle_emitter.h"
 #include "game/body/game_stats.h"
+#include "game/body/material_base.h"
+#include "game/body/object_body_base.h"
 #include "game/machines/explosion_log.h"
 #include "tests/game/body/body_part_fixture.h"
 
@@ -244,8 +246,10 @@ TEST_F(Blasts, AGrenadeInAClosedBoxSpendsItsRaysOnTheWalls) {
       {{0, 1.1f}, {2.4f, 0.2f}}, {{0, -1.1f}, {2.4f, 0.2f}}, {{-1.1f, 0}, {0.2f, 2.4f}}, {{1.1f, 0}, {0.2f, 2.4f}}};
   for (auto [at, size] : walls) {
     SceneObject& w = engine.createObject("Wall", &box);
+    w.setActive(false);
     w.transform().setPosition(at);
     w.addComponent<BoxCollider2D>().size = size;
+    w.setActive(true);
   }
   RagdollController& man = spawn("man", {2.2f, 0});
   std::vector<int> health;
@@ -258,6 +262,65 @@ TEST_F(Blasts, AGrenadeInAClosedBoxSpendsItsRaysOnTheWalls) {
     EXPECT_EQ(state(*p).currentHealth(), health[i++]) << p->name();
   }
   EXPECT_EQ(blasts().size(), 1u);
+}
+
+// Counts what a blast hands it.
+class CountingMaterial : public MaterialBase {
+  BB_COMPONENT(CountingMaterial)
+ public:
+  int explosions = 0;
+  void explosion(const Hit&) override { ++explosions; }
+};
+class CountingBody : public ObjectBodyBase {
+  BB_COMPONENT(CountingBody)
+ public:
+  int explosions = 0;
+  void explosionToBody(const Hit&) override { ++explosions; }
+};
+
+TEST_F(Blasts, TheRayFanHandsEveryObjectBodyItsHitsButOnlyTheFirstMaterialOne) {
+  // Walls across the grenade's first three rays (0, 72 and 144 degrees), each a material body and
+  // an object body; a wide one across the two rays at 216 and 288 degrees below it.
+  struct Wall {
+    glm::vec2 at, size;
+    int bodyHits, materialHits;
+  } walls[] = {{{2, 0}, {0.2f, 1}, 1, 1},
+               {{0.62f, 1.9f}, {0.6f, 0.2f}, 1, 0},
+               {{-1.62f, 1.18f}, {0.6f, 0.2f}, 1, 0},
+               {{0, -2}, {6, 0.2f}, 2, 0}};
+  std::vector<std::pair<CountingBody*, CountingMaterial*>> made;
+  for (const Wall& w : walls) {
+    SceneObject& o = engine.createObject("Wall");
+    o.setActive(false);  // into the physics with its size
+    o.transform().setPosition(w.at);
+    o.addComponent<BoxCollider2D>().size = w.size;
+    made.emplace_back(&o.addComponent<CountingBody>(), &o.addComponent<CountingMaterial>());
+    o.setActive(true);
+  }
+  explosive("items/grenade", {0, 0}).explosivesActive();
+  for (std::size_t i = 0; i < made.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(made[i].first->explosions, walls[i].bodyHits);
+    EXPECT_EQ(made[i].second->explosions, walls[i].materialHits);
+  }
+}
+
+TEST_F(Blasts, AMolotovBurstsOnItsFirstTouchIntoAFireThatBurnsAManAndGoesOut) {
+  SceneObject& floor = engine.createObject("Floor");
+  floor.setActive(false);
+  floor.transform().setPosition({0, -1.5f});
+  floor.addComponent<BoxCollider2D>().size = {20, 1};
+  floor.setActive(true);
+  RagdollController& man = spawn("man", {0.6f, -0.3f});  // his hips half a unit above the floor
+  Ref<SceneObject> bottle(&spawnItem("items/molotov", {0, 2}));
+  bottle->getComponent<Rigidbody2D>()->setVelocity({0, -6});
+  seconds(1);
+  ASSERT_FALSE(bottle);
+  ASSERT_EQ(blastsOf("Molotov"), 1);
+  EXPECT_EQ(rootsNamedCount("Molotov Fire"), 1);
+  EXPECT_FALSE(man.alive()) << "his burning head or torso kills him";
+  seconds(5.5f);
+  EXPECT_EQ(rootsNamedCount("Molotov Fire"), 0);
 }
 
 TEST_F(Blasts, BananasScatterOnceAndBalloonsAndFireSetOffWhatTheyCarry) {
