@@ -111,6 +111,16 @@ TEST_F(Blasts, AChainReachesOneRingOfNeighboursAfterTheirDelaysAndStops) {
   EXPECT_EQ(GameStats::of(engine).counters().explosions, 4);
 }
 
+TEST_F(Blasts, AnAcidGrenadeSetsOffNothing) {
+  Ref<SceneObject> neighbour(&explosive("items/tnt_crate", {1.5f, 0}).object());
+  explosive("items/acid_grenade", {0, 0}).explosivesActive();
+  seconds(2);
+  EXPECT_TRUE(neighbour);
+  ASSERT_EQ(blasts().size(), 1u);
+  EXPECT_EQ(blasts()[0].kind, "AcidGrenade");
+  EXPECT_EQ(rootsNamedCount("Acid Splash"), 1);
+}
+
 TEST_F(Blasts, EachKindGoesOffOnItsOwnTimerUntouched) {
   struct Case {
     const char* item;
