@@ -30,6 +30,8 @@
 #include "game/body/object_body_base.h"
 #include "game/body/player_prefs.h"
 #include "game/interaction/item_bar_controller.h"
+#include "game/machines/explosion_log.h"
+#include "game/machines/explosives.h"
 #include "game/ragdoll/auto_attack_manager.h"
 #include "game/weapons/bullet.h"
 
@@ -514,6 +516,8 @@ struct Result {
   int triangles = 0;
   double quietMedian = 0, breakPeak = 0;  // the crate scene only
   bool breaks = false;
+  double blastQuiet = 0, blastPeak = 0;  // the blast scene only
+  int blastsSetOff = 0, blastsLogged = 0;
 };
 
 void measure(Game& g, Result& r) {
@@ -565,6 +569,7 @@ struct SceneCase {
   const char* name;
   std::function<void(Game&)> build;
   bool breaksCrates = false;
+  bool blasts = false;  // sets off every bomb of the scene in one frame
 };
 
 Result run(const SceneCase& c) {
@@ -599,6 +604,33 @@ Result run(const SceneCase& c) {
         "  (%zu crates broken, %.1f ms in the break calls; the peak frame: physics %.1f, logic %.1f, "
         "render %.1f, ui %.1f ms)\n",
         crates.size(), breaking * 1e3, ms(peak.engine.physics), ms(peak.engine.logic),
+        ms(std::max(0.0, peak.engine.draw - peak.ui)), ms(peak.ui));
+  }
+  if (c.blasts) {
+    // Every bomb goes off in the same frame; the peak is that frame or one of the next, while the
+    // objects' share of each blast lands a frame later and what broke falls.
+    r.blastQuiet = r.total.median();
+    std::vector<Explosives*> bombs;
+    for (SceneObject* o : g.rootsNamed("Bomb"))
+      if (auto* b = o->getComponent<Explosives>()) bombs.push_back(b);
+    const std::size_t logged = ExplosionLog::of(g.engine()).blasts().size();
+    const Clock::time_point t0 = Clock::now();
+    for (Explosives* b : bombs) b->explosivesActive();
+    const double setting = seconds(t0, Clock::now());
+    FrameSample peak = g.frame();
+    peak.engine.logic += setting;
+    peak.engine.total += setting;
+    for (int i = 0; i < kAfterBreakFrames; ++i) {
+      const FrameSample s = g.frame();
+      if (s.engine.total > peak.engine.total) peak = s;
+    }
+    r.blastPeak = peak.engine.total;
+    r.blastsSetOff = static_cast<int>(bombs.size());
+    r.blastsLogged = static_cast<int>(ExplosionLog::of(g.engine()).blasts().size() - logged);
+    std::printf(
+        "  (%d bombs set off, %d blasts logged, %.1f ms in the calls; the peak frame: physics %.1f, logic %.1f, "
+        "render %.1f, ui %.1f ms)\n",
+        r.blastsSetOff, r.blastsLogged, setting * 1e3, ms(peak.engine.physics), ms(peak.engine.logic),
         ms(std::max(0.0, peak.engine.draw - peak.ui)), ms(peak.ui));
   }
   measureWideUi(g, r);
@@ -637,6 +669,17 @@ int main(int argc, char** argv) {
          spawnCharacters(g, 5);
          spawnBullets(g, 500);
        }},
+      {"50 blasts among 300 props",
+       [](Game& g) {
+         spawnProps(g, 300);
+         // Bombs that wait to be set off, dropped between the props across the field.
+         for (int i = 0; i < 50; ++i) {
+           const glm::vec2 at{-30.0f + 1.2f * static_cast<float>(i), 5.5f + 0.6f * static_cast<float>(i % 3)};
+           if (SceneObject* o = g.engine().instantiate(TemplateRef{"templates/items/bomb.json"}, at, 0))
+             if (auto* b = o->getComponent<Explosives>()) b->autoExplosives = false;
+         }
+       },
+       false, true},
   };
 
   std::printf(
@@ -745,6 +788,13 @@ int main(int argc, char** argv) {
     std::snprintf(buf, sizeof buf, "(peak %.1f ms against a quiet %.1f ms: %.2fx)", ms(r.breakPeak), ms(r.quietMedian),
                   q);
     goal("300-crate break frame peak <= 3 x the quiet frame", q <= kBreakPeakGoal, buf);
+  }
+  for (const Result& r : results) {
+    if (r.blastsSetOff == 0) continue;
+    const double q = r.blastQuiet > 0 ? r.blastPeak / r.blastQuiet : 0;
+    std::snprintf(buf, sizeof buf, "(peak %.1f ms against a quiet %.1f ms: %.2fx; %d of %d blasts)", ms(r.blastPeak),
+                  ms(r.blastQuiet), q, r.blastsLogged, r.blastsSetOff);
+    goal("50-blast frame peak <= 3 x the quiet frame", q <= kBreakPeakGoal && r.blastsLogged == r.blastsSetOff, buf);
   }
   return 0;
 }

@@ -78,12 +78,12 @@ void registerGameComponentClasses() {
       .add<Axe>()
       .add<ChainSaw>()
       .add<LaserController>()
-      .add<Explosives>()
       .add<FaceOpenSide>()
       .add<EditModePause>();
   registerBodyClasses();
   registerRagdollClasses();
   registerWeaponClasses();
+  registerExplosiveClasses();
   ClassRegistry::global().add<FirearmGrip>();
 }
 

@@ -7,6 +7,7 @@
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
 #include "game/body/game_stats.h"
+#include "game/machines/explosion_log.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "game/ragdoll/ragdoll_weapon.h"
 #include "game/weapons/shot_log.h"
@@ -165,6 +166,12 @@ void addGameReportSections(Engine& engine, uint64_t seed) {
       if (!c->object().isDestroying() && std::find(seen.begin(), seen.end(), c) == seen.end())
         list.push_back(characterEntry(*e, *c));
     return list;
+  });
+  report.addSection("explosions", [e] {
+    Json list = Json::array();
+    for (const BlastRecord& b : ExplosionLog::of(*e).blasts())
+      list.push_back({{"kind", b.kind}, {"time", rounded(b.time)}, {"position", vec(b.position)}});
+    return Json{{"count", GameStats::of(*e).counters().explosions}, {"blasts", std::move(list)}};
   });
 }
 

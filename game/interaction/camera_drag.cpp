@@ -4,6 +4,7 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
+#include "game/body/screen_shake.h"
 #include "game/environment/natural_controller.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/touch_event_manager.h"
@@ -115,6 +116,14 @@ void CameraDrag::secondTouchDown(glm::vec2) {
 void CameraDrag::secondTouchUp(glm::vec2) { holdTime = 0; }
 
 void CameraDrag::update() {
+  // Last frame's shake comes off first, so that panning and the bounds see the steady view.
+  if (shake_ != glm::vec2(0, 0)) transform().setPosition(transform().position() - glm::vec3(shake_, 0));
+  steer();
+  shake_ = ScreenShake::of(engine()).offset(transform().position2());
+  if (shake_ != glm::vec2(0, 0)) transform().setPosition(transform().position() + glm::vec3(shake_, 0));
+}
+
+void CameraDrag::steer() {
   keepInPlayArea();  // the screen may have changed shape
   if (editModeActive(engine()) || powerChosen(engine())) return;
   handleZoom();

@@ -60,6 +60,8 @@ class CameraDrag : public Component {
   void update() override;
 
  private:
+  glm::vec2 shake_{0, 0};  // the blasts' shake added to the view this frame
+  void steer();
   void handleZoom();
   void handlePan();
   void handleWheel();

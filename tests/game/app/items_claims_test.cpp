@@ -14,6 +14,8 @@
 #include "game/body/object_body_base.h"
 #include "game/interaction/catalogue.h"
 #include "game/interaction/item_bar_controller.h"
+#include "game/machines/explosion_log.h"
+#include "game/machines/explosives.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "game/weapons/melee_attack.h"
 #include "tests/game/sandbox_fixture.h"
@@ -133,11 +135,32 @@ INSTANTIATE_TEST_SUITE_P(
                   [](Claims& t, const Item& item) { t.grabbedAndThrown(item); }},
         ClaimCase{ItemCategory::Firearms, "physical objects",
                   [](Claims& t, const Item& item) { t.fallsAndRests(item); }},
-        ClaimCase{ItemCategory::Explosives, "physical objects that shatter a breakable pressed very hard on them",
-                  [](Claims& t, const Item& item) {
-                    t.fallsAndRests(item);
-                    EXPECT_NE(t.engine.prototype(item.itemPrefab)->getComponent<ExplosionBody>(), nullptr);
-                  }},
+        ClaimCase{
+            ItemCategory::Explosives,
+            "go off on their fuse, a touch or fire, and a blast beside them sets them off; the smoke bomb only "
+            "smokes",
+            [](Claims& t, const Item& item) {
+              t.freshRoom();
+              // The first four also shatter a breakable pressed very hard on them.
+              if (item.name == "Bomb" || item.name == "Grenade" || item.name == "Dynamite" || item.name == "TNT") {
+                EXPECT_NE(t.engine.prototype(item.itemPrefab)->getComponent<ExplosionBody>(), nullptr);
+              }
+              Ref<SceneObject> ref(&t.spawn(item, {0, 1}));
+              const std::size_t before = ExplosionLog::of(t.engine).blasts().size();
+              SceneObject* tnt = t.engine.instantiate(TemplateRef{"templates/items/tnt_crate.json"}, {-3, 0.6f}, 0);
+              ASSERT_NE(tnt, nullptr);
+              t.frames(10);
+              tnt->getComponent<Explosives>()->explosivesActive();
+              t.frames(150);
+              const std::size_t blasts = ExplosionLog::of(t.engine).blasts().size() - before;
+              if (item.name == "Smoke bomb") {
+                EXPECT_TRUE(ref);
+                EXPECT_EQ(blasts, 1u) << "only the TNT";
+              } else {
+                EXPECT_FALSE(ref);
+                EXPECT_GE(blasts, 2u) << "the TNT and the item";
+              }
+            }},
         ClaimCase{ItemCategory::Tools, "breakables whose pieces carry their art; the ball bounces",
                   [](Claims& t, const Item& item) {
                     t.freshRoom();

@@ -183,6 +183,62 @@ const std::map<std::string, Expectation>& expectations() {
           EXPECT_EQ(r["counters"]["itemsErased"], 1);
           EXPECT_TRUE(r["objects"].empty()) << r["objects"].dump();
         }}},
+      {"bomb_sets_off_its_neighbours",
+       {1,
+        [](const json& r) {
+          // The bomb on its fuse, then the three TNT crates in its range, each 0.1 to 1.5 s after it;
+          // the fourth, beyond its range, stays where it was dropped.
+          const json& blasts = r["explosions"]["blasts"];
+          ASSERT_EQ(blasts.size(), 4u) << blasts.dump();
+          EXPECT_EQ(r["explosions"]["count"], 4);
+          EXPECT_EQ(r["counters"]["explosions"], 4);
+          const double first = blasts[0]["time"].get<double>();
+          EXPECT_NEAR(blasts[0]["position"][0].get<double>(), 0, 0.3);
+          EXPECT_NEAR(first, 6.1, 0.2);  // spawned at 0.1 s on a 6 s fuse
+          for (std::size_t i = 1; i < blasts.size(); ++i) {
+            EXPECT_EQ(blasts[i]["kind"], "Bomb");
+            EXPECT_GE(blasts[i]["time"].get<double>() - first, 0.1 - 1e-6);
+            EXPECT_LE(blasts[i]["time"].get<double>() - first, 1.5 + 0.05);
+          }
+          std::vector<json> tnt = itemsNamed(r, "TNT");
+          ASSERT_EQ(tnt.size(), 1u);
+          EXPECT_NEAR(tnt[0]["position"][0].get<double>(), 16, 0.5);
+          std::vector<json> crates = itemsNamed(r, "Crate");
+          EXPECT_GE(crates.size(), 4u);
+          for (const json& c : crates) EXPECT_EQ(c["piece"], true);
+        }}},
+      {"grenade_beside_a_man",
+       {1,
+        [](const json& r) {
+          // Untouched, the grenade goes off on its 3 s timer; the man beside it loses segments or dies.
+          const json& blasts = r["explosions"]["blasts"];
+          ASSERT_EQ(blasts.size(), 1u);
+          EXPECT_EQ(blasts[0]["kind"], "Grenade");
+          EXPECT_NEAR(blasts[0]["time"].get<double>(), 3.8, 0.2);
+          ASSERT_EQ(r["characters"].size(), 1u);
+          const json& man = r["characters"][0];
+          int lost = 0;
+          for (const json& s : man["segments"]) lost += s["attached"] == false;
+          EXPECT_TRUE(man["alive"] == false || lost >= 1) << man.dump();
+        }}},
+      {"bomb_at_half_range",
+       {1,
+        [](const json& r) {
+          // Five units from a bomb of range 10 and damage 100: the segments it reaches lose about
+          // half their health, are wounded, and he lives.
+          ASSERT_EQ(r["explosions"]["count"], 1);
+          ASSERT_EQ(r["characters"].size(), 1u);
+          const json& man = r["characters"][0];
+          EXPECT_EQ(man["alive"], true);
+          int halved = 0;
+          for (const json& s : man["segments"]) {
+            EXPECT_EQ(s["state"], "full") << s.dump();
+            const int h = s["health"].get<int>();
+            halved += h >= 35 && h <= 60;
+          }
+          EXPECT_GE(halved, 8) << man.dump();
+          EXPECT_GE(r["counters"]["coins"].get<int>(), 8);  // a coin for every wound
+        }}},
   };
   return table;
 }

@@ -2,6 +2,7 @@
 // and arrows, and that no speed a gun gives takes a bullet through a thin wall.
 #include "engine/physics/joint.h"
 #include "engine/render/particle_emitter.h"
+#include "game/body/game_stats.h"
 #include "tests/game/weapons/weapon_fixture.h"
 
 namespace bb::game {
@@ -129,10 +130,10 @@ TEST_F(ProjectileTest, ARocketGoesOffOnlyOnItsHitLayers) {
   rocket->getComponent<Rigidbody2D>()->setVelocity({20, 0});
   frames(12);  // past the gate
   EXPECT_EQ(count("Rocket"), 1);
-  EXPECT_EQ(count("Rocket blast"), 0);
+  EXPECT_EQ(GameStats::of(engine).counters().explosions, 0);
   frames(12);
   EXPECT_EQ(count("Rocket"), 0);
-  EXPECT_EQ(count("Rocket blast"), 1);
+  EXPECT_EQ(GameStats::of(engine).counters().explosions, 1) << "its blast went off at the wall";
 }
 
 // The bow's arrow sticks in the limb it hits, moves with it, and is removed 5 s after the shot.
