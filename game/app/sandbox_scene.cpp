@@ -23,6 +23,7 @@
 #include "game/app/app_keys.h"
 #include "game/app/game_references.h"
 #include "game/app/hide_menu_button.h"
+#include "game/app/power_hud.h"
 #include "game/app/scene_controller.h"
 #include "game/app/sound_player.h"
 #include "game/app/timer.h"
@@ -54,6 +55,7 @@ void registerGameClasses() {
   registerUiClasses();
   registerAudioClasses();
   registerGameComponentClasses();
+  registerPowerClasses();
 }
 
 void registerScenes(Engine& engine) {
@@ -201,7 +203,7 @@ void buildItemBar(Engine& e, SceneObject& hud, ItemBarController& bar, std::vect
   chip.setActive(false);
 }
 
-void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController& hudCtl) {
+void buildHud(Engine& e, SceneObject& root, SceneObject& services, ItemBarController& bar, UiController& hudCtl) {
   SceneObject& hud = e.createObject("HUD", &root);
   hud.setLayer(kUiLayer);
   // Matched half by width, half by height, so the bar of tabs fits a 4:3 window as well as a
@@ -299,6 +301,7 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController
       },
       {});
   hide.setupButton(nullptr, {});
+  buildPowers(e, services, root, hud, hideable);
   hudCtl.hideableUi = hideable;
 }
 
@@ -399,7 +402,7 @@ void buildSandboxScene(Engine& e) {
   bar.spawnedEffect = spawnEffect(e, root).getComponent<ParticleEmitter>();
   SceneObject& hudCtlObj = e.createObject("HUDController", &root);
   auto& hudCtl = hudCtlObj.addComponent<UiController>();
-  buildHud(e, root, bar, hudCtl);
+  buildHud(e, root, services, bar, hudCtl);
 
   soundRoot.setActive(true);
   root.setActive(true);
