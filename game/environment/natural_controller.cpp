@@ -42,6 +42,9 @@ void NaturalController::declare(Fields& f) {
       .field("fireExplosion", &NaturalController::fireExplosion)
       .field("laserEffectSound", &NaturalController::laserEffectSound)
       .field("lightningSound", &NaturalController::lightningSound)
+      .field("fireSound", &NaturalController::fireSound)
+      .field("iceSound", &NaturalController::iceSound)
+      .field("waterSound", &NaturalController::waterSound)
       .field("lightningRadius", &NaturalController::lightningRadius)
       .field("fireExplosionRadius", &NaturalController::fireExplosionRadius)
       .field("fireDamage", &NaturalController::fireDamage)
@@ -133,6 +136,7 @@ void NaturalController::onTouchDownOne(glm::vec2) {
   if (currentNature == Natural::Fire && !hand_->touchBeganOnUi() && !hand_->holdingObject()) {
     currentSingleFire = spawn(firePrefab, finger());
     ++uses[static_cast<int>(Natural::Fire)];
+    playFx(engine(), fireSound);
   }
   if (currentNature == Natural::Laser) {
     if (laserArming_) stopRoutine(laserArming_);
@@ -248,8 +252,10 @@ void NaturalController::update() {
   // A stroke counts once, when the finger first acts on the scene with a held power.
   const bool free = handFree();
   if (free && !fingerWasDown_ &&
-      (currentNature == Natural::Ice || currentNature == Natural::Gravity || currentNature == Natural::Wind))
+      (currentNature == Natural::Ice || currentNature == Natural::Gravity || currentNature == Natural::Wind)) {
     ++uses[static_cast<int>(currentNature)];
+    if (currentNature == Natural::Ice) playFx(engine(), iceSound);
+  }
   fingerWasDown_ = free;
 
   switch (currentNature) {
@@ -369,7 +375,10 @@ void NaturalController::waterRule() {
 void NaturalController::waterLevelChanged(float value) {
   waterLevel = std::clamp(value, 0.0f, 1.0f);
   // A drag of the slider moves it every frame; a use is a choice of the water that moved it.
-  if (!waterMoved_) ++uses[static_cast<int>(Natural::Water)];
+  if (!waterMoved_) {
+    ++uses[static_cast<int>(Natural::Water)];
+    playFx(engine(), waterSound);
+  }
   waterMoved_ = true;
   if (!waterObjects) return;
   glm::vec3 pos = waterObjects->transform().position();

@@ -60,6 +60,9 @@ class NaturalController : public ServiceOf<NaturalController> {
   TemplateRef fireExplosion;           // the fire blast
   std::string laserEffectSound = "power_laser";
   std::string lightningSound = "power_lightning";
+  std::string fireSound = "power_fire";
+  std::string iceSound = "power_ice";
+  std::string waterSound = "power_water";
 
   // ---- tuning ----
   float lightningRadius = 2;
