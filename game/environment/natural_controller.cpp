@@ -55,6 +55,26 @@ void NaturalController::declare(Fields& f) {
       .field("duration", &NaturalController::duration);
 }
 
+namespace {
+
+void startEmitting(SceneObject* o) {
+  if (!o) return;
+  for (ParticleEmitter* p : o->getComponentsInChildren<ParticleEmitter>())
+    if (!p->isEmitting()) p->play();
+}
+
+void stopEmitting(SceneObject* o) {
+  if (!o) return;
+  for (ParticleEmitter* p : o->getComponentsInChildren<ParticleEmitter>())
+    if (p->isEmitting()) p->stop();
+}
+
+void playFx(Engine& e, const std::string& clip) {
+  if (SoundSink* s = soundSink(e); s && !clip.empty()) s->playFxSound(clip);
+}
+
+}  // namespace
+
 // ---------------------------------------------------------------- choice
 
 void NaturalController::panelChange() {
@@ -81,6 +101,10 @@ void NaturalController::setChosen(Natural n) {
   laserTracked = false;
   if (laserArming_) stopRoutine(laserArming_);
   laserArming_ = {};
+  // A lasting fire or ice left emitting would burn on at the last finger point under the new
+  // power, where no rule of its own would ever stop it.
+  stopEmitting(currentFireLoop.get());
+  stopEmitting(currentIceLoop.get());
   holdDuration = 0;
   waterMoved_ = false;
   currentNature = n;
@@ -108,26 +132,6 @@ SceneObject* NaturalController::spawn(const TemplateRef& t, glm::vec2 p) {
   if (o) o->transform().setPosition(p);
   return o;
 }
-
-namespace {
-
-void startEmitting(SceneObject* o) {
-  if (!o) return;
-  for (ParticleEmitter* p : o->getComponentsInChildren<ParticleEmitter>())
-    if (!p->isEmitting()) p->play();
-}
-
-void stopEmitting(SceneObject* o) {
-  if (!o) return;
-  for (ParticleEmitter* p : o->getComponentsInChildren<ParticleEmitter>())
-    if (p->isEmitting()) p->stop();
-}
-
-void playFx(Engine& e, const std::string& clip) {
-  if (SoundSink* s = soundSink(e); s && !clip.empty()) s->playFxSound(clip);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- touches
 
@@ -387,9 +391,20 @@ void NaturalController::waterLevelChanged(float value) {
   if (waterObjects->activeSelf() != shown) waterObjects->setActive(shown);
 }
 
+Bounds NaturalController::waterArea() const {
+  // The surface is the water object's position, which the level has just set; the collider's own
+  // bounds follow it only at the next physics step.
+  Bounds b = waterCollider->bounds();
+  const float surface = waterObjects->transform().position().y;
+  const float depth = b.size().y;
+  b.max.y = surface;
+  b.min.y = surface - depth;
+  return b;
+}
+
 bool NaturalController::isInsideWater(glm::vec2 p) const {
   if (!waterObjects || !waterObjects->activeInHierarchy() || !waterCollider) return false;
-  return waterCollider->bounds().contains(p);
+  return waterArea().contains(p);
 }
 
 bool NaturalController::isInsideWater(const Transform& t) const { return isInsideWater(t.position2()); }
@@ -398,7 +413,7 @@ void NaturalController::fixedUpdate() { floatBodies(); }
 
 void NaturalController::floatBodies() {
   if (!waterObjects || !waterObjects->activeInHierarchy() || !waterCollider) return;
-  const Bounds water = waterCollider->bounds();
+  const Bounds water = waterArea();
   PhysicsWorld& world = engine().system<PhysicsWorld>();
   const float g = -world.gravity().y;
   std::vector<Rigidbody2D*> seen;
@@ -412,7 +427,7 @@ void NaturalController::floatBodies() {
     const float under = std::clamp((water.max.y - b.min.y) / height, 0.0f, 1.0f);
     // Water slows everything in it; wood is lighter than water and rises to float half under.
     const glm::vec2 v = rb->velocity();
-    glm::vec2 force = -v * (2.0f * rb->mass * under);
+    glm::vec2 force = -v * (3.0f * rb->mass * under);
     if (rb->object().getComponentInParent<WoodBody>(true)) force.y += rb->mass * g * 2.0f * under;
     rb->addForce(force);
   }

@@ -19,6 +19,7 @@
 // Touches come from the app through onTouchDownOne / onTouchUpOne / onSingleClick and the
 // PowerHand it supplies (the touch manager lives in a layer above this one).
 #include "engine/core/engine.h"
+#include "engine/physics/physics_types.h"
 #include "game/environment/power_hand.h"
 
 #include <glm/vec2.hpp>
@@ -140,6 +141,7 @@ class NaturalController : public ServiceOf<NaturalController> {
   void laserArmRule();
   void waterRule();
   void floatBodies();
+  Bounds waterArea() const;
   // Burns and flings every body part of the colliders within radius of centre; strength k is
   // measured from `from` against fireExplosionRadius.
   void strikeBodyParts(glm::vec2 centre, float radius, glm::vec2 from);
