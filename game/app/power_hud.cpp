@@ -16,6 +16,7 @@
 #include "game/app/sandbox_scene.h"
 #include "game/body/body_part.h"
 #include "game/body/body_texture_handle.h"
+#include "game/body/tool_selection.h"
 #include "game/environment/power_effects.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/item_bar_controller.h"
@@ -58,13 +59,15 @@ glm::vec2 PowerHandBridge::fingerDownWorld() const {
 
 glm::vec2 PowerHandBridge::worldOf(glm::vec2 screen) const { return screenToWorld(engine(), screen); }
 
-void PowerHandBridge::clearItemSelection() {
-  if (ItemBarController* bar = ItemBarController::existing(engine())) bar->clearSelected();
-}
-
 void PowerHandBridge::onStart() {
   NaturalController* powers = NaturalController::instance(engine());
   TouchEventManager* tm = touches(engine());
+  // The item bar, as one of the tools a power's choice clears.
+  ToolSelection::of(engine()).setHooks(Tool::Item, {[e = &engine()] {
+                                                      if (ItemBarController* bar = ItemBarController::existing(*e))
+                                                        bar->clearSelected();
+                                                    },
+                                                    nullptr, this});
   if (!powers || !tm) return;
   powers->setHand(this);
   Ref<NaturalController> p(powers);
@@ -80,6 +83,7 @@ void PowerHandBridge::onStart() {
 }
 
 void PowerHandBridge::onDestroy() {
+  ToolSelection::of(engine()).removeHooks(Tool::Item, this);
   if (NaturalController* powers = NaturalController::existing(engine()); powers && powers->hand() == this)
     powers->setHand(nullptr);
 }
@@ -251,7 +255,6 @@ void buildPowers(Engine& e, SceneObject& services, SceneObject& root, SceneObjec
   hideable.push_back(&open.object());
   SceneObject& panel = uiNode(e, "PowerPanel", hud);
   rt(panel).setStretch({0, 0}, {1, 1});
-  hideable.push_back(&panel);
   struct PowerLook {
     Natural natural;
     const char* icon;

@@ -1,6 +1,7 @@
 #pragma once
-// The environment powers in the sandbox: the hand the powers see (the touch manager, the grab
-// interactor and the item bar, forwarded to NaturalController), the HUD button that opens the
+// The environment powers in the sandbox: the hand the powers see (the touch manager and the grab
+// interactor, forwarded to NaturalController; the item bar as a tool the powers clear), the HUD
+// button that opens the
 // power panel, one button per power, the water body and its level slider, and the effects the
 // powers show at the finger.
 #include "engine/core/engine.h"
@@ -23,7 +24,6 @@ class PowerHandBridge : public Component, public PowerHand {
   glm::vec2 fingerWorld() const override;
   glm::vec2 fingerDownWorld() const override;
   glm::vec2 worldOf(glm::vec2 screen) const override;
-  void clearItemSelection() override;
 
   void onStart() override;
   void onDestroy() override;

@@ -10,6 +10,7 @@
 #include "game/body/body_part_state.h"
 #include "game/body/body_services.h"
 #include "game/body/object_body_base.h"
+#include "game/body/tool_selection.h"
 #include "game/environment/rope_controller.h"
 
 #include <glm/geometric.hpp>
@@ -110,8 +111,21 @@ void NaturalController::setChosen(Natural n) {
   currentNature = n;
 }
 
+void NaturalController::onInitialize() {
+  Ref<NaturalController> self(this);
+  ToolSelection::of(engine()).setHooks(Tool::Power, {[self] {
+                                                       if (self) self->clearAllNatural();
+                                                     },
+                                                     [self] {
+                                                       if (self) self->hidePanel();
+                                                     },
+                                                     this});
+}
+
+void NaturalController::onDestroy() { ToolSelection::of(engine()).removeHooks(Tool::Power, this); }
+
 void NaturalController::setNaturalSelected(Natural natural) {
-  if (hand_) hand_->clearItemSelection();
+  ToolSelection::of(engine()).chosen(Tool::Power);
   if (RopeController* ropes = RopeController::existing(engine())) ropes->clearRope();
   setChosen(natural == currentNature ? Natural::None : natural);
 }

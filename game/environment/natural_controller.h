@@ -129,6 +129,8 @@ class NaturalController : public ServiceOf<NaturalController> {
   void startLaser();
   void laserShot();
 
+  void onInitialize() override;
+  void onDestroy() override;
   void update() override;
   void fixedUpdate() override;
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the environment powers need from the player's hand, which lives in the layers above
-// (the touch manager, the grab interactor, the item bar). The app fills it in and forwards the
-// touch manager's first-finger events to NaturalController.
+// (the touch manager and the grab interactor). The app fills it in and forwards the touch
+// manager's first-finger events to NaturalController.
 #include <glm/vec2.hpp>
 
 namespace bb::game {
@@ -22,8 +22,6 @@ class PowerHand {
   virtual glm::vec2 fingerDownWorld() const = 0;
   // The world point under a screen position.
   virtual glm::vec2 worldOf(glm::vec2 screen) const = 0;
-  // A power was chosen: the item bar stops spawning.
-  virtual void clearItemSelection() = 0;
 };
 
 }  // namespace bb::game

@@ -10,6 +10,7 @@
 #include "game/app/power_hud.h"
 #include "game/body/body_part.h"
 #include "game/body/body_texture_handle.h"
+#include "game/body/tool_selection.h"
 #include "game/environment/natural_controller.h"
 #include "game/interaction/item_bar_controller.h"
 #include "tests/game/sandbox_fixture.h"
@@ -90,6 +91,15 @@ TEST_F(PowersTest, ItemAndPowerClearEachOther) {
   EXPECT_EQ(powers->currentNature, Natural::Gravity);
   choose("Crate");
   EXPECT_EQ(powers->currentNature, Natural::None);
+}
+
+TEST_F(PowersTest, TheStopButtonClearsThePowerAndClosesItsPanel) {
+  press(Natural::Wind);
+  ASSERT_TRUE(powers->isShowing);
+  ToolSelection::of(engine).clearAll();
+  EXPECT_EQ(powers->currentNature, Natural::None);
+  EXPECT_FALSE(powers->isShowing);
+  EXPECT_FALSE(powers->panel->activeSelf());
 }
 
 TEST_F(PowersTest, FireTapLeavesOneFireAndAHoldTurnsIntoTheLastingFire) {
