@@ -3,6 +3,7 @@
 #include "engine/physics/joint.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/platform/run_report.h"
+#include "game/app/power_hud.h"
 #include "game/app/scene_controller.h"
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
@@ -173,6 +174,7 @@ void addGameReportSections(Engine& engine, uint64_t seed) {
       list.push_back({{"kind", b.kind}, {"time", rounded(b.time)}, {"position", vec(b.position)}});
     return Json{{"count", GameStats::of(*e).counters().explosions}, {"blasts", std::move(list)}};
   });
+  addPowersReportSection(engine);
 }
 
 }  // namespace bb::game

@@ -24,6 +24,7 @@
 #include "game/app/edit_mode_pause.h"
 #include "game/app/game_references.h"
 #include "game/app/hide_menu_button.h"
+#include "game/app/power_hud.h"
 #include "game/app/scene_controller.h"
 #include "game/app/sound_player.h"
 #include "game/app/timer.h"
@@ -57,6 +58,7 @@ void registerGameClasses() {
   registerUiClasses();
   registerAudioClasses();
   registerGameComponentClasses();
+  registerPowerClasses();
 }
 
 void registerScenes(Engine& engine) {
@@ -204,7 +206,7 @@ void buildItemBar(Engine& e, SceneObject& hud, ItemBarController& bar, std::vect
   chip.setActive(false);
 }
 
-void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController& hudCtl) {
+void buildHud(Engine& e, SceneObject& root, SceneObject& services, ItemBarController& bar, UiController& hudCtl) {
   SceneObject& hud = e.createObject("HUD", &root);
   hud.setLayer(kUiLayer);
   // Matched half by width, half by height, so the bar of tabs fits a 4:3 window as well as a
@@ -308,8 +310,7 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController
       },
       {});
   hide.setupButton(nullptr, {});
-  SceneObject* services = root.find("Services");
-  if (AutoAttackManager* manager = services ? services->getComponent<AutoAttackManager>() : nullptr) {
+  if (AutoAttackManager* manager = services.getComponent<AutoAttackManager>()) {
     Ref<AutoAttackManager> switcher(manager);
     autoAttack.setupButton(
         [switcher] {
@@ -325,6 +326,7 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController
         autoButton->setUnselected();
     });
   }
+  buildPowers(e, services, root, hud, hideable);
   hudCtl.hideableUi = hideable;
 }
 
@@ -428,7 +430,7 @@ void buildSandboxScene(Engine& e) {
   bar.spawnedEffect = spawnEffect(e, root).getComponent<ParticleEmitter>();
   SceneObject& hudCtlObj = e.createObject("HUDController", &root);
   auto& hudCtl = hudCtlObj.addComponent<UiController>();
-  buildHud(e, root, bar, hudCtl);
+  buildHud(e, root, services, bar, hudCtl);
 
   soundRoot.setActive(true);
   root.setActive(true);

@@ -239,6 +239,75 @@ const std::map<std::string, Expectation>& expectations() {
           EXPECT_GE(halved, 8) << man.dump();
           EXPECT_GE(r["counters"]["coins"].get<int>(), 8);  // a coin for every wound
         }}},
+      {"fire_on_a_man",
+       {0,
+        [](const json& r) {
+          // Held beside him for three seconds: his limbs caught fire, he died, and the first to
+          // catch burnt down on their timer (ten passes 5 s apart) and are gone.
+          EXPECT_EQ(r["powers"]["selected"], "Fire");
+          EXPECT_EQ(r["powers"]["uses"]["Fire"], 1);
+          ASSERT_EQ(r["characters"].size(), 1u);
+          EXPECT_EQ(r["characters"][0]["alive"], false);
+          int destroyed = 0;
+          for (const json& s : r["characters"][0]["segments"]) destroyed += s["state"] == "destroyed";
+          EXPECT_GE(destroyed, 1);
+        }}},
+      {"ice_on_a_man",
+       {0,
+        [](const json& r) {
+          EXPECT_EQ(r["powers"]["uses"]["Ice"], 1);
+          EXPECT_GE(r["powers"]["frozenSegments"].get<int>(), 3);
+          EXPECT_EQ(r["powers"]["burningSegments"], 0);
+          ASSERT_EQ(r["characters"].size(), 1u);
+          EXPECT_EQ(r["characters"][0]["alive"], false);  // a frozen torso kills
+        }}},
+      {"lightning_on_a_man",
+       {0,
+        [](const json& r) {
+          // The limbs within the strike's reach burn and the man is flung from where he stood.
+          EXPECT_EQ(r["powers"]["uses"]["Lightning"], 1);
+          EXPECT_GE(r["powers"]["burningSegments"].get<int>(), 3);
+          ASSERT_EQ(r["characters"].size(), 1u);
+          EXPECT_EQ(r["characters"][0]["alive"], false);
+          std::vector<json> man = itemsNamed(r, "Man");
+          ASSERT_EQ(man.size(), 1u);
+          EXPECT_GT(std::abs(man[0]["position"][0].get<double>()), 0.5);
+        }}},
+      {"gravity_pulls_crates",
+       {0,
+        [](const json& r) {
+          // Dropped 2.5 to 4.5 units either side of x = 0, all three end up under the finger there.
+          std::vector<json> crates = itemsNamed(r, "Crate");
+          ASSERT_EQ(crates.size(), 3u);
+          for (const json& c : crates) EXPECT_LT(std::abs(c["position"][0].get<double>()), 1.6) << c.dump();
+          EXPECT_EQ(r["powers"]["uses"]["Gravity"], 1);
+        }}},
+      {"water_floats_and_thaws",
+       {0,
+        [](const json& r) {
+          // Half the slider stands the water at 5: the crate floats near its surface, the frozen
+          // limbs have thawed, and the touch on the scene ended the power with the water left up.
+          EXPECT_NEAR(r["powers"]["waterLevel"].get<double>(), 0.5, 0.05);
+          EXPECT_EQ(r["powers"]["waterShown"], true);
+          EXPECT_EQ(r["powers"]["selected"], "None");
+          EXPECT_EQ(r["powers"]["frozenSegments"], 0);
+          EXPECT_EQ(r["powers"]["uses"]["Ice"], 1);
+          std::vector<json> crate = itemsNamed(r, "Crate");
+          ASSERT_EQ(crate.size(), 1u);
+          EXPECT_GT(crate[0]["position"][1].get<double>(), 4.0);
+          std::vector<json> man = itemsNamed(r, "Man");
+          ASSERT_EQ(man.size(), 1u);
+          EXPECT_LT(man[0]["position"][1].get<double>(), 2.0);  // flesh does not float
+        }}},
+      {"laser_cuts_a_man",
+       {0,
+        [](const json& r) {
+          EXPECT_EQ(r["powers"]["uses"]["Laser"], 1);
+          ASSERT_EQ(r["characters"].size(), 1u);
+          int detached = 0;
+          for (const json& s : r["characters"][0]["segments"]) detached += !s["attached"].get<bool>();
+          EXPECT_GE(detached, 1);
+        }}},
   };
   return table;
 }
