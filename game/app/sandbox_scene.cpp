@@ -304,7 +304,7 @@ void buildHud(Engine& e, SceneObject& root, ItemBarController& bar, UiController
 }
 
 // The rope tool: its controller and scene link, the preview line, and on the HUD the rope button
-// (left of Home) that opens a row of the four rope kinds under the top buttons.
+// (under the hide button) that opens a row of the four rope kinds beside it.
 void buildRopeTool(Engine& e, SceneObject& root, SceneObject& services) {
   auto& ropes = services.addComponent<RopeController>();
   ropes.wiredRopePrefab.path = "templates/ropes/wire.json";
@@ -334,14 +334,14 @@ void buildRopeTool(Engine& e, SceneObject& root, SceneObject& services) {
   const glm::vec2 topRight{1, 1};
   const float b = 112, m = 24, step = b + 16;
   auto& open = iconButton<UiSelectedButton>(e, "Ropes", *tools, "art/ropes.json#ropes_button", st::kBlue, topRight,
-                                            {-m - b / 2 - 4 * step, -m - b / 2}, {b, b});
+                                            {-m - b / 2, -m - b / 2 - step}, {b, b});
   open.normalColor = st::kBlue;
   open.selectedColor = st::kAccent;
   tool.ropeSelectedButton = &open;
 
   SceneObject& row = panel(e, "RopePanel", *tools, Color{st::kPanel.r, st::kPanel.g, st::kPanel.b, 0.82f}, 24);
   const float w = 4 * step + 16, h = b + 32;
-  rt(row).setPoint(topRight, {-m - w / 2 - step, -m - b - 16 - h / 2}, {w, h});
+  rt(row).setPoint(topRight, {-m - b - 16 - w / 2, -m - b / 2 - step}, {w, h});
   struct Kind {
     RopeType rope;
     const char* label;
