@@ -177,6 +177,15 @@ const std::map<std::string, Expectation>& expectations() {
           ASSERT_EQ(barrel.size(), 1u);
           EXPECT_LT(barrel[0]["position"][0].get<double>(), 0);
         }}},
+      {"erase_rope_pin",
+       {0,
+        [](const json& r) {
+          // The pin was erased: no rope is left, the crate stays, and nothing was counted as erased
+          // but the pin.
+          EXPECT_TRUE(r["ropes"].empty()) << r["ropes"].dump();
+          EXPECT_EQ(itemsNamed(r, "Crate").size(), 1u);
+          EXPECT_EQ(r["counters"]["itemsErased"], 1);
+        }}},
   };
   return table;
 }

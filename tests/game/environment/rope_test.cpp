@@ -39,6 +39,24 @@ TEST(LoopIndexTest, WrapsIndicesAroundAListBothWays) {
   EXPECT_EQ(loop(list, -1), 'd');
 }
 
+// A weight hung on a chain's end body hangs 0.6 below that body's origin, wherever it started.
+TEST(RopeWeightTest, HangsItsDistanceBelowTheEndBodysOrigin) {
+  Engine engine;
+  SceneObject& end = engine.createObject("end");
+  end.transform().setPosition(glm::vec2(1, 3));
+  end.addComponent<Rigidbody2D>().constraints = RigidbodyConstraints::FreezeAll;
+  end.addComponent<CircleCollider2D>().radius = 0.1f;
+  SceneObject& weight = engine.createObject("weight");
+  weight.transform().setPosition(glm::vec2(1.5f, 1));
+  auto& weightBody = weight.addComponent<Rigidbody2D>();
+  weight.addComponent<BoxCollider2D>();
+  engine.runFrame(0.02f);
+  weight.addComponent<Weight>().connectRopeEnd(*end.getComponent<Rigidbody2D>());
+  for (int i = 0; i < 200; ++i) engine.runFrame(0.02f);
+  EXPECT_NEAR(weightBody.position().x, 1, 0.02f);
+  EXPECT_NEAR(weightBody.position().y, 3 - 0.6f, 0.02f);
+}
+
 class RopeTest : public testing::SandboxFixture {
  protected:
   RopeTest() { loadSandbox(0); }
