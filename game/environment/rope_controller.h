@@ -99,6 +99,12 @@ class RopeController : public ServiceOf<RopeController> {
   Ref<Collider> startCollider_;
 };
 
+// A rope is being drawn from a body: the finger drags its end, not the view.
+inline bool ropeBeingDrawn(Engine& engine) {
+  RopeController* ropes = RopeController::existing(engine);
+  return ropes && ropes->isSelected() && ropes->startRb;
+}
+
 // The "ropes" section of the run report: every rope with its kind, its two ends and its length.
 void addRopeReportSection(Engine& engine);
 

@@ -5,6 +5,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/render/camera.h"
 #include "game/environment/natural_controller.h"
+#include "game/environment/rope_controller.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/touch_event_manager.h"
 #include "game/properties/properties_panel_controller.h"
@@ -156,7 +157,7 @@ void CameraDrag::handlePan() {
   TouchEventManager* tm = TouchEventManager::instance(engine());
   if (!tm->firstPointIsTouchDown) return;
   if (isClickedToObject(tm->firstPointPosition) || TouchEventManager::isPointerOverUiElement() || !isTouching ||
-      interactorHolding() || tm->secondPointIsTouchDown)
+      interactorHolding() || tm->secondPointIsTouchDown || ropeBeingDrawn(engine()))
     return;
   float dt = engine().time().deltaTime;
   holdTime += dt;

@@ -351,6 +351,23 @@ TEST_F(RopeTest, ThePickRadiusFollowsTheZoom) {
   EXPECT_NEAR(pick.point.x, 0.5f, 1e-3) << "the point on the crate nearest the finger";
 }
 
+// On a map the view pans over, a rope drawn from just beside a body drags the rope's end, not the
+// view, so it can reach away from where it started.
+TEST_F(RopeTest, DrawingARopeFromBesideABodyDoesNotPanTheView) {
+  loadSandbox(1);
+  crateAt({0, 0.5f});
+  frames(30);
+  Transform& view = Camera::main(engine)->transform();
+  const glm::vec2 before = view.position2();
+  choose(RopeType::Wire);
+  drag({0.6f, 0.5f}, {3, 2.5f}, 30);
+  frames(2);
+  EXPECT_NEAR(glm::distance(view.position2(), before), 0, 1e-3);
+  ASSERT_EQ(liveRopes().size(), 1u);
+  ASSERT_EQ(pins().size(), 1u);
+  EXPECT_NEAR(glm::distance(pins()[0]->transform().position2(), glm::vec2(3, 2.5f)), 0, 0.05f);
+}
+
 // A rope goes as soon as anything it holds goes: either body, the pin, or its own object; the
 // link and the joint on the first body go with it.
 TEST_F(RopeTest, ARopeGoesWithAnyOfItsPartsWithinAPhysicsStep) {
