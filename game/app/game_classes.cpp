@@ -4,6 +4,7 @@
 #include "game/app/app_keys.h"
 #include "game/app/game_references.h"
 #include "game/app/hide_menu_button.h"
+#include "game/app/rope_tool.h"
 #include "game/app/scene_controller.h"
 #include "game/app/sound_player.h"
 #include "game/app/timer.h"
@@ -12,6 +13,8 @@
 #include "game/app/ui_controller.h"
 #include "game/body/body_classes.h"
 #include "game/environment/natural_controller.h"
+#include "game/environment/rope.h"
+#include "game/environment/rope_bridge.h"
 #include "game/environment/rope_controller.h"
 #include "game/interaction/button_click.h"
 #include "game/interaction/camera_drag.h"
@@ -79,7 +82,16 @@ void registerGameComponentClasses() {
       .add<ChainSaw>()
       .add<LaserController>()
       .add<FaceOpenSide>()
-      .add<EditModePause>();
+      .add<EditModePause>()
+      .add<Rope>()
+      .add<WiredRope>()
+      .add<SteelRope>()
+      .add<SpringRope>()
+      .add<RopeConnectJoint>()
+      .add<Weight>()
+      .add<RopeBridge>()
+      .add<RopeTool>()
+      .add<RopeSelector>();
   registerBodyClasses();
   registerRagdollClasses();
   registerWeaponClasses();

@@ -8,6 +8,7 @@
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
 #include "game/body/game_stats.h"
+#include "game/environment/rope_controller.h"
 #include "game/machines/explosion_log.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "game/ragdoll/ragdoll_weapon.h"
@@ -175,6 +176,7 @@ void addGameReportSections(Engine& engine, uint64_t seed) {
     return Json{{"count", GameStats::of(*e).counters().explosions}, {"blasts", std::move(list)}};
   });
   addPowersReportSection(engine);
+  addRopeReportSection(engine);
 }
 
 }  // namespace bb::game

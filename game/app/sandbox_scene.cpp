@@ -25,6 +25,7 @@
 #include "game/app/game_references.h"
 #include "game/app/hide_menu_button.h"
 #include "game/app/power_hud.h"
+#include "game/app/rope_tool.h"
 #include "game/app/scene_controller.h"
 #include "game/app/sound_player.h"
 #include "game/app/timer.h"
@@ -330,6 +331,70 @@ void buildHud(Engine& e, SceneObject& root, SceneObject& services, ItemBarContro
   hudCtl.hideableUi = hideable;
 }
 
+// The rope tool: its controller and scene link, the preview line, and on the HUD the rope button
+// (under the hide button) that opens a row of the four rope kinds beside it.
+void buildRopeTool(Engine& e, SceneObject& root, SceneObject& services) {
+  auto& ropes = services.addComponent<RopeController>();
+  ropes.wiredRopePrefab.path = "templates/ropes/wire.json";
+  ropes.steelPrefab.path = "templates/ropes/steel.json";
+  ropes.springPrefab.path = "templates/ropes/spring.json";
+  ropes.elasticPrefab.path = "templates/ropes/bandage.json";
+  ropes.pinPrefab.path = "templates/ropes/pin.json";
+  ropes.minSelectRadius = 0.25f;
+  ropes.maxSelectRadius = 1;
+
+  SceneObject& previewObj = e.createObject("RopePreview", &root);
+  previewObj.setLayer(2);
+  auto& preview = previewObj.addComponent<LineRenderer>();
+  preview.startWidth = 0.05f;
+  preview.endWidth = 0.03f;
+  preview.startColor = Color{1, 1, 1, 0.9f};
+  preview.endColor = Color{1, 0.85f, 0.4f, 0.7f};
+  preview.sortingOrder = 100;
+  preview.setEnabled(false);
+  ropes.previewR = &preview;
+
+  auto& tool = services.addComponent<RopeTool>();
+  tool.controller = &ropes;
+
+  SceneObject* tools = e.find("Sandbox/HUD/Tools");
+  if (!tools) return;
+  const glm::vec2 topRight{1, 1};
+  // Third in the right-hand column: under the hide button and the auto-attack switch.
+  const float b = 112, m = 24, step = b + 16, y = -m - b / 2 - 2 * step;
+  auto& open = iconButton<UiSelectedButton>(e, "Ropes", *tools, "art/ropes.json#ropes_button", st::kBlue, topRight,
+                                            {-m - b / 2, y}, {b, b});
+  open.normalColor = st::kBlue;
+  open.selectedColor = st::kAccent;
+  tool.ropeSelectedButton = &open;
+
+  SceneObject& row = panel(e, "RopePanel", *tools, Color{st::kPanel.r, st::kPanel.g, st::kPanel.b, 0.82f}, 24);
+  const float w = 4 * step + 16, h = b + 32;
+  rt(row).setPoint(topRight, {-m - b - 16 - w / 2, y}, {w, h});
+  struct Kind {
+    RopeType rope;
+    const char* label;
+    const char* icon;
+  };
+  const Kind kinds[] = {{RopeType::Wire, "Wire", "art/ropes.json#wire"},
+                        {RopeType::Steel, "Steel", "art/ropes.json#steel"},
+                        {RopeType::Spring, "Spring", "art/ropes.json#spring"},
+                        {RopeType::Bandage, "Bandage", "art/ropes.json#bandage"}};
+  float x = 16 + b / 2;
+  for (const Kind& k : kinds) {
+    auto& sel = iconButton<RopeSelector>(e, k.label, row, k.icon, st::kPanelLight, {0, 0.5f}, {x, 0}, {b, b});
+    sel.normalColor = st::kPanelLight;
+    sel.selectedColor = st::kAccent;
+    sel.rope = k.rope;
+    sel.button()->label = k.label;
+    sel.button()->labelSize = 26;
+    sel.setupButton(nullptr, {&ropes});
+    x += step;
+  }
+  row.setActive(false);
+  ropes.ropePanel = &row;
+}
+
 SceneObject& spawnEffect(Engine& e, SceneObject& parent) {
   SceneObject& o = e.createObject("SpawnEffect", &parent);
   auto& p = o.addComponent<ParticleEmitter>();
@@ -431,6 +496,7 @@ void buildSandboxScene(Engine& e) {
   SceneObject& hudCtlObj = e.createObject("HUDController", &root);
   auto& hudCtl = hudCtlObj.addComponent<UiController>();
   buildHud(e, root, services, bar, hudCtl);
+  buildRopeTool(e, root, services);
 
   soundRoot.setActive(true);
   root.setActive(true);

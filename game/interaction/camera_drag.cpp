@@ -6,6 +6,7 @@
 #include "engine/render/camera.h"
 #include "game/body/screen_shake.h"
 #include "game/environment/natural_controller.h"
+#include "game/environment/rope_controller.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/touch_event_manager.h"
 #include "game/properties/properties_panel_controller.h"
@@ -165,7 +166,7 @@ void CameraDrag::handlePan() {
   TouchEventManager* tm = TouchEventManager::instance(engine());
   if (!tm->firstPointIsTouchDown) return;
   if (isClickedToObject(tm->firstPointPosition) || TouchEventManager::isPointerOverUiElement() || !isTouching ||
-      interactorHolding() || tm->secondPointIsTouchDown)
+      interactorHolding() || tm->secondPointIsTouchDown || ropeBeingDrawn(engine()))
     return;
   float dt = engine().time().deltaTime;
   holdTime += dt;

@@ -66,7 +66,8 @@ void InteractorController::disconnect() {
 void InteractorController::onHoldDown(glm::vec2 pos) {
   deltaBegin = 0;
   if (editModeActive(engine())) return;
-  if (RopeController* ropeController = RopeController::existing(engine()); ropeController && ropeController->isSelected)
+  if (RopeController* ropeController = RopeController::existing(engine());
+      ropeController && ropeController->isSelected())
     return;
   if (keepHoldObject && !holdingObject) keepHoldObject = false;
   if (ItemBarController* itemBarController = ItemBarController::existing(engine());

@@ -13,6 +13,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -307,6 +308,66 @@ const std::map<std::string, Expectation>& expectations() {
           int detached = 0;
           for (const json& s : r["characters"][0]["segments"]) detached += !s["attached"].get<bool>();
           EXPECT_GE(detached, 1);
+        }}},
+      {"hang_crates_on_each_rope",
+       {0,
+        [](const json& r) {
+          // Each crate hangs under its pin, lifted off the floor: the wire and the rod at the 1.1
+          // they were tied at, the spring and the bandage stretched by the crate's weight.
+          const std::tuple<const char*, double, double, double> hung[] = {{"wire", -4.5, 1.07, 1.13},
+                                                                          {"steel", -1.5, 1.07, 1.13},
+                                                                          {"spring", 1.5, 1.3, 1.6},
+                                                                          {"bandage", 4.5, 1.11, 1.25}};
+          ASSERT_EQ(r["ropes"].size(), 4u) << r["ropes"].dump();
+          for (std::size_t i = 0; i < 4; ++i) {
+            const auto& [kind, x, shortest, longest] = hung[i];
+            SCOPED_TRACE(kind);
+            const json& rope = r["ropes"][i];
+            EXPECT_EQ(rope["kind"], kind);
+            EXPECT_EQ(rope["start"]["item"], "Crate");
+            EXPECT_EQ(rope["end"]["item"], "Pin");
+            EXPECT_EQ(rope["pinned"], true);
+            EXPECT_NEAR(rope["end"]["point"][0].get<double>(), x, 0.05);
+            EXPECT_NEAR(rope["end"]["point"][1].get<double>(), 2.9, 0.1);
+            EXPECT_GE(rope["length"].get<double>(), shortest);
+            EXPECT_LE(rope["length"].get<double>(), longest);
+          }
+          std::vector<json> crates = itemsNamed(r, "Crate");
+          ASSERT_EQ(crates.size(), 4u);
+          for (const json& c : crates) EXPECT_GT(c["position"][1].get<double>(), 1.0) << c.dump();
+        }}},
+      {"drag_tied_men",
+       {0,
+        [](const json& r) {
+          // The man on the right was pulled from x = 1.4 most of the way after the dragged one.
+          ASSERT_EQ(r["ropes"].size(), 1u);
+          EXPECT_EQ(r["ropes"][0]["kind"], "wire");
+          EXPECT_EQ(r["ropes"][0]["start"]["item"], "Man");
+          EXPECT_EQ(r["ropes"][0]["end"]["item"], "Man");
+          std::vector<json> men = itemsNamed(r, "Man");
+          ASSERT_EQ(men.size(), 2u);
+          EXPECT_LT(men[0]["position"][0].get<double>(), -5.5);
+          EXPECT_LT(men[1]["position"][0].get<double>(), -2.5);
+          EXPECT_LE(r["ropes"][0]["length"].get<double>(), 3.6);
+        }}},
+      {"snap_steel_rope",
+       {0,
+        [](const json& r) {
+          // Yanked along the floor, the rod snapped: no rope is left and the barrel lies far from
+          // the pin that held it.
+          EXPECT_TRUE(r["ropes"].empty()) << r["ropes"].dump();
+          std::vector<json> barrel = itemsNamed(r, "Barrel");
+          ASSERT_EQ(barrel.size(), 1u);
+          EXPECT_LT(barrel[0]["position"][0].get<double>(), 0);
+        }}},
+      {"erase_rope_pin",
+       {0,
+        [](const json& r) {
+          // The pin was erased: no rope is left, the crate stays, and nothing was counted as erased
+          // but the pin.
+          EXPECT_TRUE(r["ropes"].empty()) << r["ropes"].dump();
+          EXPECT_EQ(itemsNamed(r, "Crate").size(), 1u);
+          EXPECT_EQ(r["counters"]["itemsErased"], 1);
         }}},
   };
   return table;
