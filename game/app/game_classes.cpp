@@ -17,6 +17,7 @@
 #include "game/interaction/grab_components.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/item_bar_controller.h"
+#include "game/interaction/melee_grip_classes.h"
 #include "game/interaction/selected_item_chip.h"
 #include "game/interaction/toast_message.h"
 #include "game/interaction/touch_event_manager.h"
@@ -33,7 +34,7 @@
 #include "game/ragdoll/ragdoll_controller.h"
 #include "game/weapons/bullet.h"
 #include "game/weapons/laser_gun.h"
-#include "game/weapons/melee_attack.h"
+#include "game/weapons/melee_classes.h"
 
 namespace bb::game {
 
@@ -71,11 +72,6 @@ void registerGameComponentClasses() {
       .add<RewardPanel>()
       .add<CoinCollection>()
       // Damage sources whose own work comes later; their hits already have their kinds.
-      .add<MeleeAttack>()
-      .add<Sword>()
-      .add<StableWood>()
-      .add<Axe>()
-      .add<ChainSaw>()
       .add<Bullet>()
       .add<ParticleBullet>()
       .add<LaserGun>()
@@ -84,6 +80,8 @@ void registerGameComponentClasses() {
       .add<FaceOpenSide>();
   registerBodyClasses();
   registerRagdollClasses();
+  registerMeleeClasses();
+  registerMeleeGripClasses();
 }
 
 }  // namespace bb::game

@@ -6,8 +6,10 @@
 #include "game/app/scene_controller.h"
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
+#include "game/body/body_texture_handle.h"
 #include "game/body/game_stats.h"
 #include "game/ragdoll/ragdoll_controller.h"
+#include "game/weapons/melee_stats.h"
 
 #include <algorithm>
 #include <cmath>
@@ -77,6 +79,8 @@ Json segmentEntry(const std::string& name, const BodyPart* live, bool hasHinge) 
     attached = hinge && hinge->isActiveAndEnabled();
   }
   j["attached"] = attached;
+  const BodyTextureHandle* texture = gone ? nullptr : live->textureHandle.get();
+  j["frozen"] = texture && texture->iceBodyProcessing;
   return j;
 }
 
@@ -151,6 +155,7 @@ void addGameReportSections(Engine& engine, uint64_t seed) {
         list.push_back(characterEntry(*e, *c));
     return list;
   });
+  MeleeStats::addReportSection(engine);
 }
 
 }  // namespace bb::game
