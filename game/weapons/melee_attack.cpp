@@ -23,6 +23,7 @@ void MeleeAttack::declare(Fields& f) {
   TakeDamageBehavior::declare(f);
   f.field("attackCollider", &MeleeAttack::attackCollider)
       .field("activeSoundClip", &MeleeAttack::activeSoundClip)
+      .field("hitSoundClip", &MeleeAttack::hitSoundClip)
       .field("active", &MeleeAttack::active)
       .field("activeVelocity", &MeleeAttack::activeVelocity)
       .field("slashSoundDelay", &MeleeAttack::slashSoundDelay)
@@ -102,6 +103,7 @@ void MeleeAttack::hitPart(BodyPart& part, const Collision& collision, float impu
   }
   part.takeHit(h);
   MeleeStats::of(engine()).blowDealt(*this);
+  if (SoundSink* sounds = soundSink(engine()); sounds && !hitSoundClip.empty()) sounds->playFxSound(hitSoundClip);
 }
 
 void IceSword::contactBegin(const Collision& collision) {

@@ -33,6 +33,7 @@ class MeleeAttack : public TakeDamageBehavior, public AttackSwitch {
   Ref<Collider> attackCollider;  // the blade; none: anywhere on the weapon
   Ref<Rigidbody2D> rb;           // the weapon's own body, taken when enabled
   std::string activeSoundClip;   // the swing sound; empty: silent
+  std::string hitSoundClip;      // the weapon's own sound on every blow; empty: only the segment's
   bool active = true;            // blows on contact begin only while true
   float activeVelocity = 20;     // units per second above which a swing sounds
   float slashSoundDelay = 1;     // least seconds between two swing sounds
