@@ -75,6 +75,7 @@ void SpringGlove::draw() {
   Rigidbody2D* head = slasherRb.get();
   if (!head) return;
   if (DistanceJoint2D* spring = dis.get()) spring->distance = std::clamp(t_, kShortest, kFullExtension);
+  head->wakeUp();  // a resting head would not feel its spring change
   const glm::vec2 from = transform().position2();
   const glm::vec2 to = head->object().transform().position2();
   const float a = std::atan2(to.y - from.y, to.x - from.x) * kDegreesPerRadian;

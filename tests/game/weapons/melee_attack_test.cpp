@@ -12,6 +12,7 @@
 #include "game/ragdoll/auto_attack_manager.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "game/ragdoll/ragdoll_weapon.h"
+#include "game/weapons/melee_spring_glove.h"
 #include "tests/game/body/body_part_fixture.h"
 
 #include <ostream>
@@ -277,6 +278,38 @@ TEST_F(MeleeTest, AMatchLitTwiceBurnsOnceAndCannotBeLitAgain) {
   EXPECT_FALSE(flame.isEmitting()) << "a burnt match stays out";
   frames(700);
   EXPECT_EQ(look.sprite, burnt);
+}
+
+// ---------------------------------------------------------------- the spring glove
+
+TEST_F(MeleeTest, TheSpringGlovePunchesWhatIsInFrontOfItAwayAgainAndAgain) {
+  const int punches = played("spring_punch");
+  SceneObject* glove = engine.instantiate(TemplateRef{"templates/items/spring_glove.json"}, {0, 5}, 0);
+  ASSERT_NE(glove, nullptr);
+  auto* spring = glove->getComponent<SpringGlove>();
+  SceneObject* hitPoint = spring->hitPoint.get();
+  ASSERT_NE(hitPoint, nullptr);
+  frames(1);
+  // A crate just beyond the glove's reach at rest, in the punch's circle once the spring is out.
+  SceneObject& crate = engine.createObject("Crate");
+  crate.setActive(false);
+  crate.transform().setPosition(glm::vec2(2.3f, 5));
+  auto& crateBody = crate.addComponent<Rigidbody2D>();
+  crateBody.linearDrag = 0;
+  crate.addComponent<BoxCollider2D>().size = {0.3f, 0.3f};
+  crate.setActive(true);
+  float reach = 0, back = 10;
+  bool pushed = false;
+  for (int i = 0; i < 120; ++i) {
+    frames(1);
+    reach = std::max(reach, spring->extension());
+    if (reach >= SpringGlove::kFullExtension) back = std::min(back, spring->extension());
+    pushed = pushed || crateBody.velocity().x > 0.5f;
+  }
+  EXPECT_GE(reach, SpringGlove::kFullExtension);
+  EXPECT_LE(back, 0) << "drawn back in after the punch";
+  EXPECT_TRUE(pushed) << "the crate was punched away from the hit point";
+  EXPECT_GE(played("spring_punch") - punches, 2) << "a sound for every cycle";
 }
 
 }  // namespace
