@@ -22,6 +22,7 @@
 #include "game/interaction/grab_components.h"
 #include "game/interaction/interactor_controller.h"
 #include "game/interaction/item_bar_controller.h"
+#include "game/interaction/melee_grip_classes.h"
 #include "game/interaction/selected_item_chip.h"
 #include "game/interaction/toast_message.h"
 #include "game/interaction/touch_event_manager.h"
@@ -37,6 +38,7 @@
 #include "game/ragdoll/ragdoll_classes.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "game/weapons/melee_attack.h"
+#include "game/weapons/melee_classes.h"
 #include "game/weapons/weapon_classes.h"
 
 namespace bb::game {
@@ -75,11 +77,7 @@ void registerGameComponentClasses() {
       .add<RewardPanel>()
       .add<CoinCollection>()
       // Damage sources whose own work comes later; their hits already have their kinds.
-      .add<MeleeAttack>()
-      .add<Sword>()
-      .add<StableWood>()
-      .add<Axe>()
-      .add<ChainSaw>()
+
       .add<LaserController>()
       .add<FaceOpenSide>()
       .add<EditModePause>()
@@ -97,6 +95,8 @@ void registerGameComponentClasses() {
   registerWeaponClasses();
   registerExplosiveClasses();
   ClassRegistry::global().add<FirearmGrip>();
+  registerMeleeClasses();
+  registerMeleeGripClasses();
 }
 
 }  // namespace bb::game

@@ -7,11 +7,13 @@
 #include "game/app/scene_controller.h"
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
+#include "game/body/body_texture_handle.h"
 #include "game/body/game_stats.h"
 #include "game/environment/rope_controller.h"
 #include "game/machines/explosion_log.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "game/ragdoll/ragdoll_weapon.h"
+#include "game/weapons/melee_stats.h"
 #include "game/weapons/shot_log.h"
 
 #include <algorithm>
@@ -82,6 +84,8 @@ Json segmentEntry(const std::string& name, const BodyPart* live, bool hasHinge) 
     attached = hinge && hinge->isActiveAndEnabled();
   }
   j["attached"] = attached;
+  const BodyTextureHandle* texture = gone ? nullptr : live->textureHandle.get();
+  j["frozen"] = texture && texture->iceBodyProcessing;
   return j;
 }
 
@@ -177,6 +181,7 @@ void addGameReportSections(Engine& engine, uint64_t seed) {
   });
   addPowersReportSection(engine);
   addRopeReportSection(engine);
+  MeleeStats::addReportSection(engine);
 }
 
 }  // namespace bb::game

@@ -18,6 +18,7 @@
 #include "game/machines/explosives.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "game/weapons/melee_attack.h"
+#include "game/weapons/melee_spring_glove.h"
 #include "tests/game/sandbox_fixture.h"
 
 #include <glm/geometric.hpp>
@@ -193,6 +194,24 @@ INSTANTIATE_TEST_SUITE_P(
         ClaimCase{
             ItemCategory::Machine, "the spiked wall hurts limbs that hit it",
             [](Claims& t, const Item& item) {
+              if (item.name == "Chainsaw machine" || item.name == "Spring glove") {
+                // They work where they were dropped: the bar turns, the glove punches.
+                t.freshRoom();
+                SceneObject& o = t.spawn(item, {0, 3});
+                Rigidbody2D& rb = Claims::body(o);
+                const float turned = rb.rotation();
+                float reach = 0;
+                for (int i = 0; i < 90; ++i) {
+                  t.frames(1);
+                  if (auto* glove = o.getComponent<SpringGlove>()) reach = std::max(reach, glove->extension());
+                }
+                EXPECT_NEAR(glm::length(rb.position() - glm::vec2(0, 3)), 0, 1e-3) << "it stays where it was dropped";
+                if (item.name == "Spring glove")
+                  EXPECT_GE(reach, SpringGlove::kFullExtension) << "the spring reached its punch";
+                else
+                  EXPECT_GT(std::abs(rb.rotation() - turned), 30) << "the bar turns";
+                return;
+              }
               if (item.name != "Spiked wall") {
                 t.fallsAndRests(item);
                 return;

@@ -369,6 +369,45 @@ const std::map<std::string, Expectation>& expectations() {
           EXPECT_EQ(itemsNamed(r, "Crate").size(), 1u);
           EXPECT_EQ(r["counters"]["itemsErased"], 1);
         }}},
+      {"knife_cuts_standing_man",
+       {0,
+        [](const json& r) {
+          // The blade went through him: at least one segment has left the full state, and the
+          // knife is the weapon that dealt the blows.
+          ASSERT_EQ(r["characters"].size(), 1u);
+          int lostFull = 0;
+          for (const json& s : r["characters"][0]["segments"]) lostFull += s["state"] != "full";
+          EXPECT_GE(lostFull, 1) << r["characters"].dump();
+          EXPECT_GE(r["weapons"]["Knife"]["blows"].get<int>(), 1) << r["weapons"].dump();
+          EXPECT_EQ(itemsNamed(r, "Knife").size(), 1u);
+        }}},
+      {"ice_sword_freezes_standing_man",
+       {0,
+        [](const json& r) {
+          // Every segment the ice sword struck is frozen.
+          ASSERT_EQ(r["characters"].size(), 1u);
+          int frozen = 0;
+          for (const json& s : r["characters"][0]["segments"]) frozen += s["frozen"].get<bool>();
+          EXPECT_GE(frozen, 1) << r["characters"].dump();
+          EXPECT_GE(r["weapons"]["Ice sword"]["blows"].get<int>(), 1) << r["weapons"].dump();
+        }}},
+      {"melee_items_lying",
+       {1,
+        [](const json& r) {
+          // All twelve landed (or hang where they were dropped) whole, and nothing was hit.
+          EXPECT_EQ(r["counters"]["itemsSpawned"], 12);
+          EXPECT_EQ(r["counters"]["objectsDestroyed"], 0);
+          for (const char* item :
+               {"Katana", "Ice sword", "Power hammer", "Drill", "Chainsaw", "Golden stick", "Wooden stick", "Match",
+                "Shaver", "Chainsaw machine", "Spring glove", "Dragged saw"}) {
+            SCOPED_TRACE(item);
+            std::vector<json> found = itemsNamed(r, item);
+            ASSERT_EQ(found.size(), 1u);
+            EXPECT_EQ(found[0]["piece"], false);
+            EXPECT_LT(found[0]["position"][1].get<double>(), 3);
+          }
+          EXPECT_TRUE(r["weapons"].empty()) << r["weapons"].dump();
+        }}},
   };
   return table;
 }

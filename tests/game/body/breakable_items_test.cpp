@@ -448,7 +448,10 @@ TEST_P(WeaponBodies, BreakIntoPiecesThatKeepTheirKindOfBlow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Catalogue, WeaponBodies,
-    ::testing::Values(WeaponCase{"knife", "MeleeAttackBody", "Sword"}, WeaponCase{"sword", "MeleeAttackBody", "Sword"},
+    ::testing::Values(WeaponCase{"knife", "MeleeAttackBody", "MeleeAttack"},
+                      WeaponCase{"sword", "MeleeAttackBody", "Sword"},
+                      WeaponCase{"katana", "MeleeAttackBody", "MeleeAttack"},
+                      WeaponCase{"wooden_stick", "WoodBody", "StableWood"},
                       WeaponCase{"spear", "MeleeAttackBody", "MeleeAttack"}, WeaponCase{"axe", "AxeBody", "Axe"},
                       WeaponCase{"hammer", "MeleeAttackBody", "MeleeAttack"}, WeaponCase{"bomb", "ExplosionBody", ""},
                       WeaponCase{"grenade", "ExplosionBody", ""}, WeaponCase{"dynamite", "ExplosionBody", ""},

@@ -1,0 +1,5 @@
+#pragma once
+// Registers the player's grips on melee weapons for templates.
+namespace bb::game {
+void registerMeleeGripClasses();
+}

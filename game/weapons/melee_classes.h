@@ -1,0 +1,5 @@
+#pragma once
+// Registers the melee weapons' component classes for templates.
+namespace bb::game {
+void registerMeleeClasses();
+}
