@@ -223,6 +223,13 @@ TEST_F(Fighting, AFreeHandFighterFetchesAWeaponInRangeFirst) {
   frames(2);
   EXPECT_TRUE(in<RagdollAttackState>(me)) << "no weapon left to fetch: back to fighting";
   EXPECT_EQ(me.attackUpdater, "FreehandUpdater");
+  // One that has lost an arm fights on bare-handed beside a free weapon.
+  spawnItem("knife", {-4, 0.3f});
+  cut(me, "LeftUpperArm");
+  for (int i = 0; i < 30; ++i) {
+    frames(1);
+    EXPECT_TRUE(in<RagdollAttackState>(me));
+  }
 }
 
 // ---------------------------------------------------------------- the switch
