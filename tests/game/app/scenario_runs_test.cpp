@@ -138,7 +138,7 @@ const std::map<std::string, Expectation>& expectations() {
             EXPECT_EQ(c["state"], "attack");
             if (c["alive"] == true) {
               EXPECT_EQ(c["heldItem"], "Axe");
-              EXPECT_EQ(c["attackUpdater"], "DualHandUpdater");
+              EXPECT_EQ(c["attackUpdater"], "SingleHandUpdater");
             } else {
               EXPECT_TRUE(c["heldItem"].is_null());
             }

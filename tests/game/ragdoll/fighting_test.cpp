@@ -70,6 +70,14 @@ struct Fighting : testing::SandboxFixture {
     EXPECT_NE(o, nullptr);
     return *o;
   }
+  // The axe held in both hands, a two-hand blade.
+  SceneObject& twoHandAxe(glm::vec2 at) {
+    SceneObject& o = spawnItem("axe", at);
+    engine.destroy(*o.getComponent<RagdollWeapon>());
+    frames(1);
+    o.addComponent<RagdollDualHandWeapon>();
+    return o;
+  }
   // A gun item with the test firearm and the given holder kind, standing on its own.
   template <class Kind>
   SceneObject& gun(glm::vec2 at, TestGun** out) {
@@ -180,7 +188,8 @@ TEST_F(Fighting, AWeaponTakesUpOnlyALivingWeaponlessCharacterWithTheArmsItNeeds)
       {"pistol", "LeftUpperArm", true, false, false, true}, {"pistol", "RightUpperArm", true, false, false, false},
       {"rifle", "LeftUpperArm", true, false, false, false}, {"rifle", nullptr, true, true, false, false},
       {"rifle", nullptr, true, false, true, false},         {"knife", "LeftUpperArm", true, false, false, true},
-      {"axe", "LeftUpperArm", true, false, false, false},   {"axe", nullptr, true, false, false, true},
+      {"axe2", "LeftUpperArm", true, false, false, false},  {"axe2", nullptr, true, false, false, true},
+      {"axe", "LeftUpperArm", true, false, false, true},
   };
   float x = -24;
   for (const Row& r : rows) {
@@ -192,6 +201,7 @@ TEST_F(Fighting, AWeaponTakesUpOnlyALivingWeaponlessCharacterWithTheArmsItNeeds)
     SceneObject* item = nullptr;
     if (std::string(r.kind) == "pistol") item = &gun<RagdollRangedSingleHand>({x, 3}, &firearm);
     if (std::string(r.kind) == "rifle") item = &gun<RagdollRangedDualHandWeapon>({x, 3}, &firearm);
+    if (std::string(r.kind) == "axe2") item = &twoHandAxe({x, 3});
     if (!item) item = &spawnItem(r.kind, {x, 3});
     frames(1);
     if (r.lost) cut(man, r.lost);
@@ -384,7 +394,7 @@ TEST_F(Fighting, SwingTablesRunFromWindUpToReturn) {
 TEST_F(Fighting, ACharacterPicksUpABladeItTouchesAndFightsWithIt) {
   RagdollController& a = spawnMan({-3, 0.1f});
   RagdollController& b = spawnMan({3, 0.1f});
-  SceneObject& axe = spawnItem("axe", {-1.5f, 0.3f});
+  SceneObject& axe = twoHandAxe({-1.5f, 0.3f});
   SceneObject& knife = spawnItem("knife", {1.5f, 0.3f});
   // The blades hurt whatever segment they meet hard enough, standing in for the melee rule.
   for (SceneObject* blade : {&axe, &knife}) {
@@ -435,7 +445,7 @@ struct ArmedFight : Fighting {
     Fighting::SetUp();
     a = &spawnMan({-1, 0.1f});
     b = &spawnMan({1, 0.1f});
-    axe = &spawnItem("axe", {-3, 1});
+    axe = &twoHandAxe({-3, 1});
     knife = &spawnItem("knife", {3, 1});
     seconds(1);
     switchOn();
