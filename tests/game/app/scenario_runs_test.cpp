@@ -37,12 +37,14 @@ std::vector<json> itemsNamed(const json& report, const std::string& item) {
   return out;
 }
 
-// What each scenario must leave behind, the map it is written for (0 room unless said) and the
-// most frames it may run.
+// What each scenario must leave behind, the map it is written for (0 room unless said), the
+// most frames it may run, and the frame size (long runs are drawn small: drawing is most of
+// their time, and nothing they check depends on it).
 struct Expectation {
   int map = 0;
   std::function<void(const json&)> check;
   int frames = 3600;
+  bool small = false;
 };
 
 // How far apart the two characters of a fight ended up.
@@ -147,7 +149,7 @@ const std::map<std::string, Expectation>& expectations() {
           EXPECT_LT(fightersApart(r), 2.5) << "they closed in";
           EXPECT_EQ(r["objects"].size(), 4u);
         },
-        5600}},
+        5600, true}},
       {"fist_fight",
        {1,
         [](const json& r) {
@@ -161,7 +163,8 @@ const std::map<std::string, Expectation>& expectations() {
             }
           }
           EXPECT_LT(fightersApart(r), 2.5) << "they walked up to each other";
-        }}},
+        },
+        3600, true}},
       {"erase_with_button",
        {0,
         [](const json& r) {
@@ -182,10 +185,12 @@ TEST_P(ScenarioRun, PlaysHeadlessToItsEndAndLeavesWhatItMade) {
   const auto it = expectations().find(name);
   const int map = it == expectations().end() ? 0 : it->second.map;
   const int frameLimit = it == expectations().end() ? 3600 : it->second.frames;
+  const bool small = it != expectations().end() && it->second.small;
   const fs::path report = dir / "report.json";
   std::ostringstream cmd;
   cmd << BONEBOX_BINARY << " --headless --scenario " << (kScenarios / (name + ".json")) << " --map " << map
-      << " --report " << report << " --data-dir " << dir << " --frames " << frameLimit << " 2>" << (dir / "stderr.txt");
+      << " --report " << report << " --data-dir " << dir << " --frames " << frameLimit
+      << (small ? " --width 480 --height 320" : "") << " 2>" << (dir / "stderr.txt");
   const int rc = std::system(cmd.str().c_str());
   std::ifstream err(dir / "stderr.txt");
   const std::string stderrText((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
