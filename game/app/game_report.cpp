@@ -100,6 +100,7 @@ Json characterEntry(Engine& engine, RagdollController& character) {
     held = item ? item->item : w->object().name();
   }
   j["heldItem"] = held;
+  j["weaponsTaken"] = character.weaponsTaken;
   j["state"] = character.state.empty() ? Json() : Json(character.state);
   j["attackUpdater"] = character.attackUpdater.empty() ? Json() : Json(character.attackUpdater);
   j["blowsDealt"] = character.blowsDealt;

@@ -27,8 +27,9 @@ void FreehandUpdater::updateAttack(RagdollAttackState& attack) {
   RagdollAttackUpdater::updateAttack(attack);
   RagdollController* fighter = attack.ownerController;
   if (!fighter || !fighter->isAlive) return;
-  // A weapon in range comes first.
-  if (!fighter->currentWeapon && fighter->getWeapon()) {
+  // A weapon in range comes first, for a fighter with both arms to take it (the get-weapon
+  // state sends a fighter without them straight back, which would keep it from ever striking).
+  if (!fighter->currentWeapon && fighter->leftHandValid() && fighter->rightHandValid() && fighter->getWeapon()) {
     fighter->changeState(std::make_shared<RagdollGetWeaponState>());
     return;
   }

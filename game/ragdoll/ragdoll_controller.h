@@ -62,7 +62,8 @@ class RagdollController : public Character {
   Ref<Rigidbody2D> leftFoot, rightFoot;
   bool isHolding = false;
   bool isAlive = true;
-  int blowsDealt = 0;  // blows that landed on a character from this one's fists, feet or weapon
+  int blowsDealt = 0;                     // blows that landed on a character from this one's fists, feet or weapon
+  std::vector<std::string> weaponsTaken;  // the names of the weapons it has taken up, each once, in order
   std::shared_ptr<RagdollControllerState> currentState;
 
   static void declare(Fields& f);

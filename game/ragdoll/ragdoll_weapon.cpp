@@ -7,6 +7,8 @@
 #include "game/ragdoll/auto_attack_manager.h"
 #include "game/ragdoll/ragdoll_controller.h"
 
+#include <algorithm>
+
 namespace bb::game {
 
 void RagdollWeapon::declare(Fields& f) { f.field("hasPicked", &RagdollWeapon::hasPicked); }
@@ -26,6 +28,9 @@ void RagdollWeapon::applyToRagdoll(RagdollController& target) {
   currentController = &target;
   hasPicked = true;
   target.currentWeapon = this;
+  // Each weapon once: a character that drops a weapon and takes it up again took no new one.
+  if (std::find(target.weaponsTaken.begin(), target.weaponsTaken.end(), object().name()) == target.weaponsTaken.end())
+    target.weaponsTaken.push_back(object().name());
   ignoreHolder(target, true);
 }
 

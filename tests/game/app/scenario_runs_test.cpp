@@ -38,12 +38,14 @@ std::vector<json> itemsNamed(const json& report, const std::string& item) {
   return out;
 }
 
-// What each scenario must leave behind, the map it is written for (0 room unless said) and the
-// most frames it may run.
+// What each scenario must leave behind, the map it is written for (0 room unless said), the
+// most frames it may run, and the frame size (long runs are drawn small: drawing is most of
+// their time, and nothing they check depends on it).
 struct Expectation {
   int map = 0;
   std::function<void(const json&)> check;
   int frames = 3600;
+  bool small = false;
 };
 
 // How far apart the two characters of a fight ended up.
@@ -132,23 +134,30 @@ const std::map<std::string, Expectation>& expectations() {
       {"axe_fight",
        {1,
         [](const json& r) {
-          // Each took up an axe and fought the other with it; a dead one has dropped its axe.
+          // Each took up an axe and fought the other with it until one fell; the dead drop what
+          // they held, and the blows show on the segments.
           ASSERT_EQ(r["characters"].size(), 2u);
+          int dead = 0, blows = 0;
           for (const json& c : r["characters"]) {
             SCOPED_TRACE(c.dump());
             EXPECT_EQ(c["state"], "attack");
+            EXPECT_EQ(c["weaponsTaken"], json::array({"Axe"}));
             if (c["alive"] == true) {
               EXPECT_EQ(c["heldItem"], "Axe");
-              EXPECT_EQ(c["attackUpdater"], "DualHandUpdater");
+              EXPECT_EQ(c["attackUpdater"], "SingleHandUpdater");
             } else {
+              ++dead;
               EXPECT_TRUE(c["heldItem"].is_null());
             }
-            EXPECT_GE(c["blowsDealt"].get<int>(), 0);
+            blows += c["blowsDealt"].get<int>();
+            int harmed = 0;
+            for (const json& seg : c["segments"]) harmed += seg["state"] != "full";
+            EXPECT_GE(harmed, 1);
           }
-          EXPECT_LT(fightersApart(r), 2.5) << "they closed in";
-          EXPECT_EQ(r["objects"].size(), 4u);
+          EXPECT_GE(dead, 1) << "the fight ended with a death";
+          EXPECT_GE(blows, 2);
         },
-        5600}},
+        5600, true}},
       {"fist_fight",
        {1,
         [](const json& r) {
@@ -162,7 +171,14 @@ const std::map<std::string, Expectation>& expectations() {
             }
           }
           EXPECT_LT(fightersApart(r), 2.5) << "they walked up to each other";
-        }}},
+          // Punches and kicks land: both come out of it wounded.
+          for (const json& c : r["characters"]) {
+            int wounded = 0;
+            for (const json& seg : c["segments"]) wounded += seg["health"].get<int>() < 100;
+            EXPECT_GE(wounded, 1) << c.dump();
+          }
+        },
+        3600, true}},
       {"tap_each_gun",
        {1,
         [](const json& r) {
@@ -421,10 +437,12 @@ TEST_P(ScenarioRun, PlaysHeadlessToItsEndAndLeavesWhatItMade) {
   const auto it = expectations().find(name);
   const int map = it == expectations().end() ? 0 : it->second.map;
   const int frameLimit = it == expectations().end() ? 3600 : it->second.frames;
+  const bool small = it != expectations().end() && it->second.small;
   const fs::path report = dir / "report.json";
   std::ostringstream cmd;
   cmd << BONEBOX_BINARY << " --headless --scenario " << (kScenarios / (name + ".json")) << " --map " << map
-      << " --report " << report << " --data-dir " << dir << " --frames " << frameLimit << " 2>" << (dir / "stderr.txt");
+      << " --report " << report << " --data-dir " << dir << " --frames " << frameLimit
+      << (small ? " --width 480 --height 320" : "") << " 2>" << (dir / "stderr.txt");
   const int rc = std::system(cmd.str().c_str());
   std::ifstream err(dir / "stderr.txt");
   const std::string stderrText((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());

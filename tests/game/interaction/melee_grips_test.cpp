@@ -109,8 +109,10 @@ TEST_F(GripTest, NothingAimsWhileAutoAttackIsOnOrWhenTheBladeIsNotHeld) {
   up(screenOf({-3, 3}));
   frames(30);
 
-  auto& attack = engine.createObject("AutoAttack").addComponent<AutoAttackManager>();
-  attack.isActive = true;
+  // The sandbox's own switch, turned on.
+  AutoAttackManager* attack = AutoAttackManager::existing(engine);
+  ASSERT_NE(attack, nullptr);
+  attack->isActive = true;
   pickUp();
   down(screenOf({-3, 1}), 1);
   frames(5);
@@ -132,8 +134,10 @@ TEST_F(GripTest, ATapMakesAnyBladeHopTheSame) {
 }
 
 TEST_F(GripTest, TheGoldenStickStretchesWithTheFingersEvenInAutoAttackAndShrinksWhenLetGo) {
-  auto& attack = engine.createObject("AutoAttack").addComponent<AutoAttackManager>();
-  attack.isActive = true;
+  // The sandbox's own switch, turned on.
+  AutoAttackManager* attack = AutoAttackManager::existing(engine);
+  ASSERT_NE(attack, nullptr);
+  attack->isActive = true;
   SceneObject* stick = spawnItem("Golden stick", {-2.5f, 2});
   auto* stickGrip = stick->getComponent<GoldenStickGrip>();
   auto* body = stick->getComponent<Rigidbody2D>();

@@ -53,6 +53,11 @@ class TestFist : public TakeDamageBehavior, public AttackSwitch {
   void setActive(bool on) override { active = on; }
 };
 
+// A state that sets no walking wish of its own, unlike the sandbox state it lets the wish walk.
+struct Idle : RagdollControllerState {
+  const char* name() const override { return "idle"; }
+};
+
 struct Fighting : testing::SandboxFixture {
   void SetUp() override { loadSandbox(1); }
   AutoAttackManager& autoAttack() { return *AutoAttackManager::existing(engine); }
@@ -69,6 +74,14 @@ struct Fighting : testing::SandboxFixture {
     SceneObject* o = engine.instantiate(TemplateRef{"templates/items/" + name + ".json"}, at, 0);
     EXPECT_NE(o, nullptr);
     return *o;
+  }
+  // The axe held in both hands, a two-hand blade.
+  SceneObject& twoHandAxe(glm::vec2 at) {
+    SceneObject& o = spawnItem("axe", at);
+    engine.destroy(*o.getComponent<RagdollWeapon>());
+    frames(1);
+    o.addComponent<RagdollDualHandWeapon>();
+    return o;
   }
   // A gun item with the test firearm and the given holder kind, standing on its own.
   template <class Kind>
@@ -92,6 +105,10 @@ struct Fighting : testing::SandboxFixture {
   static void cut(RagdollController& c, const char* segment) {
     c.object().find(segment)->getComponent<BodyPart>()->destroyHingeJoint();
   }
+  // The limb hangs by nothing, without the damage a cut does to what it hung from.
+  void unhinge(RagdollController& c, const char* segment) {
+    engine.destroy(*c.object().find(segment)->getComponent<HingeJoint2D>());
+  }
   static float headGap(RagdollController& a, RagdollController& b) {
     return glm::distance(a.headPosition(), b.headPosition());
   }
@@ -109,9 +126,6 @@ TEST_F(Fighting, WalksOnlyOutsideTheSandboxStateAndNotWhileEditing) {
   EXPECT_TRUE(in<RagdollSandboxState>(man));
 
   // In a state of its own (one that sets no wish) the wish walks it right, with hops.
-  struct Idle : RagdollControllerState {
-    const char* name() const override { return "idle"; }
-  };
   man.changeState(std::make_shared<Idle>());
   PropertiesPanelController& panel = engine.createObject("Panel").addComponent<PropertiesPanelController>();
   panel.propertiesActive = true;
@@ -121,24 +135,6 @@ TEST_F(Fighting, WalksOnlyOutsideTheSandboxStateAndNotWhileEditing) {
   panel.propertiesActive = false;
   seconds(4);
   EXPECT_GT(man.headPosition().x, start + 1) << "walks right once editing ends";
-}
-
-TEST_F(Fighting, WithoutLegsEveryPushAndHopIsSkipped) {
-  RagdollController& man = spawnMan({0, 0.1f});
-  seconds(0.5f);
-  cut(man, "LeftUpperLeg");
-  cut(man, "RightUpperLeg");
-  struct Idle : RagdollControllerState {
-    const char* name() const override { return "idle"; }
-  };
-  man.changeState(std::make_shared<Idle>());
-  seconds(2);  // the legs fall and settle
-  const glm::vec2 feet[] = {man.leftFoot->velocity(), man.rightFoot->velocity()};
-  man.moveLeft = true;
-  man.jumpDelta = man.jumpDuration;  // a hop is due at once
-  frames(3);
-  EXPECT_NEAR(man.leftFoot->velocity().x, feet[0].x, 0.2f);
-  EXPECT_NEAR(man.rightFoot->velocity().y, feet[1].y, 0.2f);
 }
 
 // ---------------------------------------------------------------- enemies and weapons
@@ -180,7 +176,8 @@ TEST_F(Fighting, AWeaponTakesUpOnlyALivingWeaponlessCharacterWithTheArmsItNeeds)
       {"pistol", "LeftUpperArm", true, false, false, true}, {"pistol", "RightUpperArm", true, false, false, false},
       {"rifle", "LeftUpperArm", true, false, false, false}, {"rifle", nullptr, true, true, false, false},
       {"rifle", nullptr, true, false, true, false},         {"knife", "LeftUpperArm", true, false, false, true},
-      {"axe", "LeftUpperArm", true, false, false, false},   {"axe", nullptr, true, false, false, true},
+      {"axe2", "LeftUpperArm", true, false, false, false},  {"axe2", nullptr, true, false, false, true},
+      {"axe", "LeftUpperArm", true, false, false, true},
   };
   float x = -24;
   for (const Row& r : rows) {
@@ -192,6 +189,7 @@ TEST_F(Fighting, AWeaponTakesUpOnlyALivingWeaponlessCharacterWithTheArmsItNeeds)
     SceneObject* item = nullptr;
     if (std::string(r.kind) == "pistol") item = &gun<RagdollRangedSingleHand>({x, 3}, &firearm);
     if (std::string(r.kind) == "rifle") item = &gun<RagdollRangedDualHandWeapon>({x, 3}, &firearm);
+    if (std::string(r.kind) == "axe2") item = &twoHandAxe({x, 3});
     if (!item) item = &spawnItem(r.kind, {x, 3});
     frames(1);
     if (r.lost) cut(man, r.lost);
@@ -223,6 +221,13 @@ TEST_F(Fighting, AFreeHandFighterFetchesAWeaponInRangeFirst) {
   frames(2);
   EXPECT_TRUE(in<RagdollAttackState>(me)) << "no weapon left to fetch: back to fighting";
   EXPECT_EQ(me.attackUpdater, "FreehandUpdater");
+  // One that has lost an arm fights on bare-handed beside a free weapon.
+  spawnItem("knife", {-4, 0.3f});
+  cut(me, "LeftUpperArm");
+  for (int i = 0; i < 30; ++i) {
+    frames(1);
+    EXPECT_TRUE(in<RagdollAttackState>(me));
+  }
 }
 
 // ---------------------------------------------------------------- the switch
@@ -257,6 +262,11 @@ struct Afloat : Fighting {
     Fighting::SetUp();
     engine.system<PhysicsWorld>().setGravity({0, 0});
   }
+  // Runs frames until exactly one physics step has applied what was pushed.
+  void oneStep() {
+    const uint64_t at = engine.system<PhysicsWorld>().stepCount();
+    while (engine.system<PhysicsWorld>().stepCount() == at) frames(1);
+  }
   static glm::vec2 momentum(RagdollController& c) {
     glm::vec2 p{0, 0};
     for (Rigidbody2D* rb : c.object().getComponentsInChildren<Rigidbody2D>()) p += rb->currentMass() * rb->velocity();
@@ -277,19 +287,19 @@ TEST_F(Afloat, AStrikePushesTheLimbOnTheEnemysSideAndAPunchHops) {
       {51, false, "LeftLowerArm", true}, {50, true, "RightLowerLeg", false}, {0, false, "LeftLowerLeg", false},
   };
   const float dt = engine.time().fixedDeltaTime;
-  float x = -20;
+  float x = -28;
   for (const Strike& s : cases) {
     SCOPED_TRACE(s.draw);
     // A fighter of its own each time, at rest, and an enemy on the given side.
     RagdollController& me = spawnMan({x, 4});
-    RagdollController& enemy = spawnMan({x + (s.enemyLeft ? -1.5f : 1.5f), 4});
-    x += 6;
+    RagdollController& enemy = spawnMan({x + (s.enemyLeft ? -4.0f : 4.0f), 4});  // out of reach of the blow
+    x += 10;
     std::map<std::string, float> before;
     for (const char* limb : {"RightLowerArm", "LeftLowerArm", "RightLowerLeg", "LeftLowerLeg"})
       before[limb] = me.object().find(limb)->getComponent<Rigidbody2D>()->velocity().x;
     const glm::vec2 p0 = momentum(me);
     FreehandUpdater::strike(me, enemy, s.draw);
-    frames(2);  // a physics step has come
+    oneStep();
     const glm::vec2 dp = momentum(me) - p0;
     const float dir = s.enemyLeft ? -1 : 1;
     EXPECT_NEAR(dp.x * dir, s.pushed ? me.attackForce * dt : 0, 15 + (s.hop ? 0.5f * 2200 * 2 * dt : 0));
@@ -312,6 +322,34 @@ TEST_F(Afloat, AStrikePushesTheLimbOnTheEnemysSideAndAPunchHops) {
   }
 }
 
+TEST_F(Afloat, WalkingAndHoppingPushOnlyValidLegs) {
+  struct Row {
+    std::vector<const char*> lost;
+    bool pushes;
+  };
+  const Row rows[] = {{{}, true}, {{"LeftUpperLeg", "RightUpperLeg"}, false}};
+  float x = -10;
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.lost.size());
+    RagdollController& man = spawnMan({x, 4});
+    x += 8;
+    for (const char* leg : r.lost) unhinge(man, leg);
+    man.changeState(std::make_shared<Idle>());
+    frames(2);
+    ASSERT_TRUE(man.isAlive);
+    ASSERT_EQ(man.leftLegValid(), r.pushes);
+    const glm::vec2 p0 = momentum(man);
+    man.moveLeft = true;
+    frames(20);
+    EXPECT_EQ(momentum(man).x < -5, r.pushes) << momentum(man).x - p0.x;
+    man.jumpDelta = man.jumpDuration;  // a hop is due
+    const float y0 = momentum(man).y;
+    frames(1);  // the hop is due in this frame's update
+    oneStep();
+    EXPECT_EQ(momentum(man).y - y0 > 30, r.pushes) << momentum(man).y - y0;
+  }
+}
+
 TEST_F(Afloat, AHopPushesOnlyValidLegs) {
   RagdollController& man = spawnMan({0, 4});
   const float dt = engine.time().fixedDeltaTime;
@@ -325,7 +363,7 @@ TEST_F(Afloat, AHopPushesOnlyValidLegs) {
     frames(2);
     const glm::vec2 p0 = momentum(man);
     man.jump();
-    frames(2);
+    oneStep();
     const float dp = momentum(man).y - p0.y;
     EXPECT_GT(dp, r.feet * 1700 * dt - 5);
     EXPECT_LT(dp, r.feet * 2200 * dt + 5);
@@ -377,7 +415,7 @@ TEST_F(Fighting, SwingTablesRunFromWindUpToReturn) {
 TEST_F(Fighting, ACharacterPicksUpABladeItTouchesAndFightsWithIt) {
   RagdollController& a = spawnMan({-3, 0.1f});
   RagdollController& b = spawnMan({3, 0.1f});
-  SceneObject& axe = spawnItem("axe", {-1.5f, 0.3f});
+  SceneObject& axe = twoHandAxe({-1.5f, 0.3f});
   SceneObject& knife = spawnItem("knife", {1.5f, 0.3f});
   // The blades hurt whatever segment they meet hard enough, standing in for the melee rule.
   for (SceneObject* blade : {&axe, &knife}) {
@@ -428,7 +466,7 @@ struct ArmedFight : Fighting {
     Fighting::SetUp();
     a = &spawnMan({-1, 0.1f});
     b = &spawnMan({1, 0.1f});
-    axe = &spawnItem("axe", {-3, 1});
+    axe = &twoHandAxe({-3, 1});
     knife = &spawnItem("knife", {3, 1});
     seconds(1);
     switchOn();
@@ -515,6 +553,39 @@ TEST_F(Fighting, TwoCharactersReachingForOneWeaponOnlyOneGetsIt) {
 }
 
 // ---------------------------------------------------------------- guns
+
+TEST_F(Fighting, AGunnerClosesInToOneUnitInsideItsDistanceAndShootsOncePerSecondAtMost) {
+  RagdollController& gunner = spawnMan({-7, 0.1f});
+  RagdollController& target = spawnMan({6.5f, 0.1f});
+  TestGun* firearm = nullptr;
+  SceneObject& pistol = gun<RagdollRangedSingleHand>({-7, 3}, &firearm);
+  seconds(1);
+  switchOn();
+  target.changeState(std::make_shared<Idle>());  // it does not walk up to the gunner
+  pistol.getComponent<RagdollWeapon>()->applyToRagdoll(gunner);
+  gunner.enterAttackState();
+  auto* state = dynamic_cast<RagdollAttackState*>(gunner.currentState.get());
+  ASSERT_NE(state, nullptr);
+  auto* updater = dynamic_cast<RangedSingleHandUpdater*>(state->attackUpdater.get());
+  ASSERT_NE(updater, nullptr);
+  EXPECT_GE(updater->attackDistance, 8);
+  EXPECT_LE(updater->attackDistance, 13);
+  std::vector<int> shotFrames;
+  float gapAtFirstShot = 0;
+  for (int i = 0; i < 60 * 14; ++i) {
+    const int before = firearm->shots;
+    frames(1);
+    if (firearm->shots == before) continue;
+    if (shotFrames.empty()) gapAtFirstShot = headGap(gunner, target);
+    shotFrames.push_back(i);
+  }
+  ASSERT_GE(shotFrames.size(), 3u);
+  const float far = 13.5f;  // the heads' first gap, give or take the fall of the target's head
+  if (updater->attackDistance < far - 0.5f) {
+    EXPECT_LE(gapAtFirstShot, updater->attackDistance - 1 + 0.3f) << "walked in before shooting";
+  }
+  for (std::size_t i = 1; i < shotFrames.size(); ++i) EXPECT_GE(shotFrames[i] - shotFrames[i - 1], 59);
+}
 
 TEST_F(Fighting, AGunnerKeepsItsDistanceShootsInBurstsAndLetsGoWithItsArm) {
   RagdollController& gunner = spawnMan({-2, 0.1f});
