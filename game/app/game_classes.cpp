@@ -28,7 +28,7 @@
 #include "game/monetization/loading.h"
 #include "game/monetization/mobile_ads_controller.h"
 #include "game/monetization/reward_item.h"
-#include "game/properties/properties_panel_controller.h"
+#include "game/properties/properties_classes.h"
 #include "game/ragdoll/ragdoll_classes.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "game/weapons/bullet.h"
@@ -62,7 +62,6 @@ void registerGameComponentClasses() {
       .add<GrabbableFixPhysics>()
       .add<DraggablePin>()
       .add<IgnoreChildCollision>()
-      .add<PropertiesPanelController>()
       .add<NaturalController>()
       .add<RopeController>()
       .add<AnalyticsReporter>()
@@ -84,6 +83,7 @@ void registerGameComponentClasses() {
       .add<FaceOpenSide>();
   registerBodyClasses();
   registerRagdollClasses();
+  registerPropertiesClasses();
 }
 
 }  // namespace bb::game

@@ -7,6 +7,7 @@
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
 #include "game/body/game_stats.h"
+#include "game/properties/properties_classes.h"
 #include "game/ragdoll/ragdoll_controller.h"
 
 #include <algorithm>
@@ -151,6 +152,7 @@ void addGameReportSections(Engine& engine, uint64_t seed) {
         list.push_back(characterEntry(*e, *c));
     return list;
   });
+  addEditModeReportSection(engine);
 }
 
 }  // namespace bb::game
