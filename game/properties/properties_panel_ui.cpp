@@ -109,8 +109,9 @@ PropertiesPanelController& buildPropertiesPanel(Engine& e, SceneObject& root, Sc
   stop.selectedColor = st::kAccent;
   ctl.stopButton = &stop;
 
-  // The select panel, placed over the selection inside this area.
-  SceneObject& area = ui::element(hud, "SelectArea", {0.5f, 0}, {0, 200}, {1400, 200});
+  // The select panel, placed over the selection inside this area: it can follow the selection
+  // sideways and a little upwards, under the tools and above where objects usually lie.
+  SceneObject& area = ui::element(hud, "SelectArea", {0.5f, 1}, {0, -330}, {1400, 200});
   ctl.rect = &rt(area);
   SceneObject& select = box(area, "SelectPanel", {0.5f, 0.5f}, {0, 0}, {1000, 210});
   ctl.selectPanel = &select;

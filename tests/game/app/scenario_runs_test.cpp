@@ -125,6 +125,43 @@ const std::map<std::string, Expectation>& expectations() {
           EXPECT_EQ(r["counters"]["itemsErased"], 1);
           EXPECT_TRUE(r["objects"].empty()) << r["objects"].dump();
         }}},
+      {"edit_sword_size",
+       {0,
+        [](const json& r) {
+          // Tapped in edit mode and typed to 200 %: the one selected sword is twice its size.
+          EXPECT_EQ(r["editMode"]["active"], true);
+          ASSERT_EQ(r["editMode"]["selected"].size(), 1u);
+          const json& sword = r["editMode"]["selected"][0];
+          EXPECT_EQ(sword["name"], "Sword");
+          EXPECT_EQ(sword["kind"], "melee");
+          EXPECT_EQ(sword["size"], 200);
+          EXPECT_EQ(sword["scale"], json::array({2, 2}));
+        }}},
+      {"weightless_segments",
+       {0,
+        [](const json& r) {
+          // The rectangle from where the finger was after the second covers three segments.
+          EXPECT_EQ(r["editMode"]["active"], true);
+          std::vector<std::string> names;
+          for (const json& s : r["editMode"]["selected"]) {
+            EXPECT_EQ(s["kind"], "segment") << s.dump();
+            EXPECT_EQ(s["gravity"], 0) << s.dump();
+            names.push_back(s["name"]);
+          }
+          std::sort(names.begin(), names.end());
+          EXPECT_EQ(names, (std::vector<std::string>{"Head", "MiddleTorso", "UpperTorso"}));
+        }}},
+      {"paint_man_red",
+       {0,
+        [](const json& r) {
+          // All twelve segments, each red.
+          ASSERT_EQ(r["editMode"]["selected"].size(), 12u);
+          for (const json& s : r["editMode"]["selected"]) {
+            EXPECT_GT(s["color"][0].get<double>(), 0.8) << s.dump();
+            EXPECT_LT(s["color"][1].get<double>(), 0.2) << s.dump();
+            EXPECT_LT(s["color"][2].get<double>(), 0.2) << s.dump();
+          }
+        }}},
   };
   return table;
 }
