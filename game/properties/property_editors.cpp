@@ -55,7 +55,9 @@ void PercentPropertiesController::useDefaultsOf(PercentProperty p) {
   maxSize = percentPropertyInfo(p).maxSize;
 }
 
-void PercentPropertiesController::onStart() {
+void PercentPropertiesController::subscribe() {
+  if (subscribed_) return;
+  subscribed_ = true;
   Ref<PercentPropertiesController> self(this);
   if (reset)
     reset->setupButton(
@@ -74,6 +76,7 @@ void PercentPropertiesController::onStart() {
 }
 
 void PercentPropertiesController::onEnable() {
+  subscribe();
   const bool guarded = percentPropertyInfo(property).guarded;
   if (guarded) byScript = true;
   showText(currentValue);
@@ -179,7 +182,9 @@ void ColorPropertiesController::declare(Fields& f) {
   f.field("currentColor", &ColorPropertiesController::currentColor).field("picker", &ColorPropertiesController::picker);
 }
 
-void ColorPropertiesController::onStart() {
+void ColorPropertiesController::subscribe() {
+  if (subscribed_) return;
+  subscribed_ = true;
   Ref<ColorPropertiesController> self(this);
   if (picker)
     picker->onColorChanged.add([self](Color c) {
@@ -188,6 +193,7 @@ void ColorPropertiesController::onStart() {
 }
 
 void ColorPropertiesController::onEnable() {
+  subscribe();
   byScript = true;
   std::vector<PropertiesControl*> selected = selectionOf(engine());
   currentColor = selected.size() == 1 ? selected.front()->color() : Color::white();
@@ -248,7 +254,9 @@ void BodyMaterialPropertiesController::declare(Fields& f) {
       .field("bodyMaterial", &BodyMaterialPropertiesController::bodyMaterial);
 }
 
-void BodyMaterialPropertiesController::onStart() {
+void BodyMaterialPropertiesController::subscribe() {
+  if (subscribed_) return;
+  subscribed_ = true;
   Ref<BodyMaterialPropertiesController> self(this);
   if (materialSelector)
     materialSelector->onValueChanged.add([self](int v) {
@@ -257,6 +265,7 @@ void BodyMaterialPropertiesController::onStart() {
 }
 
 void BodyMaterialPropertiesController::onEnable() {
+  subscribe();
   if (!materialSelector) return;
   std::vector<PropertiesControl*> selected = selectionOf(engine());
   // Set as a choice would be: a different entry applies it to the selection.

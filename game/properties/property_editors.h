@@ -56,7 +56,6 @@ class PercentPropertiesController : public Component {
   // The limits of the property's kind (the scene may set others afterwards).
   void useDefaultsOf(PercentProperty p);
 
-  void onStart() override;
   void onEnable() override;  // the set-up, each time the panel opens
 
   void valueChanged(const std::string& text);  // the number field, when an edit ends
@@ -70,6 +69,9 @@ class PercentPropertiesController : public Component {
 
  private:
   void showText(float value);
+  // Handlers are added on the first opening, before its set-up runs.
+  void subscribe();
+  bool subscribed_ = false;
 };
 
 // The colour editor: a colour picker (Dear ImGui's) with preset swatches. Picker changes in the
@@ -84,13 +86,16 @@ class ColorPropertiesController : public Component {
   static constexpr float kGuardSeconds = 1;
 
   static void declare(Fields& f);
-  void onStart() override;
   void onEnable() override;
 
   void changeColor(Color target);
   void apply();
   void resetColor();
   void cancel();  // back to the select panel; the colour stays
+
+ private:
+  void subscribe();
+  bool subscribed_ = false;
 };
 
 // A preset swatch: its own button colour, given to the picker, which reports it back.
@@ -113,11 +118,14 @@ class BodyMaterialPropertiesController : public Component {
   BodyMaterial bodyMaterial = BodyMaterial::Human;
 
   static void declare(Fields& f);
-  void onStart() override;
   void onEnable() override;
 
   void onValueChanged(int value);
   void resetClicked();
+
+ private:
+  void subscribe();
+  bool subscribed_ = false;
 };
 
 // The rotation editor: the stick's direction, pushed past half way, is the absolute rotation of
