@@ -23,6 +23,7 @@
 #include "game/app/app_keys.h"
 #include "game/app/game_references.h"
 #include "game/app/hide_menu_button.h"
+#include "game/app/properties_panel_ui.h"
 #include "game/app/scene_controller.h"
 #include "game/app/sound_player.h"
 #include "game/app/timer.h"
@@ -43,7 +44,6 @@
 #include "game/interaction/toast_message.h"
 #include "game/interaction/touch_event_manager.h"
 #include "game/properties/properties_panel_controller.h"
-#include "game/properties/properties_panel_ui.h"
 
 #include <glm/vec4.hpp>
 
@@ -410,7 +410,8 @@ void buildSandboxScene(Engine& e) {
   std::vector<Ref<SceneObject>> normalUi;
   for (const char* name : {"Stats", "Tools", "HideUI", "Tabs", "ItemPanel", "SelectedItem"})
     if (SceneObject* o = hudRoot.find(name)) normalUi.emplace_back(o);
-  PropertiesPanelController& properties = buildPropertiesPanel(e, root, hudRoot, std::move(normalUi));
+  PropertiesPanelController& properties =
+      buildPropertiesPanel(e, root, hudRoot, *services.getComponent<TouchEventManager>(), std::move(normalUi));
   properties.onEditModeEntered.add([&e] {
     if (RopeController* ropes = RopeController::existing(e)) {
       ropes->hidePanel();

@@ -7,8 +7,6 @@
 #include "engine/render/line_renderer.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_canvas.h"
-#include "game/interaction/button_click.h"
-#include "game/interaction/touch_event_manager.h"
 #include "game/properties/properties_control.h"
 #include "game/properties/properties_controls.h"
 
@@ -66,40 +64,10 @@ void PropertiesPanelController::declare(Fields& f) {
       .field("lineRend", &PropertiesPanelController::lineRend)
       .field("selectMask", &PropertiesPanelController::selectMask)
       .field("multiselectThreshold", &PropertiesPanelController::multiselectThreshold)
-      .field("normalUiComponents", &PropertiesPanelController::normalUiComponents)
-      .field("stopButton", &PropertiesPanelController::stopButton);
+      .field("normalUiComponents", &PropertiesPanelController::normalUiComponents);
 }
 
 void PropertiesPanelController::onStart() {
-  Ref<PropertiesPanelController> self(this);
-  auto bind = [&self](const Ref<ButtonClick>& b, void (PropertiesPanelController::*f)()) {
-    if (b)
-      b->setupButton(
-          [self, f] {
-            if (self) (self.get()->*f)();
-          },
-          {});
-  };
-  if (stopButton) bind(Ref<ButtonClick>(stopButton.get()), &PropertiesPanelController::stopClicked);
-  if (TouchEventManager* touch = TouchEventManager::instance(engine())) {
-    touch->firstPointSingleClick.add([self](glm::vec2 p) {
-      if (self) self->onSingleClicked(p);
-    });
-    touch->firstPointUp.add([self](glm::vec2 p) {
-      if (self) self->onFirstPointUp(p);
-    });
-  }
-  bind(scaleButton, &PropertiesPanelController::gotoResize);
-  bind(flipButton, &PropertiesPanelController::flip);
-  bind(colorButton, &PropertiesPanelController::color);
-  bind(gravityButton, &PropertiesPanelController::gravity);
-  bind(materialButton, &PropertiesPanelController::material);
-  bind(healthButton, &PropertiesPanelController::health);
-  bind(rotationButton, &PropertiesPanelController::rotate);
-  bind(spinSpeedButton, &PropertiesPanelController::changeSpinSpeed);
-  bind(fireRateButton, &PropertiesPanelController::changeFireRate);
-  bind(bulletSpeedButton, &PropertiesPanelController::changeBulletSpeed);
-  bind(bulletSizeButton, &PropertiesPanelController::changeBulletSize);
   engine().system<PhysicsWorld>().setSimulationMode(SimulationMode::Automatic);
 }
 
@@ -109,7 +77,6 @@ void PropertiesPanelController::stopClicked() {
   PhysicsWorld& world = engine().system<PhysicsWorld>();
   if (!propertiesActive) {
     propertiesActive = true;
-    if (stopButton) stopButton->setSelected();
     // What was shown comes back on leaving; a panel the player had closed stays closed.
     hiddenUi_.clear();
     for (const Ref<SceneObject>& o : normalUiComponents)
@@ -122,10 +89,10 @@ void PropertiesPanelController::stopClicked() {
     freeze();
     onEditModeEntered.raise();
     for (const Ref<SceneObject>& o : gridObjects) setActive(o, true);
+    onEditModeChanged.raise(true);
     return;
   }
   propertiesActive = false;
-  if (stopButton) stopButton->setUnselected();
   for (const Ref<SceneObject>& o : hiddenUi_) setActive(o, true);
   hiddenUi_.clear();
   world.setGravity(lastGravity);
@@ -139,6 +106,7 @@ void PropertiesPanelController::stopClicked() {
   multiselectDelta = 0;
   initialMousePosition = {0, 0};
   if (lineRend) lineRend->setEnabled(false);
+  onEditModeChanged.raise(false);
 }
 
 void PropertiesPanelController::stopBodies() {
@@ -213,7 +181,7 @@ uint8_t PropertiesPanelController::kindOf(PropertiesControl& control) {
 }
 
 void PropertiesPanelController::showButtonsFor(uint8_t kinds) {
-  const std::pair<const Ref<ButtonClick>*, uint8_t> fits[] = {
+  const std::pair<const Ref<SceneObject>*, uint8_t> fits[] = {
       {&scaleButton, kAllKinds},         {&flipButton, kAllKinds},        {&colorButton, kAllKinds},
       {&gravityButton, kAllKinds},       {&rotationButton, kAllKinds},    {&materialButton, kSegmentOnly},
       {&healthButton, kSegmentOnly},     {&spinSpeedButton, kWeapons},    {&fireRateButton, kRangedOnly},
@@ -225,7 +193,7 @@ void PropertiesPanelController::showButtonsFor(uint8_t kinds) {
   for (auto [button, fit] : fits) {
     if (!*button) continue;
     const bool on = buttonFits(fit, kinds);
-    (*button)->object().setActive(on);
+    (*button)->setActive(on);
     if (!on) continue;
     if (auto* r = (*button)->getComponent<RectTransform>()) {
       r->anchorMin = r->anchorMax = {0, 1};
@@ -323,13 +291,9 @@ glm::vec2 PropertiesPanelController::calculateCentroid() {
 }
 
 void PropertiesPanelController::onSingleClicked(glm::vec2 pos) {
-  TouchEventManager* touch = TouchEventManager::existing(engine());
-  if (!propertiesActive || !touch || touch->lastClickOnUi) return;
+  if (!propertiesActive || !input || input->pressBeganOverUi()) return;
   updateSelected(false);
-  Rigidbody2D* body = nullptr;
-  glm::vec2 at{0, 0};
-  touch->getColliderOnPoint(pos, body, at, selectMask);
-  if (body) {
+  if (Rigidbody2D* body = input->bodyAt(pos, selectMask)) {
     PropertiesControl* control = findPropertiesControl(body->object());
     if (!control) {
       showSelectPanel();
@@ -344,8 +308,7 @@ void PropertiesPanelController::onSingleClicked(glm::vec2 pos) {
 
 void PropertiesPanelController::onFirstPointUp(glm::vec2) {
   if (!isSelecting) return;
-  TouchEventManager* touch = TouchEventManager::existing(engine());
-  if (!touch || !touch->lastClickOnUi) showSelectPanel();
+  if (!input || !input->pressBeganOverUi()) showSelectPanel();
   isSelecting = false;
 }
 
@@ -357,8 +320,7 @@ void PropertiesPanelController::update() {
     isInControl = false;
   }
   if (isInControl) return;
-  TouchEventManager* touch = TouchEventManager::existing(engine());
-  if (!touch || !touch->firstPointIsTouchDown || touch->lastClickOnUi) {
+  if (!input || !input->firstPointDown() || input->pressBeganOverUi()) {
     multiselectDelta = 0;
     initialMousePosition = {0, 0};
     if (lineRend) lineRend->setEnabled(false);
@@ -370,7 +332,7 @@ void PropertiesPanelController::update() {
     return;
   }
   if (lineRend) lineRend->setEnabled(true);
-  const glm::vec2 finger = glm::vec2(touch->firstPointInWorldPoint());
+  const glm::vec2 finger = input->firstPointWorld();
   if (unset(initialMousePosition)) initialMousePosition = finger;
   currentMousePosition = finger;
   if (lineRend) {

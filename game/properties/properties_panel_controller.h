@@ -16,18 +16,29 @@
 #include <glm/vec2.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace bb {
 class LineRenderer;
 class RectTransform;
+class Rigidbody2D;
 }  // namespace bb
 
 namespace bb::game {
 
-class ButtonClick;
 class PropertiesControl;
-class UiSelectedButton;
+
+// What edit mode reads of the first finger; the touch manager answers it, from above.
+class EditModeInput {
+ public:
+  virtual ~EditModeInput() = default;
+  virtual bool firstPointDown() const = 0;
+  virtual bool pressBeganOverUi() const = 0;
+  virtual glm::vec2 firstPointWorld() const = 0;
+  // The body under or near a screen point, among the layers of the mask; null for none.
+  virtual Rigidbody2D* bodyAt(glm::vec2 screenPos, uint32_t layerMask) const = 0;
+};
 
 // The kinds of selected object, as bits: which ones a select-panel button fits.
 enum class SelectedKind : uint8_t { Segment = 1, Melee = 2, Ranged = 4 };
@@ -45,13 +56,18 @@ class PropertiesPanelController : public ServiceOf<PropertiesPanelController> {
   // Raised on entering edit mode: the rope tool and the environment powers hide their panels and
   // clear what they made.
   Event<> onEditModeEntered;
+  // Raised with the new state on entering and leaving (the stop button's look follows it).
+  Event<bool> onEditModeChanged;
+  // Set by the scene; without it taps and rectangles select nothing.
+  std::shared_ptr<EditModeInput> input;
 
   bool propertiesActive = false;
   std::vector<Ref<SceneObject>> gridObjects;
   Ref<SceneObject> selectPanel;
   Ref<SceneObject> scalePanel, colorPanel, gravityPanel, materialPanel, healthPanel, rotationPanel, spinSpeedPanel,
       fireRatePanel, bulletSizePanel, bulletSpeedPanel;
-  Ref<ButtonClick> scaleButton, flipButton, colorButton, gravityButton, materialButton, healthButton, rotationButton,
+  // The select panel's buttons: shown for the kinds they fit, placed in rows.
+  Ref<SceneObject> scaleButton, flipButton, colorButton, gravityButton, materialButton, healthButton, rotationButton,
       spinSpeedButton, fireRateButton, bulletSizeButton, bulletSpeedButton;
   bool isInControl = false;                           // an editor panel is open
   std::vector<Ref<SceneObject>> totalDisableObjects;  // switched off whenever the select panel is shown
@@ -67,8 +83,7 @@ class PropertiesPanelController : public ServiceOf<PropertiesPanelController> {
   float multiselectDelta = 0;
   float multiselectThreshold = 1;
   std::vector<Ref<SceneObject>> normalUiComponents;  // the normal HUD, hidden in edit mode
-  Ref<UiSelectedButton> stopButton;
-  glm::vec2 lastGravity{0, 0};  // the world's gravity to restore; (0, 0) is not captured yet
+  glm::vec2 lastGravity{0, 0};                       // the world's gravity to restore; (0, 0) is not captured yet
 
   static void declare(Fields& f);
 

@@ -7,7 +7,6 @@
 #include "engine/ui/ui_input_field.h"
 #include "engine/ui/ui_joystick.h"
 #include "engine/ui/ui_slider.h"
-#include "game/interaction/button_click.h"
 #include "game/properties/properties_control.h"
 #include "game/properties/properties_panel_controller.h"
 
@@ -60,11 +59,9 @@ void PercentPropertiesController::subscribe() {
   subscribed_ = true;
   Ref<PercentPropertiesController> self(this);
   if (reset)
-    reset->setupButton(
-        [self] {
-          if (self) self->resetClick();
-        },
-        {});
+    reset->onClick.add([self] {
+      if (self) self->resetClick();
+    });
   if (valueSlider)
     valueSlider->onValueChanged.add([self](float v) {
       if (self) self->onSliderChanged(v);
@@ -233,12 +230,10 @@ void SetColorButton::declare(Fields& f) {
 void SetColorButton::onStart() {
   if (UiButton* b = getComponent<UiButton>()) color = b->normalColor;
   Ref<SetColorButton> self(this);
-  if (ButtonClick* click = getComponent<ButtonClick>())
-    click->setupButton(
-        [self] {
-          if (self) self->click();
-        },
-        {});
+  if (UiButton* b = getComponent<UiButton>())
+    b->onClick.add([self] {
+      if (self) self->click();
+    });
 }
 
 void SetColorButton::click() {

@@ -18,6 +18,7 @@
 
 namespace bb {
 class UiColorPicker;
+class UiButton;
 class UiDropdown;
 class UiInputField;
 class UiJoystick;
@@ -26,7 +27,6 @@ class UiSlider;
 
 namespace bb::game {
 
-class ButtonClick;
 class PropertiesControl;
 
 enum class PercentProperty { Size = 0, Gravity, Health, FireRate, SpinSpeed, BulletSpeed, BulletSize };
@@ -45,7 +45,7 @@ class PercentPropertiesController : public Component {
  public:
   PercentProperty property = PercentProperty::Size;
   Ref<UiInputField> scaleInput;
-  Ref<ButtonClick> reset;
+  Ref<UiButton> reset;
   Ref<UiSlider> valueSlider;
   bool byScript = false;
   float currentValue = 100;

@@ -67,7 +67,7 @@ class EditModeTest : public SandboxFixture {
   T& editor(const Ref<SceneObject>& editorPanel) {
     return *editorPanel->getComponent<T>();
   }
-  bool shown(const Ref<ButtonClick>& b) { return b && b->object().activeInHierarchy(); }
+  bool shown(const Ref<SceneObject>& b) { return b && b->activeInHierarchy(); }
   void select(std::initializer_list<PropertiesControl*> controls) {
     panel->updateSelected(false);
     for (PropertiesControl* c : controls) panel->currentSelectedObjects.emplace_back(&c->selectedType());
@@ -223,7 +223,7 @@ TEST_F(EditModeTest, SelectPanelOffersTheEditorsEveryKindInTheSelectionHas) {
     panel->showSelectPanel();
     frames(1);
     EXPECT_EQ((std::vector<int>{bodies, meleeEvents, ranged}), c.events);
-    for (const Ref<ButtonClick>* always :
+    for (const Ref<SceneObject>* always :
          {&panel->scaleButton, &panel->flipButton, &panel->colorButton, &panel->gravityButton, &panel->rotationButton})
       EXPECT_TRUE(shown(*always));
     EXPECT_EQ(shown(panel->materialButton), c.material);

@@ -1,5 +1,6 @@
-#include "game/properties/properties_panel_ui.h"
+#include "game/app/properties_panel_ui.h"
 
+#include "engine/physics/rigid_body_2d.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_lines.h"
 #include "engine/render/sprite.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/ui_style.h"
 #include "engine/ui/ui_text.h"
 #include "game/interaction/button_click.h"
+#include "game/interaction/touch_event_manager.h"
 #include "game/properties/grid_mesh.h"
 #include "game/properties/properties_panel_controller.h"
 #include "game/properties/property_editors.h"
@@ -26,6 +28,43 @@ namespace bb::game {
 namespace {
 
 namespace st = ui_style;
+
+// Edit mode's view of the first finger, from the touch manager.
+class TouchEditModeInput : public EditModeInput {
+ public:
+  explicit TouchEditModeInput(Engine& e) : engine_(e) {}
+  bool firstPointDown() const override {
+    TouchEventManager* t = TouchEventManager::existing(engine_);
+    return t && t->firstPointIsTouchDown;
+  }
+  bool pressBeganOverUi() const override {
+    TouchEventManager* t = TouchEventManager::existing(engine_);
+    return !t || t->lastClickOnUi;
+  }
+  glm::vec2 firstPointWorld() const override {
+    TouchEventManager* t = TouchEventManager::existing(engine_);
+    return t ? glm::vec2(t->firstPointInWorldPoint()) : glm::vec2(0, 0);
+  }
+  Rigidbody2D* bodyAt(glm::vec2 screenPos, uint32_t layerMask) const override {
+    TouchEventManager* t = TouchEventManager::existing(engine_);
+    if (!t) return nullptr;
+    Rigidbody2D* body = nullptr;
+    glm::vec2 at{0, 0};
+    t->getColliderOnPoint(screenPos, body, at, layerMask);
+    return body;
+  }
+
+ private:
+  Engine& engine_;
+};
+
+// The controller's operation as a button's handler, for as long as the controller lives.
+std::function<void()> call(PropertiesPanelController& ctl, void (PropertiesPanelController::*f)()) {
+  Ref<PropertiesPanelController> c(&ctl);
+  return [c, f] {
+    if (c) (c.get()->*f)();
+  };
+}
 
 RectTransform& rt(SceneObject& o) { return *o.getComponent<RectTransform>(); }
 
@@ -60,12 +99,7 @@ void title(SceneObject& parent, const std::string& text) {
 
 Ref<ButtonClick> doneButton(SceneObject& panel, PropertiesPanelController& ctl) {
   auto& done = button(panel, "Done", "Done", st::kGreen, {1, 0}, {-110, 60}, {180, 84});
-  Ref<PropertiesPanelController> c(&ctl);
-  done.setupButton(
-      [c] {
-        if (c) c->showSelectPanel();
-      },
-      {});
+  done.setupButton(call(ctl, &PropertiesPanelController::showSelectPanel), {});
   return &done;
 }
 
@@ -86,7 +120,7 @@ SceneObject& percentEditor(SceneObject& hud, PropertiesPanelController& ctl, Per
   editor.useDefaultsOf(p);
   editor.scaleInput = &input;
   editor.valueSlider = &slider;
-  editor.reset = &restore;
+  editor.reset = restore.button();
   doneButton(panel, ctl);
   panel.setActive(false);
   return panel;
@@ -95,19 +129,37 @@ SceneObject& percentEditor(SceneObject& hud, PropertiesPanelController& ctl, Per
 }  // namespace
 
 PropertiesPanelController& buildPropertiesPanel(Engine& e, SceneObject& root, SceneObject& hud,
-                                                std::vector<Ref<SceneObject>> normalUi) {
+                                                TouchEventManager& touch, std::vector<Ref<SceneObject>> normalUi) {
   SceneObject& ctlObj = e.createObject("PropertiesPanel", &root);
   auto& ctl = ctlObj.addComponent<PropertiesPanelController>();
   ctl.normalUiComponents = std::move(normalUi);
 
-  // The stop button, beside the tools at the top right; it stays in edit mode.
+  // The stop button, at the top left under the coins; it stays in edit mode.
   const float b = 112, m = 24;
-  auto& stop = button<UiSelectedButton>(hud, "EditMode", "", st::kPanelLight, {1, 1},
-                                        {-m - b / 2 - 4 * (b + 16), -m - b / 2}, {b, b});
+  auto& stop =
+      button<UiSelectedButton>(hud, "EditMode", "", st::kPanelLight, {0, 1}, {m + b / 2, -160 - b / 2}, {b, b});
   stop.button()->icon = Sprites::get(e, "art/properties.json#btn_edit");
   stop.normalColor = st::kPanelLight;
   stop.selectedColor = st::kAccent;
-  ctl.stopButton = &stop;
+  stop.setupButton(call(ctl, &PropertiesPanelController::stopClicked), {});
+  Ref<UiSelectedButton> stopRef(&stop);
+  ctl.onEditModeChanged.add([stopRef](bool on) {
+    if (!stopRef) return;
+    if (on)
+      stopRef->setSelected();
+    else
+      stopRef->setUnselected();
+  });
+  ctl.input = std::make_shared<TouchEditModeInput>(e);
+  {
+    Ref<PropertiesPanelController> c(&ctl);
+    touch.firstPointSingleClick.add([c](glm::vec2 p) {
+      if (c) c->onSingleClicked(p);
+    });
+    touch.firstPointUp.add([c](glm::vec2 p) {
+      if (c) c->onFirstPointUp(p);
+    });
+  }
 
   // The select panel, placed over the selection inside this area: it can follow the selection
   // sideways and a little upwards, under the tools and above where objects usually lie.
@@ -115,21 +167,29 @@ PropertiesPanelController& buildPropertiesPanel(Engine& e, SceneObject& root, Sc
   ctl.rect = &rt(area);
   SceneObject& select = box(area, "SelectPanel", {0.5f, 0.5f}, {0, 0}, {1000, 210});
   ctl.selectPanel = &select;
-  const std::pair<Ref<ButtonClick>*, const char*> buttons[] = {{&ctl.scaleButton, "Size"},
-                                                               {&ctl.flipButton, "Flip"},
-                                                               {&ctl.colorButton, "Colour"},
-                                                               {&ctl.gravityButton, "Gravity"},
-                                                               {&ctl.rotationButton, "Rotate"},
-                                                               {&ctl.materialButton, "Material"},
-                                                               {&ctl.healthButton, "Health"},
-                                                               {&ctl.spinSpeedButton, "Spin speed"},
-                                                               {&ctl.fireRateButton, "Fire rate"},
-                                                               {&ctl.bulletSpeedButton, "Bullet speed"},
-                                                               {&ctl.bulletSizeButton, "Bullet size"}};
-  for (auto [field, text] : buttons) {
-    std::string id = text;
+  using P = PropertiesPanelController;
+  struct SelectButton {
+    Ref<SceneObject> P::*field;
+    const char* text;
+    void (P::*opener)();
+  };
+  const SelectButton buttons[] = {{&P::scaleButton, "Size", &P::gotoResize},
+                                  {&P::flipButton, "Flip", &P::flip},
+                                  {&P::colorButton, "Colour", &P::color},
+                                  {&P::gravityButton, "Gravity", &P::gravity},
+                                  {&P::rotationButton, "Rotate", &P::rotate},
+                                  {&P::materialButton, "Material", &P::material},
+                                  {&P::healthButton, "Health", &P::health},
+                                  {&P::spinSpeedButton, "Spin speed", &P::changeSpinSpeed},
+                                  {&P::fireRateButton, "Fire rate", &P::changeFireRate},
+                                  {&P::bulletSpeedButton, "Bullet speed", &P::changeBulletSpeed},
+                                  {&P::bulletSizeButton, "Bullet size", &P::changeBulletSize}};
+  for (const SelectButton& sb : buttons) {
+    std::string id = sb.text;
     std::erase(id, ' ');
-    *field = &button(select, id + "Button", text, st::kPanelLight, {0, 1}, {0, 0}, {150, 84});
+    auto& b = button(select, id + "Button", sb.text, st::kPanelLight, {0, 1}, {0, 0}, {150, 84});
+    b.setupButton(call(ctl, sb.opener), {});
+    ctl.*sb.field = &b.object();
   }
   select.setActive(false);
 

@@ -1,7 +1,8 @@
 #pragma once
 // Builds the properties panel into the sandbox scene: the edit-mode (stop) button, the select
 // panel with its editor buttons, the ten editor panels, the selection rectangle's line and the
-// grid. `normalUi` is the HUD that edit mode hides.
+// grid; and its wiring to the touch manager and the buttons' handlers. `normalUi` is the HUD that
+// edit mode hides.
 #include "engine/core/engine.h"
 
 #include <vector>
@@ -9,8 +10,9 @@
 namespace bb::game {
 
 class PropertiesPanelController;
+class TouchEventManager;
 
 PropertiesPanelController& buildPropertiesPanel(Engine& e, SceneObject& root, SceneObject& hud,
-                                                std::vector<Ref<SceneObject>> normalUi);
+                                                TouchEventManager& touch, std::vector<Ref<SceneObject>> normalUi);
 
 }  // namespace bb::game
