@@ -6,6 +6,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/sprite_renderer.h"
+#include "engine/render/texture.h"
 #include "engine/ui/ui_color_picker.h"
 #include "engine/ui/ui_dropdown.h"
 #include "engine/ui/ui_input_field.h"
@@ -18,6 +19,7 @@
 #include "game/properties/properties_controls.h"
 #include "game/properties/properties_panel_controller.h"
 #include "game/properties/property_editors.h"
+#include "game/properties/selection_marker.h"
 #include "tests/game/sandbox_fixture.h"
 
 #include <map>
@@ -488,6 +490,36 @@ TEST_F(EditModeTest, DestroyedWhileEditedOrLeftWithAnEditorOpenLeavesNothingBehi
   EXPECT_FALSE(panel->isInControl);
   EXPECT_TRUE(panel->selection().empty());
   EXPECT_FALSE(third.find("SelectionMarker")->activeSelf());
+}
+
+}  // namespace
+}  // namespace bb::game::testing
+
+namespace bb::game::testing {
+namespace {
+
+TEST(SelectionMarker, FramesTheSpriteOneTexelOutsideItsRectangleWhateverItsPivot) {
+  struct Case {
+    int w, h;
+    glm::vec2 pivot;
+  };
+  for (const Case& c : std::vector<Case>{{10, 20, {0.5f, 0.5f}}, {16, 24, {0.2f, 0.9f}}, {1, 1, {0, 0}}}) {
+    SCOPED_TRACE(c.w);
+    SpritePtr marked = Sprite::create(Texture::create(c.w, c.h, Color32::white()), c.pivot, 16);
+    SpritePtr frame = selectionFrameSprite(*marked, Color::red());
+    ASSERT_EQ(frame->rect.w, c.w + 2);
+    ASSERT_EQ(frame->rect.h, c.h + 2);
+    const glm::vec2 texel(1.0f / 16);
+    EXPECT_NEAR(frame->localMin().x, marked->localMin().x - texel.x, 1e-5f);
+    EXPECT_NEAR(frame->localMin().y, marked->localMin().y - texel.y, 1e-5f);
+    EXPECT_NEAR(frame->localMax().x, marked->localMax().x + texel.x, 1e-5f);
+    EXPECT_NEAR(frame->localMax().y, marked->localMax().y + texel.y, 1e-5f);
+    const Texture& t = *frame->texture;
+    EXPECT_EQ(t.getPixel(0, 0), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(t.getPixel(c.w + 1, c.h / 2), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(t.getPixel(c.w / 2 + 1, c.h + 1), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(t.getPixel(1, 1), Color32::transparent()) << "only the border";
+  }
 }
 
 }  // namespace
