@@ -97,8 +97,9 @@ void title(SceneObject& parent, const std::string& text) {
   t.bold = true;
 }
 
-Ref<ButtonClick> doneButton(SceneObject& panel, PropertiesPanelController& ctl) {
-  auto& done = button(panel, "Done", "Done", st::kGreen, {1, 0}, {-110, 60}, {180, 84});
+// In the panel's lower right corner, at the height of its row of controls.
+Ref<ButtonClick> doneButton(SceneObject& panel, PropertiesPanelController& ctl, float y = 130) {
+  auto& done = button(panel, "Done", "Done", st::kGreen, {1, 0}, {-110, y}, {180, 84});
   done.setupButton(call(ctl, &PropertiesPanelController::showSelectPanel), {});
   return &done;
 }
@@ -113,7 +114,7 @@ SceneObject& percentEditor(SceneObject& hud, PropertiesPanelController& ctl, Per
   auto& input = field.addComponent<UiInputField>();
   input.contentType = InputContentType::IntegerNumber;
   input.characterLimit = 6;
-  SceneObject& sliderObj = ui::element(panel, "Slider", {0, 0}, {470, 130}, {500, 60});
+  SceneObject& sliderObj = ui::element(panel, "Slider", {0, 0}, {450, 130}, {440, 60});
   auto& slider = sliderObj.addComponent<UiSlider>();
   auto& restore = button(panel, "Restore", "Restore", st::kBlue, {1, 0}, {-300, 130}, {180, 84});
   auto& editor = panel.addComponent<PercentPropertiesController>();
@@ -260,7 +261,7 @@ PropertiesPanelController& buildPropertiesPanel(Engine& e, SceneObject& root, Sc
     auto& joystick = stick.addComponent<UiJoystick>();
     auto& editor = panel.addComponent<RotatePropertiesController>();
     editor.rotateJoystick = &joystick;
-    doneButton(panel, ctl);
+    doneButton(panel, ctl, 60);
     panel.setActive(false);
     ctl.rotationPanel = &panel;
   }
