@@ -151,6 +151,16 @@ const std::map<std::string, Expectation>& expectations() {
           std::sort(names.begin(), names.end());
           EXPECT_EQ(names, (std::vector<std::string>{"Head", "MiddleTorso", "UpperTorso"}));
         }}},
+      {"float_sword",
+       {0,
+        [](const json& r) {
+          // Stopped at about 3.9 and made weightless: two seconds after edit mode it is still there.
+          EXPECT_EQ(r["editMode"]["active"], false);
+          EXPECT_TRUE(r["editMode"]["selected"].empty());
+          std::vector<json> sword = itemsNamed(r, "Sword");
+          ASSERT_EQ(sword.size(), 1u);
+          EXPECT_GT(sword[0]["position"][1].get<double>(), 3.5) << sword[0].dump();
+        }}},
       {"paint_man_red",
        {0,
         [](const json& r) {
