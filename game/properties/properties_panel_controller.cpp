@@ -6,7 +6,6 @@
 #include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/ui/rect_transform.h"
-#include "engine/ui/ui_canvas.h"
 #include "game/properties/properties_control.h"
 #include "game/properties/properties_controls.h"
 
