@@ -524,3 +524,37 @@ TEST(SelectionMarker, FramesTheSpriteOneTexelOutsideItsRectangleWhateverItsPivot
 
 }  // namespace
 }  // namespace bb::game::testing
+
+namespace bb::game::testing {
+namespace {
+
+TEST(WeaponMarkers, OnePerSpriteMadeOnceShownAndHiddenTogether) {
+  Engine engine;
+  SceneObject& axe = engine.createObject("Axe");
+  auto& control = axe.addComponent<MeleeWeaponObject>();
+  SpritePtr art = Sprite::create(Texture::create(8, 4, Color32::white()), {0.5f, 0.5f}, 16);
+  axe.addComponent<SpriteRenderer>().sprite = art;
+  for (const char* part : {"Head", "Handle"})
+    engine.createObject(part, &axe).addComponent<SpriteRenderer>().sprite = art;
+  engine.runFrame(1.0f / 60);
+
+  auto markers = [&] {
+    std::vector<SceneObject*> out;
+    for (SpriteRenderer* r : axe.getComponentsInChildren<SpriteRenderer>(true))
+      if (r->object().name() == "SelectionMarker") out.push_back(&r->object());
+    return out;
+  };
+  control.onSelected();
+  ASSERT_EQ(markers().size(), 3u);
+  control.onSelected();
+  ASSERT_EQ(markers().size(), 3u) << "made on the first selection only";
+  control.setColor(Color::red());
+  for (SceneObject* m : markers()) EXPECT_EQ(m->getComponent<SpriteRenderer>()->color, Color::white()) << "not tinted";
+  control.onUnselected();
+  for (SceneObject* m : markers()) EXPECT_FALSE(m->activeSelf());
+  control.onSelected();
+  for (SceneObject* m : markers()) EXPECT_TRUE(m->activeSelf());
+}
+
+}  // namespace
+}  // namespace bb::game::testing
