@@ -34,7 +34,7 @@
 #include "game/monetization/loading.h"
 #include "game/monetization/mobile_ads_controller.h"
 #include "game/monetization/reward_item.h"
-#include "game/properties/properties_panel_controller.h"
+#include "game/properties/properties_classes.h"
 #include "game/ragdoll/ragdoll_classes.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "game/weapons/melee_attack.h"
@@ -68,7 +68,6 @@ void registerGameComponentClasses() {
       .add<GrabbableFixPhysics>()
       .add<DraggablePin>()
       .add<IgnoreChildCollision>()
-      .add<PropertiesPanelController>()
       .add<NaturalController>()
       .add<RopeController>()
       .add<AnalyticsReporter>()
@@ -97,6 +96,7 @@ void registerGameComponentClasses() {
   ClassRegistry::global().add<FirearmGrip>();
   registerMeleeClasses();
   registerMeleeGripClasses();
+  registerPropertiesClasses();
 }
 
 }  // namespace bb::game

@@ -11,6 +11,7 @@
 #include "game/body/game_stats.h"
 #include "game/environment/rope_controller.h"
 #include "game/machines/explosion_log.h"
+#include "game/properties/properties_classes.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "game/ragdoll/ragdoll_weapon.h"
 #include "game/weapons/melee_stats.h"
@@ -183,6 +184,7 @@ void addGameReportSections(Engine& engine, uint64_t seed) {
   addPowersReportSection(engine);
   addRopeReportSection(engine);
   MeleeStats::addReportSection(engine);
+  addEditModeReportSection(engine);
 }
 
 }  // namespace bb::game

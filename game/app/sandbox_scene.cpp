@@ -25,6 +25,7 @@
 #include "game/app/game_references.h"
 #include "game/app/hide_menu_button.h"
 #include "game/app/power_hud.h"
+#include "game/app/properties_panel_ui.h"
 #include "game/app/rope_tool.h"
 #include "game/app/scene_controller.h"
 #include "game/app/sound_player.h"
@@ -34,6 +35,8 @@
 #include "game/app/ui_controller.h"
 #include "game/body/body_texture_handle.h"
 #include "game/body/player_prefs.h"
+#include "game/environment/natural_controller.h"
+#include "game/environment/rope_controller.h"
 #include "game/game_classes.h"
 #include "game/interaction/button_click.h"
 #include "game/interaction/camera_drag.h"
@@ -44,6 +47,7 @@
 #include "game/interaction/selected_item_chip.h"
 #include "game/interaction/toast_message.h"
 #include "game/interaction/touch_event_manager.h"
+#include "game/properties/properties_panel_controller.h"
 #include "game/ragdoll/auto_attack_manager.h"
 
 #include <glm/vec4.hpp>
@@ -497,6 +501,24 @@ void buildSandboxScene(Engine& e) {
   auto& hudCtl = hudCtlObj.addComponent<UiController>();
   buildHud(e, root, services, bar, hudCtl);
   buildRopeTool(e, root, services);
+
+  // Edit mode: the properties panel hides the normal HUD and clears the rope tool and the powers.
+  SceneObject& hudRoot = *root.find("HUD");
+  std::vector<Ref<SceneObject>> normalUi;
+  for (const char* name : {"Stats", "Tools", "HideUI", "Tabs", "ItemPanel", "SelectedItem"})
+    if (SceneObject* o = hudRoot.find(name)) normalUi.emplace_back(o);
+  PropertiesPanelController& properties =
+      buildPropertiesPanel(e, root, hudRoot, *services.getComponent<TouchEventManager>(), std::move(normalUi));
+  properties.onEditModeEntered.add([&e] {
+    if (RopeController* ropes = RopeController::existing(e)) {
+      ropes->hidePanel();
+      ropes->clearRope();
+    }
+    if (NaturalController* powers = NaturalController::existing(e)) {
+      powers->hidePanel();
+      powers->clearAllNatural();
+    }
+  });
 
   soundRoot.setActive(true);
   root.setActive(true);

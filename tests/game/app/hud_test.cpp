@@ -92,7 +92,7 @@ TEST_F(HudPlayTest, TheSelectedItemShowsBesideTheClosedBarUntilAGrabDropsIt) {
   tapHud("Tabs/TabTools");
   EXPECT_FALSE(chip().showing());
   // While the HUD is hidden the chip hides with it.
-  tapWorld({3, 5});
+  tapWorld({3, 3});
   frames(1);
   EXPECT_TRUE(chip().showing());
   tapHud("HideUI");

@@ -424,6 +424,53 @@ const std::map<std::string, Expectation>& expectations() {
           }
           EXPECT_TRUE(r["weapons"].empty()) << r["weapons"].dump();
         }}},
+      {"edit_sword_size",
+       {0,
+        [](const json& r) {
+          // Tapped in edit mode and typed to 200 %: the one selected sword is twice its size.
+          EXPECT_EQ(r["editMode"]["active"], true);
+          ASSERT_EQ(r["editMode"]["selected"].size(), 1u);
+          const json& sword = r["editMode"]["selected"][0];
+          EXPECT_EQ(sword["name"], "Sword");
+          EXPECT_EQ(sword["kind"], "melee");
+          EXPECT_EQ(sword["size"], 200);
+          EXPECT_EQ(sword["scale"], json::array({2, 2}));
+        }}},
+      {"weightless_segments",
+       {0,
+        [](const json& r) {
+          // The rectangle from where the finger was after the second covers three segments.
+          EXPECT_EQ(r["editMode"]["active"], true);
+          std::vector<std::string> names;
+          for (const json& s : r["editMode"]["selected"]) {
+            EXPECT_EQ(s["kind"], "segment") << s.dump();
+            EXPECT_EQ(s["gravity"], 0) << s.dump();
+            names.push_back(s["name"]);
+          }
+          std::sort(names.begin(), names.end());
+          EXPECT_EQ(names, (std::vector<std::string>{"Head", "MiddleTorso", "UpperTorso"}));
+        }}},
+      {"float_sword",
+       {0,
+        [](const json& r) {
+          // Stopped at about 3.9 and made weightless: two seconds after edit mode it is still there.
+          EXPECT_EQ(r["editMode"]["active"], false);
+          EXPECT_TRUE(r["editMode"]["selected"].empty());
+          std::vector<json> sword = itemsNamed(r, "Sword");
+          ASSERT_EQ(sword.size(), 1u);
+          EXPECT_GT(sword[0]["position"][1].get<double>(), 3.5) << sword[0].dump();
+        }}},
+      {"paint_man_red",
+       {0,
+        [](const json& r) {
+          // All twelve segments, each red.
+          ASSERT_EQ(r["editMode"]["selected"].size(), 12u);
+          for (const json& s : r["editMode"]["selected"]) {
+            EXPECT_GT(s["color"][0].get<double>(), 0.8) << s.dump();
+            EXPECT_LT(s["color"][1].get<double>(), 0.2) << s.dump();
+            EXPECT_LT(s["color"][2].get<double>(), 0.2) << s.dump();
+          }
+        }}},
   };
   return table;
 }

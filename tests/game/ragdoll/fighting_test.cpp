@@ -127,7 +127,7 @@ TEST_F(Fighting, WalksOnlyOutsideTheSandboxStateAndNotWhileEditing) {
 
   // In a state of its own (one that sets no wish) the wish walks it right, with hops.
   man.changeState(std::make_shared<Idle>());
-  PropertiesPanelController& panel = engine.createObject("Panel").addComponent<PropertiesPanelController>();
+  PropertiesPanelController& panel = *PropertiesPanelController::existing(engine);
   panel.propertiesActive = true;
   frames(1);
   seconds(2);
@@ -601,7 +601,7 @@ TEST_F(Fighting, AGunnerKeepsItsDistanceShootsInBurstsAndLetsGoWithItsArm) {
   EXPECT_GE(firearm->shots, 2);
   EXPECT_EQ(pistol.getComponent<RagdollWeapon>()->currentTargetController.get(), &target);
   // Shooting stops while the properties panel is open.
-  PropertiesPanelController& panel = engine.createObject("Panel").addComponent<PropertiesPanelController>();
+  PropertiesPanelController& panel = *PropertiesPanelController::existing(engine);
   panel.propertiesActive = true;
   frames(1);
   const int shots = firearm->shots;
