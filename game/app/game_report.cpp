@@ -7,6 +7,8 @@
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
 #include "game/body/game_stats.h"
+#include "game/creatures/creature_classes.h"
+#include "game/machines/machine_classes.h"
 #include "game/ragdoll/ragdoll_controller.h"
 
 #include <algorithm>
@@ -151,6 +153,8 @@ void addGameReportSections(Engine& engine, uint64_t seed) {
         list.push_back(characterEntry(*e, *c));
     return list;
   });
+  addMachineReportSection(engine);
+  addCreatureReportSection(engine);
 }
 
 }  // namespace bb::game
