@@ -9,6 +9,7 @@
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
 #include "game/body/body_pieces.h"
+#include "game/body/body_services.h"
 
 #include <glm/geometric.hpp>
 
@@ -21,7 +22,8 @@ void AnimalController::declare(Fields& f) {
       .field("rb", &AnimalController::rb)
       .field("groundedPoint", &AnimalController::groundedPoint)
       .field("animator", &AnimalController::animator)
-      .field("groundedRadius", &AnimalController::groundedRadius);
+      .field("groundedRadius", &AnimalController::groundedRadius)
+      .field("biteSound", &AnimalController::biteSound);
 }
 
 void AnimalController::onStart() {
@@ -95,6 +97,7 @@ void AnimalController::bite(BodyPart& target, glm::vec2 point, glm::vec2 directi
   Hit h = hit(HitKind::Animal);
   h.point = point;
   h.direction = glm::length(direction) > 1e-5f ? glm::normalize(direction) : glm::vec2(0, 0);
+  if (SoundSink* sounds = soundSink(engine()); sounds && !biteSound.empty()) sounds->playFxSound(biteSound);
   std::shared_ptr<BodyPartState> state = target.currentState;  // the bite may move it on
   state->takeDamageToBodyPart(h);
 }

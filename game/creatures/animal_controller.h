@@ -43,6 +43,7 @@ class AnimalController : public TakeDamageBehavior {
   Ref<SceneObject> groundedPoint;  // where ground contact is tested; the creature itself when unset
   Ref<Animator> animator;
   float groundedRadius = 0.2f;
+  std::string biteSound;  // played with every bite or sting
   std::shared_ptr<AnimalState> currentState;
 
   static void declare(Fields& f);

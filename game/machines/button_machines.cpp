@@ -22,12 +22,17 @@ void GuillotineMachineController::declare(Fields& f) {
   f.field("slasherRb", &GuillotineMachineController::slasherRb)
       .field("idlePos", &GuillotineMachineController::idlePos)
       .field("endPos", &GuillotineMachineController::endPos)
-      .field("slashCurve", &GuillotineMachineController::slashCurve);
+      .field("slashCurve", &GuillotineMachineController::slashCurve)
+      .field("slashSound", &GuillotineMachineController::slashSound);
 }
 
 void GuillotineMachineController::onStart() {
   if (slasherRb) slasherRb->setBodyType(BodyType::Kinematic);
   ButtonMachine::onStart();
+}
+
+void GuillotineMachineController::fixedUpdate() {
+  if (!slash_) moveToBlend(slasherRb.get(), idlePos.get(), endPos.get(), 0);
 }
 
 void GuillotineMachineController::slash() {
@@ -58,6 +63,10 @@ Routine GuillotineMachineController::cycle() {
 void PressureMachine::declare(Fields& f) {
   ButtonMachine::declare(f);
   f.field("rb", &PressureMachine::rb).field("startPos", &PressureMachine::startPos).field("endPos", &PressureMachine::endPos);
+}
+
+void PressureMachine::fixedUpdate() {
+  if (!isActive_) moveToBlend(rb.get(), startPos.get(), endPos.get(), 0);
 }
 
 void PressureMachine::active() {

@@ -5,6 +5,8 @@
 #include "engine/core/curve.h"
 #include "game/machines/trap_machine.h"
 
+#include <string>
+
 namespace bb::game {
 
 // A blade that drops along its curve, waits 3 s and rises again in 2 s.
@@ -17,6 +19,7 @@ class GuillotineMachineController : public ButtonMachine {
   // Added to the stroke once a frame (not scaled by the frame time), by the seconds since the
   // drop began: the drop is quicker at higher frame rates.
   Curve slashCurve = Curve::constant(0.05f);
+  std::string slashSound;  // kept with the template; the machine itself plays nothing
 
   static constexpr float kHoldSeconds = 3;
   static constexpr float kRisePerSecond = 0.5f;
@@ -30,6 +33,8 @@ class GuillotineMachineController : public ButtonMachine {
   const char* kind() const override { return "guillotine"; }
   bool running() const override { return static_cast<bool>(slash_); }
   void onStart() override;
+  // At rest the blade keeps to its rest point, wherever the machine has been moved.
+  void fixedUpdate() override;
 
  private:
   Routine cycle();
@@ -56,6 +61,8 @@ class PressureMachine : public ButtonMachine {
   const char* hintKey() const override { return "maynen"; }
   const char* kind() const override { return "press"; }
   bool running() const override { return isActive_; }
+  // At rest the plate keeps to its open point, wherever the machine has been moved.
+  void fixedUpdate() override;
 
  private:
   Routine cycle();

@@ -196,6 +196,8 @@ void Skewer::fixedUpdate() {
   } else if (!occupied && isActive) {
     isActive = false;
   }
+  // At rest the arms keep to their open points, wherever the machine has been moved.
+  if (!slashing_) moveArms();
 }
 
 Routine Skewer::cycle() {
