@@ -6,6 +6,7 @@
 #include "game/app/scene_controller.h"
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
+#include "game/body/body_texture_handle.h"
 #include "game/body/game_stats.h"
 #include "game/creatures/creature_classes.h"
 #include "game/machines/machine_classes.h"
@@ -79,6 +80,8 @@ Json segmentEntry(const std::string& name, const BodyPart* live, bool hasHinge) 
     attached = hinge && hinge->isActiveAndEnabled();
   }
   j["attached"] = attached;
+  // Acid has reached the segment (a pool, an acid room's rain): it takes no health, only the look.
+  j["acid"] = !gone && live->textureHandle && live->textureHandle->acidApplied;
   return j;
 }
 

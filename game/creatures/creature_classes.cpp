@@ -12,11 +12,7 @@
 namespace bb::game {
 
 void registerCreatureClasses() {
-  ClassRegistry::global()
-      .add<AnimalBody>()
-      .add<BeeController>()
-      .add<LeechController>()
-      .add<PiranhaController>();
+  ClassRegistry::global().add<AnimalBody>().add<BeeController>().add<LeechController>().add<PiranhaController>();
 }
 
 namespace {

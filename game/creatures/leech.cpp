@@ -36,7 +36,9 @@ void LeechController::update() {
   if (!dynamic_cast<LeechAttack*>(currentState.get())) updateCharacterDirection();
 }
 
-glm::vec2 LeechController::mouth() const { return attackPosition ? attackPosition->transform().position2() : position(); }
+glm::vec2 LeechController::mouth() const {
+  return attackPosition ? attackPosition->transform().position2() : position();
+}
 
 BodyPart* LeechController::segmentAtMouth() {
   for (Collider* c : engine().system<PhysicsWorld>().overlapCircleAll(mouth(), kMouthReach, kDefaultRaycastLayers))
@@ -127,7 +129,8 @@ void LeechAttack::enterState(AnimalController& controller) {
     joint.connectedBody = targetBody;
     joint.rebuild();
   }
-  if (Collider* c = target->getComponent<Collider>(); c && leech.rb) leech.rb->setPosition(c->closestPoint(leech.position()));
+  if (Collider* c = target->getComponent<Collider>(); c && leech.rb)
+    leech.rb->setPosition(c->closestPoint(leech.position()));
   if (leech.rb) {
     leech.rb->setRotation(0);
     leech.rb->setConstraints(RigidbodyConstraints::None);

@@ -8,10 +8,10 @@ namespace bb::game {
 class LeechController : public AnimalController {
   BB_COMPONENT(LeechController)
  public:
-  Ref<BodyPart> currentTarget;     // the segment it clings to
-  TemplateRef blood;               // the burst where it dies
-  float defaultScale = 0.25f;      // local scale at growth 1
-  int intMoveDirection = 1;        // crawl direction, +1 or -1
+  Ref<BodyPart> currentTarget;      // the segment it clings to
+  TemplateRef blood;                // the burst where it dies
+  float defaultScale = 0.25f;       // local scale at growth 1
+  int intMoveDirection = 1;         // crawl direction, +1 or -1
   Ref<SceneObject> attackPosition;  // the mouth
 
   static constexpr float kMostGrowth = 2;

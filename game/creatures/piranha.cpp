@@ -55,7 +55,8 @@ void PiranhaJump::enterState(AnimalController& controller) {
 void PiranhaJump::updateState(AnimalController& controller) {
   auto& piranha = static_cast<PiranhaController&>(controller);
   const glm::vec2 mouth = piranha.mouth();
-  for (Collider* c : piranha.engine().system<PhysicsWorld>().overlapCircleAll(mouth, kMouthReach, kDefaultRaycastLayers)) {
+  for (Collider* c :
+       piranha.engine().system<PhysicsWorld>().overlapCircleAll(mouth, kMouthReach, kDefaultRaycastLayers)) {
     BodyPart* part = c->object().getComponent<BodyPart>();
     if (!part || part->isBeingDestroyed()) continue;
     const glm::vec2 point = c->closestPoint(mouth);

@@ -62,7 +62,9 @@ Routine GuillotineMachineController::cycle() {
 
 void PressureMachine::declare(Fields& f) {
   ButtonMachine::declare(f);
-  f.field("rb", &PressureMachine::rb).field("startPos", &PressureMachine::startPos).field("endPos", &PressureMachine::endPos);
+  f.field("rb", &PressureMachine::rb)
+      .field("startPos", &PressureMachine::startPos)
+      .field("endPos", &PressureMachine::endPos);
 }
 
 void PressureMachine::fixedUpdate() {

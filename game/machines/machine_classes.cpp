@@ -2,6 +2,7 @@
 
 #include "engine/platform/run_report.h"
 #include "game/machines/button_machines.h"
+#include "game/machines/crush_damage.h"
 #include "game/machines/laser_controller.h"
 #include "game/machines/presence_machines.h"
 
@@ -10,6 +11,7 @@ namespace bb::game {
 void registerMachineClasses() {
   ClassRegistry::global()
       .add<MachineButton>()
+      .add<CrushDamage>()
       .add<GuillotineMachineController>()
       .add<PressureMachine>()
       .add<WashingMachine>()
@@ -32,6 +34,12 @@ void addMachineReportSection(Engine& engine) {
       j["kind"] = m->kind();
       j["running"] = m->running();
       if (auto* laser = m->object().getComponentInChildren<LaserController>()) j["shots"] = laser->shotsFired();
+      if (auto* mutant = dynamic_cast<MutantMachine*>(m)) {
+        int copies = 0;
+        for (auto& g : mutant->guns)
+          if (g) copies += g->copiesMade();
+        j["copies"] = copies;
+      }
       list.push_back(j);
     }
     return list;

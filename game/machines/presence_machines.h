@@ -81,7 +81,7 @@ class MutantMachine : public TrapMachine {
 class MutantGunController : public Component {
   BB_COMPONENT(MutantGunController)
  public:
-  Ref<SceneObject> gun;  // the gun body, turned to aim
+  Ref<SceneObject> gun;   // the gun body, turned to aim
   bool isActive = false;  // may start a new cycle
   float minAngle = -30, maxAngle = 30;
   Ref<LineRenderer> lineRenderer;
