@@ -120,7 +120,8 @@ void WashingMachine::update() {
   const glm::vec2 centre = pointOf(rotateCenter.get(), transform().position2());
   for (Collider* c : engine().system<PhysicsWorld>().overlapCircleAll(centre, radius, kDefaultRaycastLayers)) {
     Rigidbody2D* body = c->object().getComponent<Rigidbody2D>();
-    if (!body || body->bodyType != BodyType::Dynamic) continue;
+    // Its own cabinet is not swirled: the machine would push itself about.
+    if (!body || body->bodyType != BodyType::Dynamic || &c->object() == &object()) continue;
     // The phase moves on once for every body found, so two bodies in the drum turn it twice.
     angle_ += speed * dt;
     const glm::vec2 p = body->position();
