@@ -5,6 +5,7 @@
 #include "engine/physics/rigid_body_2d.h"
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
+#include "game/body/explosion_body.h"
 #include "game/body/game_stats.h"
 #include "game/body/wall_damage_behavior.h"
 #include "game/creatures/bee.h"
@@ -14,6 +15,7 @@
 
 #include <glm/geometric.hpp>
 
+#include <functional>
 #include <string>
 
 namespace bb::game {
@@ -69,17 +71,25 @@ TEST_F(Creatures, AnyBlowKillsACreatureOnceAndItsBodyFallsApartOrVanishes) {
   }
 }
 
-TEST_F(Creatures, ADamagingWallKillsACreatureThatHitsItHard) {
-  loadSandbox(0);
-  SceneObject& wall = engine.createObject("Wall");
-  wall.transform().setPosition({2, 0.5f, 0});
-  wall.addComponent<Rigidbody2D>().bodyType = BodyType::Static;
-  wall.addComponent<BoxCollider2D>().size = {2, 0.4f};
-  wall.addComponent<WallDamageBehavior>().impulseDamage = 1;
-  SceneObject& piranha = spawn("piranha", {2, 3});
-  AnimalBody& body = *piranha.getComponentInChildren<AnimalBody>();
-  run(1.5f);
-  EXPECT_FALSE(body.alive());
+TEST_F(Creatures, ADamagingWallOrAnExplosiveKillsACreatureThatLandsOnItHard) {
+  struct Case {
+    const char* what;
+    std::function<void(SceneObject&)> arm;
+  } cases[] = {{"spiked wall", [](SceneObject& o) { o.addComponent<WallDamageBehavior>().impulseDamage = 1; }},
+               {"explosive", [](SceneObject& o) { o.addComponent<ExplosionBody>().exThreshold = 1; }}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    loadSandbox(0);
+    SceneObject& slab = engine.createObject("Slab");
+    slab.transform().setPosition({2, 0.5f, 0});
+    slab.addComponent<Rigidbody2D>().bodyType = BodyType::Static;
+    slab.addComponent<BoxCollider2D>().size = {2, 0.4f};
+    c.arm(slab);
+    SceneObject& piranha = spawn("piranha", {2, 3});
+    AnimalBody& body = *piranha.getComponentInChildren<AnimalBody>();
+    run(1.5f);
+    EXPECT_FALSE(body.alive());
+  }
 }
 
 TEST_F(Creatures, ABeeWithNothingNearMovesToANewFreeSpotEveryFiveSeconds) {
