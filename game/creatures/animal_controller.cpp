@@ -47,7 +47,13 @@ void AnimalController::changeState(std::shared_ptr<AnimalState> newState) {
 
 void AnimalController::updateCharacterDirection() {
   glm::vec3 s = transform().localScale();
-  transform().setLocalScale({attackDirection(), s.y, s.z});
+  setScale({attackDirection(), s.y, s.z});
+}
+
+void AnimalController::setScale(glm::vec3 scale) {
+  // Only a real change: a new scale moves the body in the physics world (and rebuilds its
+  // colliders), which a creature facing the same way every frame must not pay for.
+  if (transform().localScale() != scale) transform().setLocalScale(scale);
 }
 
 void AnimalController::dead() {

@@ -7,6 +7,7 @@
 #include "game/body/take_damage_behavior.h"
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include <memory>
 #include <string>
@@ -68,6 +69,8 @@ class AnimalController : public TakeDamageBehavior {
   glm::vec2 position() const;
   // A bite: the segment's state takes an animal hit of `damage` at the point along the direction.
   void bite(BodyPart& target, glm::vec2 point, glm::vec2 direction);
+  // The creature's local scale (its facing and size), written only when it changes.
+  void setScale(glm::vec3 scale);
   void setTrigger(const std::string& name);
   void setBool(const std::string& name, bool value);
 

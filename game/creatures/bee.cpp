@@ -47,7 +47,7 @@ void BeeController::moveToPosition(glm::vec2 destination) {
 Routine BeeController::flight(glm::vec2 destination) {
   isBusy = true;
   glm::vec3 s = transform().localScale();
-  transform().setLocalScale({destination.x < position().x ? 1.0f : -1.0f, s.y, s.z});
+  setScale({destination.x < position().x ? 1.0f : -1.0f, s.y, s.z});
   float t = 0;
   while (t < kFlightSeconds && dynamic_cast<BeeIdle*>(currentState.get())) {
     t += engine().time().deltaTime;

@@ -50,7 +50,7 @@ void LeechController::updateCharacterDirection() {
   BodyPart* target = getTarget();
   const float d = target ? attackDirection() : static_cast<float>(intMoveDirection);
   const float s = scaled_ * defaultScale;
-  transform().setLocalScale({s * d, s, s});
+  setScale({s * d, s, s});
 }
 
 void LeechController::forceIdle() {
