@@ -97,6 +97,8 @@ void MutantGunController::declare(Fields& f) {
 
 void MutantGunController::onStart() {
   if (gun) rb_ = gun->getComponent<Rigidbody2D>();
+  // The first turn starts from where the template points the gun, not from due right.
+  if (gun) currentAngle_ = rb_ ? rb_->rotation() : gun->transform().rotation();
   if (lineRenderer) lineRenderer->setEnabled(false);
 }
 
