@@ -680,6 +680,17 @@ int main(int argc, char** argv) {
          }
        },
        false, true},
+      {"5 characters + 200 creatures",
+       [](Game& g) {
+         // Half bees, a quarter each leeches and piranhas: each looks for a segment every frame.
+         spawnCharacters(g, 5);
+         const char* kinds[] = {"Bee", "Bee", "Leech", "Piranha"};
+         const auto points = grid(200, 4);
+         for (int k = 0; k < 4; ++k) {
+           g.choose("Animals", kinds[k]);
+           g.spawnAt(points[static_cast<std::size_t>(k)]);
+         }
+       }},
   };
 
   std::printf(

@@ -12,6 +12,7 @@
 #include "game/app/tutorial_controller.h"
 #include "game/app/ui_controller.h"
 #include "game/body/body_classes.h"
+#include "game/creatures/creature_classes.h"
 #include "game/environment/natural_controller.h"
 #include "game/environment/rope.h"
 #include "game/environment/rope_bridge.h"
@@ -29,6 +30,7 @@
 #include "game/machines/explosives.h"
 #include "game/machines/face_open_side.h"
 #include "game/machines/laser_controller.h"
+#include "game/machines/machine_classes.h"
 #include "game/monetization/analytics_reporter.h"
 #include "game/monetization/coin_collection.h"
 #include "game/monetization/loading.h"
@@ -97,6 +99,8 @@ void registerGameComponentClasses() {
   registerMeleeClasses();
   registerMeleeGripClasses();
   registerPropertiesClasses();
+  registerMachineClasses();
+  registerCreatureClasses();
 }
 
 }  // namespace bb::game

@@ -9,8 +9,10 @@
 #include "game/body/body_part_state.h"
 #include "game/body/body_texture_handle.h"
 #include "game/body/game_stats.h"
+#include "game/creatures/creature_classes.h"
 #include "game/environment/rope_controller.h"
 #include "game/machines/explosion_log.h"
+#include "game/machines/machine_classes.h"
 #include "game/properties/properties_classes.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "game/ragdoll/ragdoll_weapon.h"
@@ -87,6 +89,8 @@ Json segmentEntry(const std::string& name, const BodyPart* live, bool hasHinge) 
   j["attached"] = attached;
   const BodyTextureHandle* texture = gone ? nullptr : live->textureHandle.get();
   j["frozen"] = texture && texture->iceBodyProcessing;
+  // Acid has reached the segment (a pool, an acid room's rain): it takes no health, only the look.
+  j["acid"] = !gone && live->textureHandle && live->textureHandle->acidApplied;
   return j;
 }
 
@@ -185,6 +189,8 @@ void addGameReportSections(Engine& engine, uint64_t seed) {
   addRopeReportSection(engine);
   MeleeStats::addReportSection(engine);
   addEditModeReportSection(engine);
+  addMachineReportSection(engine);
+  addCreatureReportSection(engine);
 }
 
 }  // namespace bb::game

@@ -7,7 +7,9 @@
 //                 template, piece, position, angle, velocity, asleep (of its own body, or of the
 //                 first body below it: a character's hips)
 //   "characters": every live character: item, template, alive, heldItem, and its segments from
-//                 its template, each with name, state, health and attached
+//                 its template, each with name, state, health, attached and acid
+//   "machines":   every trap machine: kind, running (the laser's shots, the mutant room's copies)
+//   "creatures":  every bee, leech and piranha: kind, alive, state, target, position (a leech's growth)
 // The README's "Run report" section documents every field; keep the two in step.
 #include "engine/core/engine.h"
 

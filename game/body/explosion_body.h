@@ -1,6 +1,7 @@
 #pragma once
 // Shatters the object bodies it presses hard: while it touches one, every physics step whose
-// contact impulse exceeds exThreshold hands that body an explosionToBodyA blow.
+// contact impulse exceeds exThreshold hands that body an explosionToBodyA blow (a creature pressed
+// that hard dies of it).
 #include "engine/core/component.h"
 
 namespace bb::game {

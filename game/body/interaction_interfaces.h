@@ -25,4 +25,12 @@ class IControllerWeapon {
   virtual ~IControllerWeapon() = default;
 };
 
+// A button on an item in the map (a machine's start button): a tap on it presses it, as a press
+// on a button of the interface would, whatever the item bar holds, and spawns nothing there.
+class IWorldButton {
+ public:
+  virtual ~IWorldButton() = default;
+  virtual void press() = 0;
+};
+
 }  // namespace bb::game

@@ -2,6 +2,7 @@
 
 #include "engine/physics/collider.h"
 #include "game/body/body_part.h"
+#include "game/body/creature_target.h"
 
 #include <glm/geometric.hpp>
 
@@ -12,8 +13,9 @@ void WallDamageBehavior::onCollisionEnter(const Collision& c) {
   const float impulse = glm::length(BodyPart::computeTotalImpulse(c));
   if (impulse < impulseDamage) return;
   BodyPart* part = c.collider->object().getComponent<BodyPart>();
-  if (!part) return;
-  // A body part treats the wall exactly like a blade's blow.
+  ICreatureTarget* creature = part ? nullptr : creatureTargetOf(c.collider->object());
+  if (!part && !creature) return;
+  // A body part treats the wall exactly like a blade's blow; so does a creature, which dies of it.
   Hit blow = hit(HitKind::Melee);
   blow.contact = &c;
   blow.strength = impulse;
@@ -21,7 +23,10 @@ void WallDamageBehavior::onCollisionEnter(const Collision& c) {
     blow.point = c.contacts.front().point;
     blow.direction = c.contacts.front().normal;
   }
-  part->takeHit(blow);
+  if (part)
+    part->takeHit(blow);
+  else
+    creature->takeHit(blow);
 }
 
 }  // namespace bb::game

@@ -11,7 +11,7 @@ class WallDamageBehavior : public TakeDamageBehavior {
  public:
   static void declare(Fields& f) { TakeDamageBehavior::declare(f); }
 
-  // The body part gets a melee hit carrying the contact.
+  // The body part (or the creature, creature_target.h) gets a melee hit carrying the contact.
   void onCollisionEnter(const Collision& c) override;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/ui/ui_image.h"
 #include "game/body/body_services.h"
 #include "game/body/game_stats.h"
+#include "game/body/interaction_interfaces.h"
 #include "game/body/player_prefs.h"
 #include "game/environment/natural_controller.h"
 #include "game/environment/rope_controller.h"
@@ -156,6 +157,15 @@ void ItemBarController::onSingleClicked(glm::vec2 pos) {
     }
     return;
   }
+
+  // A machine's own button takes the tap (erase mode erases the machine instead) and leaves the
+  // bar with nothing chosen, so the next tap does not drop an item into the running machine.
+  if (!overUI() && hit)
+    if (IWorldButton* button = hit->object().getComponent<IWorldButton>()) {
+      clearSelected();
+      button->press();
+      return;
+    }
 
   bool selected = !selectedItem.itemPrefab.empty();
   if (selected && !overUI() && !hit) {

@@ -12,10 +12,12 @@
 #include "game/body/game_stats.h"
 #include "game/body/material_base.h"
 #include "game/body/object_body_base.h"
+#include "game/creatures/animal_controller.h"
 #include "game/interaction/catalogue.h"
 #include "game/interaction/item_bar_controller.h"
 #include "game/machines/explosion_log.h"
 #include "game/machines/explosives.h"
+#include "game/machines/trap_machine.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "game/weapons/melee_attack.h"
 #include "game/weapons/melee_spring_glove.h"
@@ -42,6 +44,7 @@ void PrintTo(const ClaimCase& c, std::ostream* os) { *os << categoryName(c.line)
 struct Claims : testing::SandboxFixture, ::testing::WithParamInterface<ClaimCase> {
   using SandboxFixture::engine;  // for the cases' checks
   using SandboxFixture::frames;
+  using SandboxFixture::tapWorld;
   // A fresh room with the hand free.
   void freshRoom() {
     loadSandbox(0);
@@ -194,6 +197,25 @@ INSTANTIATE_TEST_SUITE_P(
         ClaimCase{
             ItemCategory::Machine, "the spiked wall hurts limbs that hit it",
             [](Claims& t, const Item& item) {
+              const SceneObject* proto = t.engine.prototype(item.itemPrefab);
+              ASSERT_NE(proto, nullptr);
+              if (proto->getComponentInChildren<TrapMachine>(true)) {
+                // A button machine starts from its button; the others once someone is inside.
+                t.fallsAndRests(item);
+                SceneObject& machine = *t.engine.roots().back();
+                TrapMachine* m = machine.getComponentInChildren<TrapMachine>();
+                ASSERT_NE(m, nullptr);
+                if (SceneObject* button = machine.find("Button")) {
+                  t.tapWorld(button->transform().position2());
+                } else {
+                  t.engine.instantiate(TemplateRef{"templates/characters/man.json"}, machine.transform().position2(),
+                                       0);
+                  t.frames(30);
+                }
+                t.frames(2);
+                EXPECT_TRUE(m->running()) << "it started";
+                return;
+              }
               if (item.name == "Chainsaw machine" || item.name == "Spring glove") {
                 // They work where they were dropped: the bar turns, the glove punches.
                 t.freshRoom();
@@ -250,7 +272,26 @@ INSTANTIATE_TEST_SUITE_P(
                     t.frames(120);
                     EXPECT_LT(glm::length(Claims::body(o).velocity()), 0.3f) << "and it stands on its wheels";
                   }},
-        ClaimCase{ItemCategory::Animals, "physical bodies", [](Claims& t, const Item& item) { t.fallsAndRests(item); }},
+        ClaimCase{ItemCategory::Animals, "Any blow kills a creature",
+                  [](Claims& t, const Item& item) {
+                    // Let loose beside a man it goes for him; then one blow kills it.
+                    t.freshRoom();
+                    SceneObject* man = t.engine.instantiate(TemplateRef{"templates/characters/man.json"}, {0, 1.2f}, 0);
+                    t.frames(60);
+                    SceneObject& o = t.spawn(item, {0.9f, 0.6f});
+                    t.frames(60 * 6);
+                    int hurt = 0;
+                    for (BodyPart* p : man->getComponentsInChildren<BodyPart>())
+                      hurt += p->currentState->currentHealth() < 100;
+                    EXPECT_GT(hurt, 0) << "it hurt him";
+                    AnimalBody* body = o.getComponentInChildren<AnimalBody>();
+                    ASSERT_NE(body, nullptr);
+                    Hit blow;
+                    blow.kind = HitKind::Melee;
+                    blow.strength = 1;
+                    body->takeHit(blow);
+                    EXPECT_FALSE(body->alive()) << "one blow killed it";
+                  }},
         ClaimCase{ItemCategory::Clothing, "a whole outfit that dresses an unhurt character once",
                   [](Claims& t, const Item& item) {
                     t.freshRoom();

@@ -41,6 +41,32 @@ std::vector<json> itemsNamed(const json& report, const std::string& item) {
 // What each scenario must leave behind, the map it is written for (0 room unless said), the
 // most frames it may run, and the frame size (long runs are drawn small: drawing is most of
 // their time, and nothing they check depends on it).
+// The running flags of the machines of one kind, in report order.
+std::vector<bool> machinesOf(const json& report, const std::string& kind) {
+  std::vector<bool> out;
+  for (const json& m : report["machines"])
+    if (m["kind"] == kind) out.push_back(m["running"].get<bool>());
+  return out;
+}
+
+// How many segments of the i-th character lost health, were detached, or were reached by acid.
+int countSegments(const json& report, std::size_t i, const std::function<bool(const json&)>& test) {
+  if (report["characters"].size() <= i) return 0;
+  int n = 0;
+  for (const json& s : report["characters"][i]["segments"]) n += test(s);
+  return n;
+}
+int hurtSegments(const json& r, std::size_t i) {
+  return countSegments(r, i, [](const json& s) { return s["health"].get<int>() < 100 || s["state"] != "full"; });
+}
+int detachedSegments(const json& r, std::size_t i) {
+  return countSegments(r, i, [](const json& s) { return !s["attached"].get<bool>(); });
+}
+int acidSegments(const json& r, std::size_t i) {
+  return countSegments(r, i, [](const json& s) { return s["acid"].get<bool>(); });
+}
+
+// What each scenario must leave behind, and the map it is written for (0 room unless said).
 struct Expectation {
   int map = 0;
   std::function<void(const json&)> check;
@@ -70,7 +96,12 @@ const std::map<std::string, Expectation>& expectations() {
             std::vector<json> found = itemsNamed(r, item);
             ASSERT_EQ(found.size(), 1u);
             EXPECT_NEAR(found[0]["position"][0].get<double>(), x, 0.5);
-            EXPECT_LT(found[0]["position"][1].get<double>(), 2.2);  // fallen from the spawn point at 2.2
+            // Fallen from the spawn point at 2.2; a bee hovers where it appears (with nothing near,
+            // it drifts only after 5 s).
+            if (std::string(item) == "Bee")
+              EXPECT_NEAR(found[0]["position"][1].get<double>(), 2.2, 0.05);
+            else
+              EXPECT_LT(found[0]["position"][1].get<double>(), 2.2);
           }
           ASSERT_EQ(r["characters"].size(), 1u);
           EXPECT_EQ(r["characters"][0]["alive"], true);
@@ -470,6 +501,141 @@ const std::map<std::string, Expectation>& expectations() {
             EXPECT_LT(s["color"][1].get<double>(), 0.2) << s.dump();
             EXPECT_LT(s["color"][2].get<double>(), 0.2) << s.dump();
           }
+        }}},
+      // ---- trap machines ----
+      {"guillotine_cycle",
+       {0,
+        [](const json& r) {
+          // The button started the drop (a second press during it changed nothing); the blade's
+          // blows reached him.
+          EXPECT_EQ(machinesOf(r, "guillotine"), (std::vector<bool>{true}));
+          EXPECT_GE(r["counters"]["blows"].get<int>(), 1);
+          EXPECT_GE(hurtSegments(r, 0), 1);
+        }}},
+      {"press_cycle",
+       {0,
+        [](const json& r) {
+          // Closed on him (4 s, pressed again on the way down) and still holding at the end.
+          EXPECT_EQ(machinesOf(r, "press"), (std::vector<bool>{true}));
+          EXPECT_GE(r["counters"]["blows"].get<int>(), 1);
+          EXPECT_GE(hurtSegments(r, 0), 1);
+        }}},
+      {"washing_spin",
+       {0,
+        [](const json& r) {
+          // Switched on with its button; the man is still inside the cabinet at x = 0 +- 1.2.
+          EXPECT_EQ(machinesOf(r, "washing machine"), (std::vector<bool>{true}));
+          std::vector<json> man = itemsNamed(r, "Man");
+          ASSERT_EQ(man.size(), 1u);
+          EXPECT_NEAR(man[0]["position"][0].get<double>(), 0, 1.2);
+        }}},
+      {"laser_room",
+       {0,
+        [](const json& r) {
+          // Six seconds of him inside started a shot, fired two seconds later: the beam cut
+          // limbs off him (a laser hit takes no health, it detaches).
+          const json& room = r["machines"].at(0);
+          EXPECT_EQ(room["kind"], "laser room");
+          EXPECT_EQ(room["running"], true);
+          EXPECT_EQ(room["shots"], 1);
+          EXPECT_GE(detachedSegments(r, 0), 1);
+        }}},
+      {"acid_room",
+       {0,
+        [](const json& r) {
+          EXPECT_EQ(machinesOf(r, "acid room"), (std::vector<bool>{true}));
+          EXPECT_GE(acidSegments(r, 0), 1);
+        }}},
+      {"mutant_room",
+       {0,
+        [](const json& r) {
+          // Its guns fired while he stood inside, each hit leaving a copy of a limb.
+          const json& room = r["machines"].at(0);
+          EXPECT_EQ(room["kind"], "mutant room");
+          EXPECT_EQ(room["running"], true);
+          EXPECT_GE(room["copies"].get<int>(), 1);
+        }}},
+      {"skewer_cycle",
+       {0,
+        [](const json& r) {
+          // The arms closed on the first man; the acid pool ate the second.
+          EXPECT_EQ(machinesOf(r, "skewer"), (std::vector<bool>{true}));
+          ASSERT_EQ(r["characters"].size(), 2u);
+          EXPECT_GE(hurtSegments(r, 0), 1);
+          EXPECT_GE(acidSegments(r, 1), 1);
+          EXPECT_EQ(hurtSegments(r, 1), 0);
+        }}},
+      {"erase_trap_mid_cycle",
+       {0,
+        [](const json& r) {
+          // Erased while its plate was coming down: the press is gone, the man is still there.
+          EXPECT_EQ(r["counters"]["itemsErased"], 1);
+          EXPECT_TRUE(r["machines"].empty()) << r["machines"].dump();
+          EXPECT_TRUE(itemsNamed(r, "Press").empty());
+          ASSERT_EQ(r["characters"].size(), 1u);
+          EXPECT_EQ(r["characters"][0]["alive"], true);
+        }}},
+      // ---- creatures ----
+      {"bee_sting",
+       {0,
+        [](const json& r) {
+          const json& bee = r["creatures"].at(0);
+          EXPECT_EQ(bee["kind"], "bee");
+          EXPECT_EQ(bee["alive"], true);
+          EXPECT_FALSE(bee["target"].is_null());
+          EXPECT_GE(hurtSegments(r, 0), 1);
+          EXPECT_GE(r["counters"]["coins"].get<int>(), 1);  // every sting earns a coin
+        }}},
+      {"leech_feed",
+       {0,
+        [](const json& r) {
+          const json& leech = r["creatures"].at(0);
+          EXPECT_EQ(leech["kind"], "leech");
+          EXPECT_EQ(leech["state"], "attack");
+          EXPECT_FALSE(leech["target"].is_null());
+          EXPECT_GT(leech["growth"].get<double>(), 1.0);
+          EXPECT_GE(hurtSegments(r, 0), 1);
+        }}},
+      {"piranha_bite",
+       {0,
+        [](const json& r) {
+          const json& piranha = r["creatures"].at(0);
+          EXPECT_EQ(piranha["kind"], "piranha");
+          EXPECT_EQ(piranha["alive"], true);
+          EXPECT_GE(hurtSegments(r, 0), 1);
+        }}},
+      {"fifty_bees",
+       {0,
+        [](const json& r) {
+          EXPECT_EQ(r["counters"]["itemsSpawned"], 51);
+          EXPECT_EQ(r["creatures"].size(), 50u);
+          int targeting = 0;
+          for (const json& b : r["creatures"]) targeting += !b["target"].is_null();
+          EXPECT_GE(targeting, 1);
+          EXPECT_GE(hurtSegments(r, 0), 1);
+        }}},
+      {"creature_target_erased",
+       {0,
+        [](const json& r) {
+          // The man it fed on was erased: the leech let go and crawls, with nothing to go for.
+          EXPECT_EQ(r["counters"]["itemsErased"], 1);
+          EXPECT_TRUE(r["characters"].empty());
+          const json& leech = r["creatures"].at(0);
+          EXPECT_EQ(leech["alive"], true);
+          EXPECT_EQ(leech["state"], "idle");
+          EXPECT_TRUE(leech["target"].is_null());
+          EXPECT_GT(leech["growth"].get<double>(), 1.0);  // it had fed
+        }}},
+      {"creature_killed",
+       {0,
+        [](const json& r) {
+          // The blade's blow killed the leech (gone at once); the spikes killed the piranha,
+          // which lies there dead until it goes.
+          EXPECT_EQ(r["counters"]["itemsSpawned"], 4);
+          EXPECT_TRUE(itemsNamed(r, "Leech").empty());
+          ASSERT_EQ(r["creatures"].size(), 1u);
+          EXPECT_EQ(r["creatures"][0]["kind"], "piranha");
+          EXPECT_EQ(r["creatures"][0]["alive"], false);
         }}},
   };
   return table;
