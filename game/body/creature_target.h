@@ -8,15 +8,15 @@
 
 namespace bb::game {
 
-class ICreatureTarget {
+class CreatureTarget {
  public:
-  virtual ~ICreatureTarget() = default;
+  virtual ~CreatureTarget() = default;
   // hit.strength is the blow's force (a bullet's force, a contact's impulse, a blast's push); the
   // pieces of a creature that falls apart fly with it.
   virtual void takeHit(const Hit& hit) = 0;
 };
 
 // The creature body on this object, or none.
-inline ICreatureTarget* creatureTargetOf(SceneObject& o) { return o.getComponent<ICreatureTarget>(); }
+inline CreatureTarget* creatureTargetOf(SceneObject& o) { return o.getComponent<CreatureTarget>(); }
 
 }  // namespace bb::game

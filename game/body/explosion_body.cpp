@@ -13,7 +13,7 @@ void ExplosionBody::press(const Collision& c) {
   const float impulse = glm::length(BodyPart::computeTotalImpulse(c));
   if (!(impulse > exThreshold)) return;
   ObjectBodyBase* body = c.object->getComponent<ObjectBodyBase>();
-  ICreatureTarget* creature = body ? nullptr : creatureTargetOf(*c.object);
+  CreatureTarget* creature = body ? nullptr : creatureTargetOf(*c.object);
   if (!body && !creature) return;
   const ContactPoint2D& p = c.contacts.front();
   Hit blast;

@@ -27,9 +27,9 @@ class IControllerWeapon {
 
 // A button on an item in the map (a machine's start button): a tap on it presses it, as a press
 // on a button of the interface would, whatever the item bar holds, and spawns nothing there.
-class IWorldButton {
+class WorldButton {
  public:
-  virtual ~IWorldButton() = default;
+  virtual ~WorldButton() = default;
   virtual void press() = 0;
 };
 

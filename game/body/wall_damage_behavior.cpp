@@ -13,7 +13,7 @@ void WallDamageBehavior::onCollisionEnter(const Collision& c) {
   const float impulse = glm::length(BodyPart::computeTotalImpulse(c));
   if (impulse < impulseDamage) return;
   BodyPart* part = c.collider->object().getComponent<BodyPart>();
-  ICreatureTarget* creature = part ? nullptr : creatureTargetOf(c.collider->object());
+  CreatureTarget* creature = part ? nullptr : creatureTargetOf(c.collider->object());
   if (!part && !creature) return;
   // A body part treats the wall exactly like a blade's blow; so does a creature, which dies of it.
   Hit blow = hit(HitKind::Melee);

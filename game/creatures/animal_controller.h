@@ -84,7 +84,7 @@ class AnimalController : public TakeDamageBehavior {
 };
 
 // The creature's hittable body: one blow of anything kills the creature.
-class AnimalBody : public Component, public ICreatureTarget {
+class AnimalBody : public Component, public CreatureTarget {
   BB_COMPONENT(AnimalBody)
  public:
   Ref<Rigidbody2D> rb;       // taken on the first frame

@@ -9,6 +9,7 @@
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
 #include "game/body/body_services.h"
+#include "game/body/creature_target.h"
 #include "game/body/object_body_base.h"
 #include "game/body/tool_selection.h"
 #include "game/environment/rope_controller.h"
@@ -232,6 +233,8 @@ void NaturalController::laserShot() {
     if (!h.collider) continue;
     if (BodyPart* part = h.collider->getComponent<BodyPart>())
       targets.emplace_back(Ref<Component>(part), h);
+    else if (auto* creature = dynamic_cast<Component*>(creatureTargetOf(h.collider->object())))
+      targets.emplace_back(Ref<Component>(creature), h);
     else if (ObjectBodyBase* body = h.collider->object().getComponentInParent<ObjectBodyBase>(true))
       targets.emplace_back(Ref<Component>(body), h);
   }
@@ -246,6 +249,10 @@ void NaturalController::laserShot() {
       hit.point = h.point;
       hit.direction = h.normal;
       part->takeHit(hit);
+    } else if (auto* creature = dynamic_cast<CreatureTarget*>(target.get())) {
+      hit.point = h.point;
+      hit.direction = v;
+      creature->takeHit(hit);
     } else if (auto* body = dynamic_cast<ObjectBodyBase*>(target.get())) {
       hit.point = laserStart;
       hit.direction = v;

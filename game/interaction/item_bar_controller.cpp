@@ -161,7 +161,7 @@ void ItemBarController::onSingleClicked(glm::vec2 pos) {
   // A machine's own button takes the tap (erase mode erases the machine instead) and leaves the
   // bar with nothing chosen, so the next tap does not drop an item into the running machine.
   if (!overUI() && hit)
-    if (IWorldButton* button = hit->object().getComponent<IWorldButton>()) {
+    if (WorldButton* button = hit->object().getComponent<WorldButton>()) {
       clearSelected();
       button->press();
       return;

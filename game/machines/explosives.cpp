@@ -8,6 +8,7 @@
 #include "game/body/body_part.h"
 #include "game/body/body_pieces.h"
 #include "game/body/body_services.h"
+#include "game/body/creature_target.h"
 #include "game/body/game_stats.h"
 #include "game/body/material_base.h"
 #include "game/body/object_body_base.h"
@@ -161,6 +162,7 @@ void Explosives::attackToObject(const std::vector<Ref<Collider>>& cols, float fo
       body->explosionToBody(h);
       if (Rigidbody2D* rb = o.getComponent<Rigidbody2D>()) rb->addForceAtPosition(u * f, glm::vec2(nearest));
     }
+    if (CreatureTarget* creature = creatureTargetOf(o)) creature->takeHit(h);
     if (MaterialBase* material = o.getComponent<MaterialBase>()) {
       material->explosion(h);
       if (Rigidbody2D* rb = o.getComponent<Rigidbody2D>()) rb->addForceAtPosition(u * f, glm::vec2(nearest));
@@ -195,6 +197,10 @@ void Explosives::attackToObject(const std::vector<Collider*>& cols, const std::v
   for (Collider* c : work)
     if (!gone(c))
       if (ObjectBodyBase* body = c->object().getComponent<ObjectBodyBase>()) body->explosionToBody(hitOf(c));
+  // Creatures in the fan die of it: any blow kills them.
+  for (Collider* c : cols)
+    if (!gone(c))
+      if (CreatureTarget* creature = creatureTargetOf(c->object())) creature->takeHit(hitOf(c));
   for (Collider* c : cols) {
     if (gone(c)) continue;
     if (MaterialBase* material = c->object().getComponent<MaterialBase>()) {

@@ -82,7 +82,7 @@ Routine LaserController::shot() {
       beam.strength = static_cast<float>(damage);
       body->attackToBody(beam);
     }
-    if (ICreatureTarget* creature = creatureTargetOf(target)) {
+    if (CreatureTarget* creature = creatureTargetOf(target)) {
       Hit beam = hit(HitKind::Laser);
       beam.point = h.point;
       beam.direction = along;

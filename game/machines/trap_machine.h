@@ -54,7 +54,7 @@ class ButtonMachine : public TrapMachine {
 
 // The button inside a machine's template: a tap on it (or a scenario's tap on its world point)
 // starts the nearest button machine above it.
-class MachineButton : public Component, public IWorldButton {
+class MachineButton : public Component, public WorldButton {
   BB_COMPONENT(MachineButton)
  public:
   static void declare(Fields&) {}

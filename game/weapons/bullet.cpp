@@ -8,6 +8,7 @@
 #include "game/body/body_part.h"
 #include "game/body/body_pieces.h"
 #include "game/body/body_services.h"
+#include "game/body/creature_target.h"
 #include "game/body/fire_active_object.h"
 #include "game/body/material_base.h"
 #include "game/body/object_body_base.h"
@@ -180,6 +181,11 @@ void Bullet::hitTarget(Collider& c) {
     shot.point = getHitPoint(c, here, glm::vec2(0, 0));  // a bullet in the play plane: the closest point
     part->takeHit(shot);
   }
+  if (CreatureTarget* creature = carried<CreatureTarget>(c)) {
+    spawnHitEffect(closest, -h);
+    push(c, h * bulletForce);
+    creature->takeHit(shot);
+  }
   if (auto* fire = carried<FireActiveObject>(c)) fire->activate();
   // The world's own floors and walls stop every bullet: one that pierces bodies and limbs must not
   // leave the map through them.
@@ -308,6 +314,15 @@ void ParticleBullet::onParticleCollision(const ParticleHit& p) {
   const float facing = angleOf(n);
   Rigidbody2D* body = p.collider->attachedRigidbody();
   BodyPart* part = carried<BodyPart>(*p.collider);
+  if (CreatureTarget* creature = carried<CreatureTarget>(*p.collider)) {
+    Hit shot = hit(HitKind::Bullet);
+    shot.point = x;
+    shot.direction = -n;
+    shot.strength = bulletForce;
+    spawnEffectAt(engine(), bulletHit, x, facing);
+    creature->takeHit(shot);
+    return;
+  }
   if (!body || !part) {
     spawnEffectAt(engine(), bulletHit, x, facing);
     return;

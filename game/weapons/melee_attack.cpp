@@ -7,6 +7,7 @@
 #include "engine/render/sprite_renderer.h"
 #include "game/body/body_part.h"
 #include "game/body/body_services.h"
+#include "game/body/creature_target.h"
 #include "game/body/object_body_base.h"
 #include "game/ragdoll/auto_attack_manager.h"
 #include "game/ragdoll/ragdoll_controller.h"
@@ -69,9 +70,18 @@ BodyPart* MeleeAttack::blow(const Collision& collision) {
     if (!(glm::length(blade->closestPoint(p) - p) < kBladeReach)) return nullptr;  // the handle, not the blade
   }
   BodyPart* part = collision.collider->object().getComponent<BodyPart>();
-  if (part) hitPart(*part, collision, impulse);
-  // Creatures take blows through their own body once they exist; until then a contact with
-  // anything but a segment is ignored.
+  if (part) {
+    hitPart(*part, collision, impulse);
+  } else if (CreatureTarget* creature = creatureTargetOf(collision.collider->object())) {
+    Hit h = hit(HitKind::Melee);
+    h.contact = &collision;
+    h.strength = impulse;
+    if (!collision.contacts.empty()) {
+      h.point = collision.contacts.front().point;
+      h.direction = collision.contacts.front().normal;
+    }
+    creature->takeHit(h);
+  }
   return part;
 }
 

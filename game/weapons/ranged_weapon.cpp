@@ -10,6 +10,7 @@
 #include "game/body/body_part.h"
 #include "game/body/body_pieces.h"
 #include "game/body/body_services.h"
+#include "game/body/creature_target.h"
 #include "game/body/game_stats.h"
 #include "game/body/object_body_base.h"
 #include "game/weapons/bullet.h"
@@ -395,6 +396,12 @@ Routine LaserGun::laser() {
     if (!h.collider || &h.collider->object() == &object()) continue;
     if (h.collider->isTrigger) continue;  // flying bullets and sensors are not in the beam's way
     SceneObject& o = h.collider->object();
+    if (CreatureTarget* creature = creatureTargetOf(o)) {
+      Hit beam = hit(HitKind::Laser);
+      beam.point = h.point;
+      beam.direction = h.normal;
+      creature->takeHit(beam);
+    }
     if (BodyPart* part = o.getComponent<BodyPart>()) {
       spawnEffectAt(engine(), laserHit, h.point, 0);
       Hit beam = hit(HitKind::Laser);

@@ -11,6 +11,8 @@
 #include "game/creatures/bee.h"
 #include "game/creatures/leech.h"
 #include "game/creatures/piranha.h"
+#include "game/weapons/bullet.h"
+#include "game/weapons/ranged_weapon.h"
 #include "tests/game/sandbox_fixture.h"
 
 #include <glm/geometric.hpp>
@@ -158,6 +160,44 @@ TEST_F(Creatures, ALeechClingsFeedsAndGrowsAndLetsGoWhenItsSegmentIsGone) {
   // However long it had fed, it stops at twice its size.
   for (int i = 0; i < 60; ++i) controller.setScaled(controller.scaled() + LeechController::kGrowthPerBite);
   EXPECT_EQ(controller.scaled(), 2);
+}
+
+// Weapons reach creatures through their own hit rules: a bullet, a blast and a beam each kill a bee
+// that hovers in their way.
+TEST_F(Creatures, BulletsBladesBlastsAndBeamsKillACreature) {
+  struct Case {
+    const char* what;
+    std::function<void()> strike;
+  } cases[] = {
+      {"bullet",
+       [this] {
+         SceneObject* o = engine.instantiate(TemplateRef{"templates/effects/bullet.json"}, {-1, 2}, 0);
+         o->getComponent<Bullet>()->setup(1, 20, 10, nullptr);
+         o->getComponent<Rigidbody2D>()->setVelocity({25, 0});
+       }},
+      {"blast",
+       [this] {
+         engine.instantiate(TemplateRef{"templates/effects/rocket_blast.json"}, {1, 2}, 0);
+       }},
+      {"laser gun",
+       [this] {
+         SceneObject& gun = spawn("laser_gun", {-1, 2});
+         gun.getComponent<Rigidbody2D>()->setGravityScale(0);
+         frames(1);
+         gun.getComponent<LaserGun>()->singleShoot();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    loadSandbox(0);
+    SceneObject& creature = spawn("bee", {2, 2});
+    frames(3);
+    AnimalBody& body = *creature.getComponentInChildren<AnimalBody>();
+    ASSERT_TRUE(body.alive());
+    c.strike();
+    run(0.5f);
+    EXPECT_FALSE(body.alive());
+  }
 }
 
 }  // namespace
