@@ -189,6 +189,29 @@ const std::map<std::string, Expectation>& expectations() {
           EXPECT_GE(blows, 2);
         },
         5600, true}},
+      {"pistol_duel",
+       {1,
+        [](const json& r) {
+          // Each took up a pistol and shot the other from a distance until one fell; the dead
+          // drop what they held.
+          ASSERT_EQ(r["characters"].size(), 2u);
+          int dead = 0;
+          for (const json& c : r["characters"]) {
+            SCOPED_TRACE(c.dump());
+            EXPECT_EQ(c["weaponsTaken"], json::array({"Pistol"}));
+            if (c["alive"] == false) {
+              ++dead;
+              EXPECT_TRUE(c["heldItem"].is_null());
+            }
+            int wounded = 0;
+            for (const json& seg : c["segments"]) wounded += seg["health"].get<int>() < 100;
+            EXPECT_GE(wounded, 1);
+          }
+          EXPECT_GE(dead, 1) << "the duel ended with a death";
+          EXPECT_GE(r["shots"]["Pistol"].get<int>(), 2);
+          EXPECT_EQ(r["counters"]["shots"], r["shots"]["Pistol"]);
+        },
+        4000, true}},
       {"fist_fight",
        {1,
         [](const json& r) {
