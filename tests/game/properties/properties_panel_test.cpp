@@ -20,6 +20,7 @@
 #include "game/properties/properties_panel_controller.h"
 #include "game/properties/property_editors.h"
 #include "game/properties/selection_marker.h"
+#include "game/weapons/shot_log.h"
 #include "tests/game/sandbox_fixture.h"
 
 #include <map>
@@ -387,6 +388,40 @@ TEST_F(EditModeTest, GunSettingsGoToTheRangedPropertiesOnTheGun) {
     ed.valueChanged("250");
     EXPECT_FLOAT_EQ((first->*c.value)(), 2.0f) << "clamped to 200";
   }
+}
+
+// The fire rate set in the panel is the gun's own: at 200 % a pistol held and aimed fires twice as
+// often as it did before.
+TEST_F(EditModeTest, AGunFiresAtTheRateSetInThePanel) {
+  auto pistolShots = [&] {
+    auto& byKind = ShotLog::of(engine).byKind();
+    return byKind.count("Pistol") ? byKind.at("Pistol") : int64_t{0};
+  };
+  SceneObject& pistol = spawn("Pistol", {0, 3});
+  auto shotsInThreeSeconds = [&] {
+    const glm::vec2 at = pistol.getComponent<Rigidbody2D>()->position();
+    const int64_t before = pistolShots();
+    down(screenOf(at));
+    frames(20);
+    down(screenOf(at + glm::vec2(3, 2)), 1);
+    frames(180);
+    up(screenOf(at + glm::vec2(3, 2)), 1);
+    up(screenOf(at));
+    frames(240);  // let go, and it settles again
+    return pistolShots() - before;
+  };
+  frames(90);
+  const int64_t asBuilt = shotsInThreeSeconds();
+  enterEditMode();
+  select({pistol.getComponent<RangedWeaponObject>()});
+  panel->changeFireRate();
+  editor<PercentPropertiesController>(panel->fireRatePanel).valueChanged("200");
+  panel->stopClicked();
+  frames(60);
+  const int64_t faster = shotsInThreeSeconds();
+  EXPECT_GE(asBuilt, 4);
+  EXPECT_NEAR(static_cast<double>(faster) / static_cast<double>(asBuilt), 2.0, 0.4)
+      << asBuilt << " shots as built, " << faster << " at 200 %";
 }
 
 TEST_F(EditModeTest, ColourWaitsASecondThenSwatchesPaintEverySelectedObject) {
