@@ -660,6 +660,19 @@ const std::map<std::string, Expectation>& expectations() {
           EXPECT_EQ(r["creatures"][0]["kind"], "piranha");
           EXPECT_EQ(r["creatures"][0]["alive"], false);
         }}},
+      {"flame_thrower_lights_a_canister",
+       {1,
+        [](const json& r) {
+          // One tapped burst, counted as one shot; its flame reached the canister, which went off
+          // where it lay while the burst was still flowing (tapped at 1.5 s, for 0.5 s).
+          EXPECT_EQ(r["shots"]["FlameThrower"], 1);
+          const json& blasts = r["explosions"]["blasts"];
+          ASSERT_EQ(blasts.size(), 1u) << blasts.dump();
+          EXPECT_EQ(blasts[0]["kind"], "GasCanister");
+          EXPECT_NEAR(blasts[0]["position"][0].get<double>(), 0, 0.5);
+          EXPECT_GT(blasts[0]["time"].get<double>(), 1.5);
+          EXPECT_LT(blasts[0]["time"].get<double>(), 2.2);
+        }}},
   };
   return table;
 }
