@@ -673,6 +673,19 @@ const std::map<std::string, Expectation>& expectations() {
           EXPECT_GT(blasts[0]["time"].get<double>(), 1.5);
           EXPECT_LT(blasts[0]["time"].get<double>(), 2.2);
         }}},
+      {"acid_gun_held_on_a_man",
+       {1,
+        [](const json& r) {
+          // A second of held stream is one shot; its acid reached his legs and ate them, without
+          // killing him.
+          EXPECT_EQ(r["shots"]["WaterGun"], 1);
+          ASSERT_EQ(r["characters"].size(), 1u);
+          const json& man = r["characters"][0];
+          EXPECT_EQ(man["alive"], true);
+          int eaten = 0;
+          for (const json& s : man["segments"]) eaten += s["acid"] == true;
+          EXPECT_GE(eaten, 2) << man.dump();
+        }}},
   };
   return table;
 }
