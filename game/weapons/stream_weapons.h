@@ -35,6 +35,11 @@ class FlameThrower : public RangedWeapon {
   void singleShoot() override;
   void stopShoot() override;
   void vibrate() override {}
+  // A stream does not outlive the grab that held it on.
+  void endGrab(glm::vec2 pos) override {
+    stopShoot();
+    RangedWeapon::endGrab(pos);
+  }
 
  private:
   void startFlame();
@@ -55,6 +60,11 @@ class WaterGun : public RangedWeapon {
   void singleShoot() override;
   void stopShoot() override;
   void vibrate() override {}
+  // A stream does not outlive the grab that held it on.
+  void endGrab(glm::vec2 pos) override {
+    stopShoot();
+    RangedWeapon::endGrab(pos);
+  }
 
  private:
   void startAcid();

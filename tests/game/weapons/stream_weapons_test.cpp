@@ -63,26 +63,35 @@ TEST_F(StreamTest, ATapSpraysABurstOfTheKindsLength) {
   }
 }
 
-// Held fire flows from the first shot until the aiming finger lifts, however many times the fire
-// timer calls, and keeps its loop sound playing meanwhile; neither gun recoils.
-TEST_F(StreamTest, HeldFireFlowsUntilTheAimingFingerLifts) {
+// Held fire flows from the first shot until the aiming finger lifts or the grab ends, however
+// many times the fire timer calls, and keeps its loop sound playing meanwhile; neither gun
+// recoils.
+TEST_F(StreamTest, HeldFireFlowsUntilTheAimingFingerLiftsOrTheGrabEnds) {
   float y = 0;
   for (const Kind& k : kKinds) {
-    SCOPED_TRACE(k.name);
-    RangedWeapon& g = gun(k.file, {0, y += 5});
-    aim(g, {0, y}, {5, y});
-    frames(90);
-    EXPECT_TRUE(allEmitting(g, true));
-    EXPECT_EQ(shots(k.name), 1) << "one stream, one shot";
-    auto* sound =
-        g.object().find(k.file == std::string("flame_thrower") ? "Burn" : "Spray")->getComponent<AudioSource>();
-    EXPECT_TRUE(sound->isPlaying());
-    EXPECT_LT(std::abs(g.rb->angularVelocity()), 1.0f) << "no recoil";
-    g.onSecondPointUp({5, y});
-    frames(1);
-    EXPECT_TRUE(allEmitting(g, false));
-    EXPECT_FALSE(sound->isPlaying());
-    EXPECT_GT(stream(g).particleCount(), 0u);
+    for (const bool letGo : {false, true}) {
+      SCOPED_TRACE(std::string(k.name) + (letGo ? " let go" : " finger up"));
+      RangedWeapon& g = gun(k.file, {0, y += 5});
+      const int64_t before = shots(k.name);
+      aim(g, {0, y}, {5, y});
+      frames(90);
+      EXPECT_TRUE(allEmitting(g, true));
+      EXPECT_EQ(shots(k.name) - before, 1) << "one stream, one shot";
+      auto* sound =
+          g.object().find(k.file == std::string("flame_thrower") ? "Burn" : "Spray")->getComponent<AudioSource>();
+      EXPECT_TRUE(sound->isPlaying());
+      EXPECT_LT(std::abs(g.rb->angularVelocity()), 1.0f) << "no recoil";
+      if (letGo) {
+        grip->held = nullptr;  // the hand lets go
+        g.endGrab({0, y});
+      } else {
+        g.onSecondPointUp({5, y});
+      }
+      frames(1);
+      EXPECT_TRUE(allEmitting(g, false));
+      EXPECT_FALSE(sound->isPlaying());
+      EXPECT_GT(stream(g).particleCount(), 0u);
+    }
   }
 }
 
