@@ -686,6 +686,15 @@ const std::map<std::string, Expectation>& expectations() {
           for (const json& s : man["segments"]) eaten += s["acid"] == true;
           EXPECT_GE(eaten, 2) << man.dump();
         }}},
+      {"flame_thrower_duel",
+       {1,
+        [](const json& r) {
+          // The men took up the flame throwers and sprayed each other: limbs burn, and a burning
+          // vital limb kills.
+          EXPECT_GE(r["shots"]["FlameThrower"].get<int>(), 1);
+          EXPECT_GE(r["counters"]["charactersKilled"].get<int>(), 1);
+          EXPECT_GE(r["powers"]["burningSegments"].get<int>(), 2);
+        }}},
   };
   return table;
 }
