@@ -21,6 +21,7 @@
 #include "engine/platform/data_dir.h"
 #include "engine/render/camera.h"
 #include "engine/render/offscreen_target.h"
+#include "engine/render/particle_emitter.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
@@ -34,6 +35,7 @@
 #include "game/machines/explosives.h"
 #include "game/ragdoll/auto_attack_manager.h"
 #include "game/weapons/bullet.h"
+#include "game/weapons/stream_weapons.h"
 
 #include <box2d/box2d.h>
 
@@ -637,6 +639,22 @@ Result run(const SceneCase& c) {
   return r;
 }
 
+// Five characters and, with `stream`, a flame thrower at their left at chest height that sprays
+// along the row at twice the base speed (so the flame reaches the far one). Either way the scene
+// runs 7.5 s before the settle and measured frames, so the stream has flowed 10 s by the end.
+void spawnFlameScene(Game& g, bool stream) {
+  spawnCharacters(g, 5);
+  if (stream) {
+    SceneObject* o = g.engine().instantiate(TemplateRef{"templates/items/flame_thrower.json"}, {-33.0f, 1.3f}, 0);
+    if (auto* rb = o ? o->getComponent<Rigidbody2D>() : nullptr) rb->setBodyType(BodyType::Kinematic);
+    if (auto* f = o ? o->getComponent<FlameThrower>() : nullptr) {
+      f->setBulletSpeed(200);
+      f->shoot();
+    }
+  }
+  g.frames(450 - kSettleFrames - kMeasuredFrames);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -691,6 +709,8 @@ int main(int argc, char** argv) {
            g.spawnAt(points[static_cast<std::size_t>(k)]);
          }
        }},
+      {"5 characters, flame stream", [](Game& g) { spawnFlameScene(g, true); }},
+      {"5 characters, no stream", [](Game& g) { spawnFlameScene(g, false); }},
   };
 
   std::printf(
@@ -792,6 +812,18 @@ int main(int argc, char** argv) {
     std::printf("      %-52s %-8s (%.2fx: %.2f ms against %.2f ms)\n", "500 bullets in flight: frame against none", "",
                 withBullets->total.median() / withoutBullets->total.median(), ms(withBullets->total.median()),
                 ms(withoutBullets->total.median()));
+  }
+  const Result* withStream = nullptr;
+  const Result* withoutStream = nullptr;
+  for (const Result& r : results) {
+    if (r.name == "5 characters, flame stream") withStream = &r;
+    if (r.name == "5 characters, no stream") withoutStream = &r;
+  }
+  if (withStream && withoutStream && withoutStream->total.median() > 0) {
+    std::printf("      %-52s %-8s (%.2fx: %.2f ms against %.2f ms)\n",
+                "a flame stream over 5 characters: frame against none", "",
+                withStream->total.median() / withoutStream->total.median(), ms(withStream->total.median()),
+                ms(withoutStream->total.median()));
   }
   for (const Result& r : results) {
     if (!r.breaks) continue;

@@ -3,6 +3,7 @@
 #include "engine/core/component.h"
 #include "game/weapons/bullet.h"
 #include "game/weapons/ranged_weapon.h"
+#include "game/weapons/stream_weapons.h"
 
 namespace bb::game {
 
@@ -24,7 +25,10 @@ void registerWeaponClasses() {
       .add<LaserGun>()
       .add<Crossbow>()
       .add<RocketLauncher>()
-      .add<Bow>();
+      .add<Bow>()
+      .add<FlameThrower>()
+      .add<WaterGun>()
+      .add<AcidParticle>();
 }
 
 }  // namespace bb::game

@@ -660,6 +660,41 @@ const std::map<std::string, Expectation>& expectations() {
           EXPECT_EQ(r["creatures"][0]["kind"], "piranha");
           EXPECT_EQ(r["creatures"][0]["alive"], false);
         }}},
+      {"flame_thrower_lights_a_canister",
+       {1,
+        [](const json& r) {
+          // One tapped burst, counted as one shot; its flame reached the canister, which went off
+          // where it lay while the burst was still flowing (tapped at 1.5 s, for 0.5 s).
+          EXPECT_EQ(r["shots"]["FlameThrower"], 1);
+          const json& blasts = r["explosions"]["blasts"];
+          ASSERT_EQ(blasts.size(), 1u) << blasts.dump();
+          EXPECT_EQ(blasts[0]["kind"], "GasCanister");
+          EXPECT_NEAR(blasts[0]["position"][0].get<double>(), 0, 0.5);
+          EXPECT_GT(blasts[0]["time"].get<double>(), 1.5);
+          EXPECT_LT(blasts[0]["time"].get<double>(), 2.2);
+        }}},
+      {"acid_gun_held_on_a_man",
+       {1,
+        [](const json& r) {
+          // A second of held stream is one shot; its acid reached his legs and ate them, without
+          // killing him.
+          EXPECT_EQ(r["shots"]["WaterGun"], 1);
+          ASSERT_EQ(r["characters"].size(), 1u);
+          const json& man = r["characters"][0];
+          EXPECT_EQ(man["alive"], true);
+          int eaten = 0;
+          for (const json& s : man["segments"]) eaten += s["acid"] == true;
+          EXPECT_GE(eaten, 2) << man.dump();
+        }}},
+      {"flame_thrower_duel",
+       {1,
+        [](const json& r) {
+          // The men took up the flame throwers and sprayed each other: limbs burn, and a burning
+          // vital limb kills.
+          EXPECT_GE(r["shots"]["FlameThrower"].get<int>(), 1);
+          EXPECT_GE(r["counters"]["charactersKilled"].get<int>(), 1);
+          EXPECT_GE(r["powers"]["burningSegments"].get<int>(), 2);
+        }}},
   };
   return table;
 }
