@@ -14,6 +14,7 @@
 #include "engine/ui/ui_style.h"
 #include "engine/ui/ui_text.h"
 #include "game/app/sandbox_scene.h"
+#include "game/app/ui_nodes.h"
 #include "game/body/body_part.h"
 #include "game/body/body_texture_handle.h"
 #include "game/body/tool_selection.h"
@@ -133,15 +134,6 @@ void registerPowerClasses() {
 namespace {
 
 namespace st = ui_style;
-
-SceneObject& uiNode(Engine& e, const std::string& name, SceneObject& parent) {
-  SceneObject& o = e.createObject(name, &parent);
-  o.setLayer(kUiLayer);
-  o.addComponent<RectTransform>();
-  return o;
-}
-
-RectTransform& rt(SceneObject& o) { return *o.getComponent<RectTransform>(); }
 
 template <class B>
 B& powerButton(Engine& e, const std::string& name, SceneObject& parent, const std::string& icon,

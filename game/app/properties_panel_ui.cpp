@@ -1,4 +1,5 @@
 #include "game/app/properties_panel_ui.h"
+#include "game/app/ui_nodes.h"
 
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/render/line_renderer.h"
@@ -65,8 +66,6 @@ std::function<void()> call(PropertiesPanelController& ctl, void (PropertiesPanel
     if (c) (c.get()->*f)();
   };
 }
-
-RectTransform& rt(SceneObject& o) { return *o.getComponent<RectTransform>(); }
 
 SceneObject& box(SceneObject& parent, const std::string& name, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
   SceneObject& o = ui::element(parent, name, anchor, pos, size);

@@ -33,6 +33,7 @@
 #include "game/app/toggle_panel_controller.h"
 #include "game/app/tutorial_controller.h"
 #include "game/app/ui_controller.h"
+#include "game/app/ui_nodes.h"
 #include "game/body/body_texture_handle.h"
 #include "game/body/player_prefs.h"
 #include "game/environment/natural_controller.h"
@@ -75,15 +76,6 @@ void registerScenes(Engine& engine) {
 namespace {
 
 namespace st = ui_style;
-
-SceneObject& uiNode(Engine& e, const std::string& name, SceneObject& parent) {
-  SceneObject& o = e.createObject(name, &parent);
-  o.setLayer(kUiLayer);
-  o.addComponent<RectTransform>();
-  return o;
-}
-
-RectTransform& rt(SceneObject& o) { return *o.getComponent<RectTransform>(); }
 
 SceneObject& panel(Engine& e, const std::string& name, SceneObject& parent, Color color, float radius) {
   SceneObject& o = uiNode(e, name, parent);

@@ -250,6 +250,10 @@ void RangedWeapon::countShot() {
 
 void RangedWeapon::fireBullet(bool cartridge) {
   triggerShoot();
+  launchShot(cartridge);
+}
+
+void RangedWeapon::launchShot(bool cartridge) {
   if (cartridge) emitCartridge();
   emitEffects();
   if (SceneObject* shot = spawnShot()) {
@@ -325,16 +329,9 @@ void MachineGun::declare(Fields& f) {
 }
 
 void MachineGun::fire() {
+  // The barrel spins while the "shot" flag is up, instead of the other guns' one-off trigger.
   if (anim) anim->setBool("shot", true);
-  emitCartridge();
-  emitEffects();
-  if (SceneObject* shot = spawnShot()) {
-    arm(*shot);
-    launch(*shot);
-  }
-  vibrate();
-  playShootSound();
-  countShot();
+  launchShot(true);
 }
 
 void MachineGun::shoot() {

@@ -115,6 +115,9 @@ class RangedWeapon : public TakeDamageBehavior,
   void countShot();
   // The base shot's work after ActiveShooting: trigger, cartridge, effects, bullet, recoil, sound.
   void fireBullet(bool cartridge = true);
+  // The shot itself, without the animator's trigger: cartridge, flash and smoke, the projectile,
+  // the kick, the sound and the count.
+  void launchShot(bool cartridge);
   Animator* animator() const;
 };
 
