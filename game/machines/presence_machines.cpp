@@ -33,19 +33,19 @@ void AcidRain::onParticleCollision(const ParticleHit& hit) {
 }
 
 void AcidRoom::declare(Fields& f) {
-  f.field("axitRains", &AcidRoom::axitRains).field("centre", &AcidRoom::centre).field("size", &AcidRoom::size);
+  f.field("acidRains", &AcidRoom::acidRains).field("centre", &AcidRoom::centre).field("size", &AcidRoom::size);
 }
 
 void AcidRoom::fixedUpdate() {
   const bool occupied = areaOccupied(engine(), areaCentre(*this, centre), size);
   if (occupied && !isActive_) {
     isActive_ = true;
-    for (auto& rain : axitRains)
+    for (auto& rain : acidRains)
       if (rain) rain->play();
   } else if (!occupied && isActive_) {
     isActive_ = false;
     // The drops already falling finish their fall.
-    for (auto& rain : axitRains)
+    for (auto& rain : acidRains)
       if (rain)
         for (ParticleEmitter* e : rain->object().getComponentsInChildren<ParticleEmitter>(true)) e->stop(false);
   }

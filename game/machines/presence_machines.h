@@ -34,7 +34,7 @@ class AcidRain : public Component {
 class AcidRoom : public TrapMachine {
   BB_COMPONENT(AcidRoom)
  public:
-  std::vector<Ref<ParticleEmitter>> axitRains;
+  std::vector<Ref<ParticleEmitter>> acidRains;
   Ref<SceneObject> centre;
   glm::vec2 size{2, 2};
 

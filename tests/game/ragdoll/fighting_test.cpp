@@ -503,7 +503,7 @@ TEST_F(ArmedFight, TheEnemyErasedMidSwing) {
   EXPECT_TRUE(free(*axe));
 }
 
-TEST_F(ArmedFight, AWeaponErasedWhileHeld) {
+TEST_F(ArmedFight, ErasingTheHeldWeapon) {
   engine.destroy(*axe);
   seconds(1);
   EXPECT_EQ(a->currentWeapon.get(), nullptr);
