@@ -79,6 +79,14 @@ struct BodyRecord {
   bool moveRestoreFreeze = false;
   b2Vec2 savedVelocity{0, 0};
   float savedAngularVelocity = 0;
+  // The engine's own sweep in crowded worlds (PhysicsWorld::sweepFastBodies): the thinnest solid
+  // shape and the farthest point from the centre of mass, measured again after the shapes
+  // change (negative: not measured; zero thickness: no solid shape), and the pose the step began
+  // from while the body is being swept.
+  float thickness = -1;
+  float reach = 0;
+  b2Vec2 sweepFrom{0, 0};
+  float sweepFromAngle = 0;
   b2Vec2 moveTarget{0, 0};
   float moveAngle = 0;
   bool movePos = false, moveRot = false;
@@ -146,6 +154,8 @@ struct WorldState {
   std::vector<Joint*> joints;        // enabled joint components
   std::vector<AreaEffector2D*> effectors;
   std::vector<Rigidbody2D*> moves;
+  std::vector<BodyRecord*> swept;  // this step's fast bodies, when the engine sweeps them itself
+  std::vector<b2Fixture*> sweepObstacles;
   std::unordered_set<PairKey, PairKeyHash> ignored;
   // Solid pairs of colliders with several contacts (convex pieces, edges): touching contacts, and
   // the step and group this pair's stays were last gathered in.

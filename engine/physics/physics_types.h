@@ -123,6 +123,10 @@ struct PhysicsStepStats {
   // Bodies placed by hand (moved transforms) and colliders rebuilt in the step's sync: each wakes
   // its body and makes Box2D find its pairs again, so a steady world should have none.
   int teleports = 0, rebuilds = 0;
+  // Continuous collision: whether Box2D's own pass ran, and how many fast bodies the engine swept
+  // itself instead (a crowded world) and how many of those it stopped at an obstacle.
+  bool boxContinuous = true;
+  int sweptBodies = 0, sweepHits = 0;
 };
 
 }  // namespace bb

@@ -9,9 +9,12 @@
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigid_body_2d.h"
 
+#include <box2d/b2_time_of_impact.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace bb {
 
@@ -334,6 +337,7 @@ void PhysicsWorld::applyBodyFields(Rigidbody2D& rb, bool force) {
 }
 
 void PhysicsWorld::applyMass(BodyRecord& r) {
+  r.thickness = -1;  // the shapes changed: the sweep measures them again
   if (!r.rigidbody || !r.body || r.body->GetType() != b2_dynamicBody) return;
   Rigidbody2D& rb = *r.rigidbody;
   float m = 0, inertia = 0;
@@ -663,6 +667,7 @@ void PhysicsWorld::runStep(float h) {
   if (solve) {
     applyEffectors();
     beginMoves(h);
+    chooseContinuous(h);
   }
   auto t1 = Clock::now();
   if (solve) {
@@ -678,6 +683,7 @@ void PhysicsWorld::runStep(float h) {
   auto t2 = Clock::now();
   if (solve) {
     endMoves();
+    sweepFastBodies();
     writeBack();
     checkJointBreaks(1.0f / h);
   }
@@ -943,6 +949,200 @@ void PhysicsWorld::endMoves() {
     r->moveRestoreFreeze = false;
   }
   s_->moving.clear();
+}
+
+// ---------------------------------------------------------------- continuous collision
+
+namespace {
+
+// A body's share of its own thickness it may travel in a step unswept: the discrete contact still
+// pushes it back out on the side it came from, and it sinks in for a frame by no more than that
+// (capped in absolute terms, so that a large body landing fast does not visibly sink).
+constexpr float kUnsweptShare = 0.25f;
+constexpr float kUnsweptTravel = 0.05f;
+// A kinematic body moving farther than this in a step may carry any thin piece through itself.
+constexpr float kKinematicTravel = 0.025f;
+
+// The thinnest solid shape of the body (zero when it has none) and the farthest point of its
+// shapes from its centre of mass.
+void measureShapes(BodyRecord& r) {
+  const b2Body& b = *r.body;
+  const b2Vec2 centre = b.GetLocalCenter();
+  float thin = std::numeric_limits<float>::infinity(), reach = 0;
+  for (const b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
+    if (f->IsSensor()) continue;
+    const b2Shape* shape = f->GetShape();
+    switch (shape->GetType()) {
+      case b2Shape::e_circle: {
+        const auto& c = *static_cast<const b2CircleShape*>(shape);
+        thin = std::min(thin, 2 * c.m_radius);
+        reach = std::max(reach, (c.m_p - centre).Length() + c.m_radius);
+        break;
+      }
+      case b2Shape::e_polygon: {
+        // The width across each edge is the farthest vertex behind it; the thinnest is the least.
+        const auto& p = *static_cast<const b2PolygonShape*>(shape);
+        float width = std::numeric_limits<float>::infinity();
+        for (int i = 0; i < p.m_count; ++i) {
+          float across = 0;
+          for (int j = 0; j < p.m_count; ++j)
+            across = std::max(across, -b2Dot(p.m_normals[i], p.m_vertices[j] - p.m_vertices[i]));
+          width = std::min(width, across);
+          reach = std::max(reach, (p.m_vertices[i] - centre).Length() + p.m_radius);
+        }
+        thin = std::min(thin, width + 2 * p.m_radius);
+        break;
+      }
+      default: {
+        // Edges and chains have no inside to be pushed out of: always thin.
+        thin = std::min(thin, 2 * shape->m_radius);
+        b2AABB box;
+        for (int k = 0; k < shape->GetChildCount(); ++k) {
+          shape->ComputeAABB(&box, b2Transform(b2Vec2(0, 0), b2Rot(0)), k);
+          for (b2Vec2 corner : {box.lowerBound, box.upperBound, b2Vec2(box.lowerBound.x, box.upperBound.y),
+                                b2Vec2(box.upperBound.x, box.lowerBound.y)})
+            reach = std::max(reach, (corner - centre).Length());
+        }
+        break;
+      }
+    }
+  }
+  r.thickness = std::isfinite(thin) ? thin : 0.0f;
+  r.reach = reach;
+}
+
+class ObstacleQuery : public b2QueryCallback {
+ public:
+  explicit ObstacleQuery(std::vector<b2Fixture*>& out) : out_(out) {}
+  bool ReportFixture(b2Fixture* f) override {
+    if (f->GetBody()->GetType() != b2_dynamicBody && !f->IsSensor()) out_.push_back(f);
+    return true;
+  }
+
+ private:
+  std::vector<b2Fixture*>& out_;
+};
+
+}  // namespace
+
+void PhysicsWorld::chooseContinuous(float h) {
+  detail::WorldState& s = *s_;
+  s.swept.clear();
+  stats_.sweptBodies = stats_.sweepHits = 0;
+  bool boxPass = world_->GetContactCount() < continuousContactLimit_;
+  if (!boxPass) {
+    const b2Vec2 g = world_->GetGravity();
+    for (BodyRecord* r : s.bodies) {
+      if (!r->rigidbody || r->moving) continue;
+      b2Body* b = r->body;
+      const b2BodyType type = b->GetType();
+      if (type == b2_staticBody || !b->IsAwake() || !b->IsEnabled()) continue;
+      if (r->thickness < 0) measureShapes(*r);
+      if (r->thickness <= 0) continue;  // nothing solid to stop
+      b2Vec2 v = b->GetLinearVelocity();
+      if (type == b2_dynamicBody) {
+        const float im = b->GetMass() > 0 ? 1.0f / b->GetMass() : 0.0f;
+        v += h * (b->GetGravityScale() * g + im * r->force);
+      }
+      const float travel = h * (v.Length() + std::fabs(b->GetAngularVelocity()) * r->reach);
+      if (type == b2_kinematicBody) {
+        if (travel > kKinematicTravel) boxPass = true;
+        continue;
+      }
+      if (travel <= std::min(kUnsweptShare * r->thickness, kUnsweptTravel)) continue;
+      if (b->IsBullet()) boxPass = true;  // it sweeps against moving bodies too: Box2D's pass does that
+      r->sweepFrom = b->GetWorldCenter();
+      r->sweepFromAngle = b->GetAngle();
+      s.swept.push_back(r);
+    }
+    if (boxPass) s.swept.clear();
+  }
+  world_->SetContinuousPhysics(boxPass);
+  stats_.boxContinuous = boxPass;
+}
+
+// Each fast body's path from its pose before the step to its pose after, swept against the
+// static and kinematic shapes around it (where they are now): a body that would have passed a
+// shape, or gone into it deeper than Box2D lets it, is put back at its first touch. Its velocity
+// is kept: the contact that the next step finds there takes the impact, as after Box2D's own
+// sub-step. Pairs already overlapping when the step began are the discrete solver's to part.
+void PhysicsWorld::sweepFastBodies() {
+  detail::WorldState& s = *s_;
+  if (s.swept.empty()) return;
+  std::vector<b2Fixture*>& near = s.sweepObstacles;
+  ObstacleQuery query(near);
+  int hits = 0;
+  for (BodyRecord* r : s.swept) {
+    b2Body* b = r->body;
+    if (!b || !b->IsEnabled()) continue;
+    b2Sweep path;
+    path.localCenter = b->GetLocalCenter();
+    path.c0 = r->sweepFrom;
+    path.a0 = r->sweepFromAngle;
+    path.c = b->GetWorldCenter();
+    path.a = b->GetAngle();
+    path.alpha0 = 0;
+    b2Transform from, to;
+    path.GetTransform(&from, 0);
+    path.GetTransform(&to, 1);
+    b2AABB box;
+    bool any = false;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      if (f->IsSensor()) continue;
+      for (int k = 0; k < f->GetShape()->GetChildCount(); ++k) {
+        b2AABB a, c;
+        f->GetShape()->ComputeAABB(&a, from, k);
+        f->GetShape()->ComputeAABB(&c, to, k);
+        a.Combine(c);
+        if (any) {
+          box.Combine(a);
+        } else {
+          box = a;
+          any = true;
+        }
+      }
+    }
+    if (!any) continue;
+    near.clear();
+    world_->QueryAABB(&query, box);
+    if (near.empty()) continue;
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    float first = 1;
+    for (b2Fixture* obstacle : near) {
+      const b2Body& ob = *obstacle->GetBody();
+      b2Sweep still;
+      still.localCenter = ob.GetLocalCenter();
+      still.c0 = still.c = ob.GetWorldCenter();
+      still.a0 = still.a = ob.GetAngle();
+      still.alpha0 = 0;
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        if (f->IsSensor() || !callbacks_->ShouldCollide(f, obstacle)) continue;
+        for (int kb = 0; kb < obstacle->GetShape()->GetChildCount(); ++kb) {
+          if (!b2TestOverlap(obstacle->GetAABB(kb), box)) continue;
+          for (int ka = 0; ka < f->GetShape()->GetChildCount(); ++ka) {
+            b2TOIInput in;
+            in.proxyA.Set(f->GetShape(), ka);
+            in.proxyB.Set(obstacle->GetShape(), kb);
+            in.sweepA = path;
+            in.sweepB = still;
+            in.tMax = first;
+            b2TOIOutput out;
+            b2TimeOfImpact(&out, &in);
+            if (out.state == b2TOIOutput::e_touching && out.t < first) first = out.t;
+          }
+        }
+      }
+    }
+    if (first >= 1) continue;
+    ++hits;
+    b2Transform at;
+    path.GetTransform(&at, first);
+    b->SetTransform(at.p, path.a0 + first * (path.a - path.a0));
+  }
+  stats_.sweptBodies = static_cast<int>(s.swept.size());
+  stats_.sweepHits = hits;
+  s.swept.clear();
 }
 
 void PhysicsWorld::writeBack() {

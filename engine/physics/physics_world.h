@@ -90,6 +90,15 @@ class PhysicsWorld : public EngineSystem {
   int positionIterations() const { return positionIterations_; }
   void setPositionIterations(int n) { positionIterations_ = n < 1 ? 1 : n; }
 
+  // Continuous collision. Box2D's pass looks through every contact of the world again for each
+  // impact it resolves, so in a crowded world (a few thousand pieces of what broke) it costs more
+  // than the rest of the step. From this many contacts on, the engine sweeps only the bodies that
+  // move far for their size in a step against static and kinematic shapes, and stops each at its
+  // first touch; below it Box2D's own pass runs as usual. Bullets (continuousCollision) and
+  // fast kinematic bodies need Box2D's pass, which then runs whatever the count.
+  int continuousContactLimit() const { return continuousContactLimit_; }
+  void setContinuousContactLimit(int contacts) { continuousContactLimit_ = contacts < 0 ? 0 : contacts; }
+
   // Steps performed so far, and the length of the last one.
   uint64_t stepCount() const { return stepCount_; }
   float lastStepSeconds() const { return lastStep_; }
@@ -191,6 +200,10 @@ class PhysicsWorld : public EngineSystem {
   void applyEffectors();
   void beginMoves(float h);
   void endMoves();
+  // The continuous pass of a crowded world: picks the fast bodies before the step and stops them
+  // at their first touch after it.
+  void chooseContinuous(float h);
+  void sweepFastBodies();
   void writeBack();
   void checkJointBreaks(float invDt);
   void snapshotContacts(bool stepped);
@@ -217,6 +230,7 @@ class PhysicsWorld : public EngineSystem {
   std::vector<float> requestedSteps_;
   int velocityIterations_ = 8;
   int positionIterations_ = 3;
+  int continuousContactLimit_ = 4000;
   uint64_t stepCount_ = 0;
   float lastStep_ = 0.02f;
   bool queriesHitTriggers_ = true;
