@@ -3,8 +3,9 @@
 // the item bar and spawned by the bar's own tap handler. Per scene it prints the frame's median,
 // 95th percentile and maximum, where the time went (physics, the components' fixed-step hooks,
 // the rest of game logic, world drawing, UI), the UI pass again at 1920 x 1080, and the game's
-// physics step against a bare Box2D world holding copies of the same bodies and joints, stepped
-// in the same run. Then each goal, and whether it is met.
+// physics step against a bare Box2D world holding copies of the same bodies and joints, set to
+// the game world's state before each of its steps in the same run. Then each goal, and whether
+// it is met.
 //
 //   build/release/bench/frame_bench            every scene (about a minute)
 //   build/release/bench/frame_bench crates     scenes whose name contains "crates"
@@ -43,11 +44,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -119,75 +122,36 @@ int awakeBodies(const b2World& w) {
   return n;
 }
 
-// A plain b2World with every body of the game's world copied: type, pose, velocities, damping,
-// mass, fixtures (shape, density, friction, bounciness, filter, sensor) and the joints of the
-// kinds the game makes. No contact listener and nothing of the engine around the step: what
-// Box2D alone costs for this world.
+// A plain b2World that mirrors the game's: every body copied (type, pose, velocities, damping,
+// mass, fixtures with their shape, density, friction, bounciness, filter and sensor flag) and the
+// joints of the kinds the game makes. No contact listener and nothing of the engine around the
+// step: what Box2D alone costs for this world.
+//
+// Before each of its steps the mirror takes the game world's state again: bodies and joints
+// that appeared or went, shapes that changed, and every body's pose, velocities and sleep, the
+// joints' motors and limits, and whether Box2D's continuous pass runs. Both worlds then step from
+// the same state, so the ratio is the engine's cost around the same Box2D step. (A copy left to
+// itself drifts into another world: its characters, without the game's balance, fall in a heap
+// and sleep; pieces of what breaks never appear in it.) The game's forces are not copied: they
+// change where bodies go, not what a step costs, and the next copy of the poses catches up.
 class BareWorld {
  public:
   BareWorld(const PhysicsWorld& game, int velocityIterations, int positionIterations)
-      : world_(game.b2().GetGravity()),
+      : game_(game.b2()),
+        world_(game.b2().GetGravity()),
         pairs_(game),
         velocityIterations_(velocityIterations),
         positionIterations_(positionIterations) {
-    b2World& source = game.b2();
     world_.SetContactFilter(&pairs_);
-    std::vector<std::pair<const b2Body*, b2Body*>> map;
-    for (b2Body* b = source.GetBodyList(); b; b = b->GetNext()) {
-      b2BodyDef def;
-      def.type = b->GetType();
-      def.position = b->GetPosition();
-      def.angle = b->GetAngle();
-      def.linearVelocity = b->GetLinearVelocity();
-      def.angularVelocity = b->GetAngularVelocity();
-      def.linearDamping = b->GetLinearDamping();
-      def.angularDamping = b->GetAngularDamping();
-      def.gravityScale = b->GetGravityScale();
-      def.fixedRotation = b->IsFixedRotation();
-      def.bullet = b->IsBullet();
-      def.awake = b->IsAwake();
-      def.allowSleep = b->IsSleepingAllowed();
-      def.enabled = b->IsEnabled();
-      b2Body* copy = world_.CreateBody(&def);
-      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
-        b2FixtureDef fd;
-        fd.shape = f->GetShape();
-        fd.density = f->GetDensity();
-        fd.friction = f->GetFriction();
-        fd.restitution = f->GetRestitution();
-        fd.restitutionThreshold = f->GetRestitutionThreshold();
-        fd.isSensor = f->IsSensor();
-        fd.filter = f->GetFilterData();
-        Collider* original = detail::colliderOf(f);
-        fixtures_.push_back({original, original ? original->object().layer() : 0});
-        fd.userData.pointer = reinterpret_cast<uintptr_t>(&fixtures_.back());
-        copy->CreateFixture(&fd);
-      }
-      if (def.type == b2_dynamicBody) {
-        b2MassData mass;
-        b->GetMassData(&mass);
-        copy->SetMassData(&mass);
-      }
-      map.push_back({b, copy});
-    }
-    auto find = [&](const b2Body* b) -> b2Body* {
-      for (auto& [from, to] : map)
-        if (from == b) return to;
-      return nullptr;
-    };
-    for (b2Joint* j = source.GetJointList(); j; j = j->GetNext()) {
-      b2Body* a = find(j->GetBodyA());
-      b2Body* b = find(j->GetBodyB());
-      if (!a || !b) continue;
-      copyJoint(*j, a, b);
-    }
-    bodies_ = static_cast<int>(map.size());
+    follow();
   }
 
-  int bodyCount() const { return bodies_; }
+  int bodyCount() const { return static_cast<int>(bodies_.size()); }
+  void takeState() { follow(); }
   int awakeCount() const { return awakeBodies(world_); }
   int jointCount() const { return world_.GetJointCount(); }
 
+  // One step, timed.
   double step(float dt) {
     const Clock::time_point t0 = Clock::now();
     world_.Step(dt, velocityIterations_, positionIterations_);
@@ -195,7 +159,193 @@ class BareWorld {
   }
 
  private:
-  void copyJoint(const b2Joint& j, b2Body* a, b2Body* b) {
+  struct Copy {
+    b2Body* body = nullptr;
+    std::size_t shapes = 0;  // the source's shapes when copied (see shapesOf)
+    bool seen = false;
+  };
+  struct JointCopy {
+    b2Joint* joint = nullptr;
+    b2Body* a = nullptr;  // the copies it joins, to tell when their removal took it along
+    b2Body* b = nullptr;
+    bool seen = false;
+  };
+
+  // What a body's shapes are: changed when a collider is rebuilt, resized or moved to another
+  // layer (a rebuilt fixture may reuse the old one's address, so the address alone cannot tell).
+  static std::size_t shapesOf(const b2Body& b) {
+    std::size_t h = 1469598103934665603ull;
+    auto mix = [&h](std::size_t v) { h = (h ^ v) * 1099511628211ull; };
+    auto mixf = [&mix](float f) {
+      uint32_t u;
+      std::memcpy(&u, &f, sizeof u);
+      mix(u);
+    };
+    for (const b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
+      mix(reinterpret_cast<std::uintptr_t>(f));
+      mix(reinterpret_cast<std::uintptr_t>(detail::colliderOf(f)));
+      const Collider* c = detail::colliderOf(f);
+      mix(c ? static_cast<std::size_t>(c->object().layer()) : 0);
+      mix(f->IsSensor());
+      mixf(f->GetFriction());
+      const b2Shape* shape = f->GetShape();
+      mix(static_cast<std::size_t>(shape->GetType()));
+      mixf(shape->m_radius);
+      if (shape->GetType() == b2Shape::e_polygon) {
+        const auto& p = *static_cast<const b2PolygonShape*>(shape);
+        for (int i = 0; i < p.m_count; ++i) mixf(p.m_vertices[i].x), mixf(p.m_vertices[i].y);
+      } else if (shape->GetType() == b2Shape::e_circle) {
+        const auto& c2 = *static_cast<const b2CircleShape*>(shape);
+        mixf(c2.m_p.x), mixf(c2.m_p.y);
+      }
+    }
+    mixf(b.GetMass());
+    return h;
+  }
+
+  b2Body* copyBody(const b2Body& b) {
+    b2BodyDef def;
+    def.type = b.GetType();
+    def.position = b.GetPosition();
+    def.angle = b.GetAngle();
+    def.fixedRotation = b.IsFixedRotation();
+    def.bullet = b.IsBullet();
+    def.allowSleep = b.IsSleepingAllowed();
+    def.enabled = b.IsEnabled();
+    b2Body* copy = world_.CreateBody(&def);
+    for (const b2Fixture* f = b.GetFixtureList(); f; f = f->GetNext()) {
+      b2FixtureDef fd;
+      fd.shape = f->GetShape();
+      fd.density = f->GetDensity();
+      fd.friction = f->GetFriction();
+      fd.restitution = f->GetRestitution();
+      fd.restitutionThreshold = f->GetRestitutionThreshold();
+      fd.isSensor = f->IsSensor();
+      fd.filter = f->GetFilterData();
+      const Collider* original = detail::colliderOf(f);
+      fixtures_.push_back({original, original ? original->object().layer() : 0});
+      fd.userData.pointer = reinterpret_cast<uintptr_t>(&fixtures_.back());
+      copy->CreateFixture(&fd);
+    }
+    if (def.type == b2_dynamicBody) {
+      b2MassData mass;
+      b.GetMassData(&mass);
+      copy->SetMassData(&mass);
+    }
+    return copy;
+  }
+
+  // The copy's joints go with it: forget them, so that they are made again if their source stays.
+  void dropBody(b2Body* copy) {
+    for (auto& [source, jc] : joints_)
+      if (jc.a == copy || jc.b == copy) jc.joint = nullptr;
+    world_.DestroyBody(copy);
+  }
+
+  // Takes the game world's state again (not timed).
+  void follow() {
+    for (auto& [source, c] : bodies_) c.seen = false;
+    for (const b2Body* b = game_.GetBodyList(); b; b = b->GetNext()) {
+      Copy& c = bodies_[b];
+      c.seen = true;
+      const std::size_t shapes = shapesOf(*b);
+      if (c.body && (c.shapes != shapes || c.body->GetType() != b->GetType())) {
+        dropBody(c.body);
+        c.body = nullptr;
+      }
+      if (!c.body) {
+        c.body = copyBody(*b);
+        c.shapes = shapes;
+      }
+      b2Body& m = *c.body;
+      if (m.IsEnabled() != b->IsEnabled()) m.SetEnabled(b->IsEnabled());
+      if (m.IsBullet() != b->IsBullet()) m.SetBullet(b->IsBullet());
+      m.SetLinearDamping(b->GetLinearDamping());
+      m.SetAngularDamping(b->GetAngularDamping());
+      m.SetGravityScale(b->GetGravityScale());
+      if (m.GetPosition() != b->GetPosition() || m.GetAngle() != b->GetAngle())
+        m.SetTransform(b->GetPosition(), b->GetAngle());
+      if (b->GetType() == b2_staticBody) continue;
+      if (b->IsAwake()) {
+        m.SetAwake(true);
+        m.SetLinearVelocity(b->GetLinearVelocity());
+        m.SetAngularVelocity(b->GetAngularVelocity());
+      } else if (m.IsAwake()) {
+        m.SetAwake(false);
+      }
+    }
+    for (auto it = bodies_.begin(); it != bodies_.end();) {
+      if (it->second.seen) {
+        ++it;
+        continue;
+      }
+      if (it->second.body) dropBody(it->second.body);
+      it = bodies_.erase(it);
+    }
+
+    for (auto& [source, jc] : joints_) jc.seen = false;
+    for (const b2Joint* j = game_.GetJointList(); j; j = j->GetNext()) {
+      b2Joint& source = const_cast<b2Joint&>(*j);  // Box2D's getters of the joined bodies are not const
+      auto a = bodies_.find(source.GetBodyA()), b = bodies_.find(source.GetBodyB());
+      if (a == bodies_.end() || b == bodies_.end()) continue;
+      JointCopy& jc = joints_[j];
+      jc.seen = true;
+      if (jc.joint && (jc.a != a->second.body || jc.b != b->second.body)) {
+        world_.DestroyJoint(jc.joint);
+        jc.joint = nullptr;
+      }
+      if (!jc.joint) {
+        jc.joint = copyJoint(*j, a->second.body, b->second.body);
+        jc.a = a->second.body;
+        jc.b = b->second.body;
+      }
+      if (jc.joint) followJoint(*j, *jc.joint);
+    }
+    for (auto it = joints_.begin(); it != joints_.end();) {
+      if (it->second.seen) {
+        ++it;
+        continue;
+      }
+      if (it->second.joint) world_.DestroyJoint(it->second.joint);
+      it = joints_.erase(it);
+    }
+    world_.SetContinuousPhysics(game_.GetContinuousPhysics());
+  }
+
+  // What the game changes on its joints from step to step: motors and limits.
+  static void followJoint(const b2Joint& from, b2Joint& to) {
+    switch (from.GetType()) {
+      case e_revoluteJoint: {
+        auto& f = static_cast<const b2RevoluteJoint&>(from);
+        auto& t = static_cast<b2RevoluteJoint&>(to);
+        t.EnableLimit(f.IsLimitEnabled());
+        t.SetLimits(f.GetLowerLimit(), f.GetUpperLimit());
+        t.EnableMotor(f.IsMotorEnabled());
+        t.SetMotorSpeed(f.GetMotorSpeed());
+        t.SetMaxMotorTorque(f.GetMaxMotorTorque());
+        break;
+      }
+      case e_wheelJoint: {
+        auto& f = static_cast<const b2WheelJoint&>(from);
+        auto& t = static_cast<b2WheelJoint&>(to);
+        t.EnableMotor(f.IsMotorEnabled());
+        t.SetMotorSpeed(f.GetMotorSpeed());
+        t.SetMaxMotorTorque(f.GetMaxMotorTorque());
+        break;
+      }
+      case e_motorJoint: {
+        auto& f = static_cast<const b2MotorJoint&>(from);
+        auto& t = static_cast<b2MotorJoint&>(to);
+        t.SetLinearOffset(f.GetLinearOffset());
+        t.SetAngularOffset(f.GetAngularOffset());
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  b2Joint* copyJoint(const b2Joint& j, b2Body* a, b2Body* b) {
     switch (j.GetType()) {
       case e_revoluteJoint: {
         auto& r = static_cast<const b2RevoluteJoint&>(j);
@@ -210,8 +360,7 @@ class BareWorld {
         d.enableMotor = r.IsMotorEnabled();
         d.motorSpeed = r.GetMotorSpeed();
         d.maxMotorTorque = r.GetMaxMotorTorque();
-        world_.CreateJoint(&d);
-        break;
+        return world_.CreateJoint(&d);
       }
       case e_distanceJoint: {
         auto& r = static_cast<const b2DistanceJoint&>(j);
@@ -224,8 +373,7 @@ class BareWorld {
         d.maxLength = r.GetMaxLength();
         d.stiffness = r.GetStiffness();
         d.damping = r.GetDamping();
-        world_.CreateJoint(&d);
-        break;
+        return world_.CreateJoint(&d);
       }
       case e_weldJoint: {
         auto& r = static_cast<const b2WeldJoint&>(j);
@@ -236,8 +384,7 @@ class BareWorld {
         d.referenceAngle = r.GetReferenceAngle();
         d.stiffness = r.GetStiffness();
         d.damping = r.GetDamping();
-        world_.CreateJoint(&d);
-        break;
+        return world_.CreateJoint(&d);
       }
       case e_wheelJoint: {
         auto& r = static_cast<const b2WheelJoint&>(j);
@@ -251,8 +398,7 @@ class BareWorld {
         d.maxMotorTorque = r.GetMaxMotorTorque();
         d.stiffness = r.GetStiffness();
         d.damping = r.GetDamping();
-        world_.CreateJoint(&d);
-        break;
+        return world_.CreateJoint(&d);
       }
       case e_motorJoint: {
         auto& r = static_cast<const b2MotorJoint&>(j);
@@ -263,11 +409,10 @@ class BareWorld {
         d.maxForce = r.GetMaxForce();
         d.maxTorque = r.GetMaxTorque();
         d.correctionFactor = r.GetCorrectionFactor();
-        world_.CreateJoint(&d);
-        break;
+        return world_.CreateJoint(&d);
       }
       default:
-        break;  // the hand's target joint: it follows a finger, not the world
+        return nullptr;  // the hand's target joint: it follows a finger, not the world
     }
   }
   static void fill(b2JointDef& d, const b2Joint& j, b2Body* a, b2Body* b) {
@@ -276,11 +421,13 @@ class BareWorld {
     d.collideConnected = j.GetCollideConnected();
   }
 
+  const b2World& game_;
   std::deque<CopiedFixture> fixtures_;  // stable addresses for the fixtures' user data
   b2World world_;
   SamePairs pairs_;
   int velocityIterations_, positionIterations_;
-  int bodies_ = 0;
+  std::unordered_map<const b2Body*, Copy> bodies_;
+  std::unordered_map<const b2Joint*, JointCopy> joints_;
 };
 
 // ---------------------------------------------------------------- the game, headless
@@ -515,6 +662,8 @@ struct Result {
   double sync = 0, solve = 0, write = 0, snapshot = 0, deliver = 0;
   int oneStepFrames = 0;
   long teleports = 0, rebuilds = 0;
+  long boxContinuous = 0, swept = 0, sweepHits = 0;
+  double sweep = 0;  // steps with Box2D's own pass; the engine's sweep
   int triangles = 0;
   double quietMedian = 0, breakPeak = 0;  // the crate scene only
   bool breaks = false;
@@ -525,9 +674,11 @@ struct Result {
 void measure(Game& g, Result& r) {
   Engine& e = g.engine();
   PhysicsWorld& world = e.system<PhysicsWorld>();
-  // The copy is stepped as often as the game's world, right after each frame, so that both meet
-  // the caches as the frame leaves them (the drawing between two steps evicts most of a world):
-  // stepped back to back, the copy would run hot and look faster than Box2D is in a game.
+  // The copy takes the game world's state before each frame and is stepped as often as the game's
+  // world right after it: both step from the same state, and both meet the caches as a frame
+  // leaves them (the drawing between two steps evicts most of a world). Taking the state just
+  // before its own step would warm the copy's bodies, and stepped back to back it would run hot:
+  // either way it would look faster than Box2D is in a game.
   BareWorld bare(world, world.velocityIterations(), world.positionIterations());
   r.bodies = bare.bodyCount();
   r.joints = bare.jointCount();
@@ -535,6 +686,7 @@ void measure(Game& g, Result& r) {
   int steps = 0;
   double physics = 0, bareTime = 0;
   for (int i = 0; i < kMeasuredFrames; ++i) {
+    bare.takeState();
     FrameSample s = g.frame();
     r.total.add(s.engine.total);
     r.physics.add(s.engine.physics);
@@ -550,6 +702,8 @@ void measure(Game& g, Result& r) {
       r.snapshot += st.snapshotSeconds, r.deliver += st.deliverSeconds;
       ++r.oneStepFrames;
       r.teleports += st.teleports, r.rebuilds += st.rebuilds;
+      r.boxContinuous += st.boxContinuous, r.swept += st.sweptBodies, r.sweepHits += st.sweepHits;
+      r.sweep += st.sweepSeconds;
     }
     for (int k = 0; k < s.engine.physicsSteps; ++k) bareTime += bare.step(dt);
   }
@@ -558,6 +712,18 @@ void measure(Game& g, Result& r) {
   r.triangles = e.system<UiSystem>().stats().triangles;
   r.gameAwake = awakeBodies(world.b2());
   r.physicsPerStep = steps ? physics / steps : 0;
+}
+
+// Which continuous pass the measured steps took: Box2D's, or the engine's sweep of a crowded
+// world (with the bodies it swept and stopped per step).
+std::string continuity(const Result& r) {
+  const long engineSteps = r.oneStepFrames - r.boxContinuous;
+  if (engineSteps == 0) return "Box2D's pass";
+  char buf[160];
+  std::snprintf(buf, sizeof buf, "engine sweep in %ld of %d steps: %.1f bodies swept and %.1f stopped, %.3f ms a step",
+                engineSteps, r.oneStepFrames, static_cast<double>(r.swept) / engineSteps,
+                static_cast<double>(r.sweepHits) / engineSteps, ms(r.sweep / engineSteps));
+  return buf;
 }
 
 void measureWideUi(Game& g, Result& r) {
@@ -721,8 +887,9 @@ int main(int argc, char** argv) {
       "  hooks    the components' fixedUpdate hooks (balance, motors...): game logic at the fixed step\n"
       "  logic    the rest of game logic: starts, input, update, routines, lateUpdate, removal\n"
       "  render   drawing the world; ui the UI pass; ui720 and ui1080 its median, ui tri its triangles\n"
-      "  step     physics per fixed step; bare the same bodies and joints in a bare Box2D world\n"
-      "           stepped alone; ratio step / bare; awake g/b the bodies awake at the end in each world.\n\n",
+      "  step     physics per fixed step; bare a bare Box2D world of the same bodies and joints, given\n"
+      "           the game world's state before each step; ratio step / bare; awake g/b the bodies awake\n"
+      "           at the end in each world.\n\n",
       kMeasuredFrames);
   std::printf("%-26s %5s %6s %6s | %7s %7s %7s | %7s %7s %7s %7s %7s | %8s %8s %6s | %9s %9s %6s %11s\n", "scene",
               "items", "bodies", "joints", "median", "p95", "max", "physics", "hooks", "logic", "render", "ui", "ui720",
@@ -742,9 +909,10 @@ int main(int argc, char** argv) {
       const double k = 1e3 / r.oneStepFrames;
       std::printf(
           "%-26s   step: sync %.3f, Box2D %.3f, write-back %.3f, copy-out %.3f, delivery %.3f; %.1f teleports, %.1f "
-          "rebuilds\n",
+          "rebuilds; continuous: %s\n",
           "", r.sync * k, r.solve * k, r.write * k, r.snapshot * k, r.deliver * k,
-          static_cast<double>(r.teleports) / r.oneStepFrames, static_cast<double>(r.rebuilds) / r.oneStepFrames);
+          static_cast<double>(r.teleports) / r.oneStepFrames, static_cast<double>(r.rebuilds) / r.oneStepFrames,
+          continuity(r).c_str());
     }
     std::fflush(stdout);
     results.push_back(std::move(r));
@@ -773,9 +941,7 @@ int main(int argc, char** argv) {
     if (r.ui.median() > ui720) ui720 = r.ui.median(), ui720At = r.name;
     if (r.ui1080.median() > ui1080) ui1080 = r.ui1080.median(), ui1080At = r.name;
     const double q = r.barePerStep > 0 ? r.physicsPerStep / r.barePerStep : 0;
-    // Fighters walk, swing and collide where their bare copy stands still: no like-for-like step.
-    const bool fight = r.name.rfind("10 fighters", 0) == 0;
-    if (r.bodies > 50 && !fight && q > ratio) ratio = q, ratioAt = r.name;
+    if (r.bodies > 50 && q > ratio) ratio = q, ratioAt = r.name;
   }
   auto goal = [](const char* what, bool met, const std::string& detail) {
     std::printf("goal: %-52s %-8s %s\n", what, met ? "met" : "NOT MET", detail.c_str());

@@ -4,23 +4,43 @@
 #include "engine/core/scene_object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace bb {
 
+namespace {
+// Every change to any transform takes the next stamp: "nothing above me changed since" is then a
+// walk up the parents comparing numbers, without composing a single pose.
+std::atomic<uint64_t> gChanges{0};
+}  // namespace
+
+void Transform::changed() {
+  ++version_;
+  changeStamp_ = gChanges.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint64_t Transform::latestChange() { return gChanges.load(std::memory_order_relaxed); }
+
+bool Transform::unchangedSince(uint64_t stamp) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t->changeStamp_ > stamp) return false;
+  return true;
+}
+
 void Transform::setLocalPosition(glm::vec3 p) {
   localPosition_ = p;
-  ++version_;
+  changed();
 }
 
 void Transform::setLocalRotation(float degrees) {
   localRotation_ = degrees;
-  ++version_;
+  changed();
 }
 
 void Transform::setLocalScale(glm::vec3 s) {
   localScale_ = s;
-  ++version_;
+  changed();
 }
 
 glm::vec3 Transform::position() const {
@@ -108,7 +128,7 @@ void Transform::setParent(Transform* parent, bool keepWorldPose) {
     setPosition(wp);
     setRotation(wr);
   }
-  ++version_;
+  changed();
   owner_.updateActiveInHierarchy(parent_ ? parent_->owner_.activeInHierarchy() : true);
 }
 

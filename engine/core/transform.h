@@ -64,6 +64,10 @@ class Transform {
   // Bumped on every change made through this transform (not through its parents). Physics uses
   // it with the composed pose to tell a teleport by code from its own writes.
   uint32_t version() const { return version_; }
+  // Whether neither this transform nor any of its parents has changed since `stamp`, a value of
+  // latestChange() taken before.
+  bool unchangedSince(uint64_t stamp) const;
+  static uint64_t latestChange();
 
  private:
   friend class SceneObject;
@@ -75,6 +79,8 @@ class Transform {
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   uint32_t version_ = 0;
+  uint64_t changeStamp_ = 0;
+  void changed();
 };
 
 }  // namespace bb

@@ -59,6 +59,9 @@ struct BodyRecord {
   int depth = 0;  // number of ancestors: parents' poses are written before their children's
   // The transform as we last wrote or read it, to tell a move by code from our own writes.
   uint32_t writtenVersion = 0;
+  // Transform::latestChange() when the step last looked at or wrote the pose: nothing in the
+  // object's chain of transforms changed after it, so nothing there needs comparing.
+  uint64_t syncStamp = 0;
   glm::vec2 writtenPos{0, 0};
   float writtenRot = 0;
   // The Box2D pose as last written to (or read from) the transform.
@@ -154,8 +157,10 @@ struct WorldState {
   std::vector<Joint*> joints;        // enabled joint components
   std::vector<AreaEffector2D*> effectors;
   std::vector<Rigidbody2D*> moves;
-  std::vector<BodyRecord*> swept;  // this step's fast bodies, when the engine sweeps them itself
-  std::vector<b2Fixture*> sweepObstacles;
+  std::vector<BodyRecord*> swept;          // this step's fast bodies, when the engine sweeps them itself
+  std::vector<b2Fixture*> sweepObstacles;  // static and kinematic shapes, listed before the step
+  bool obstaclesListed = false;            // few enough to go through instead of the broad phase
+  std::vector<b2Fixture*> sweepNear;
   std::unordered_set<PairKey, PairKeyHash> ignored;
   // Solid pairs of colliders with several contacts (convex pieces, edges): touching contacts, and
   // the step and group this pair's stays were last gathered in.

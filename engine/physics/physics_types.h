@@ -127,6 +127,7 @@ struct PhysicsStepStats {
   // itself instead (a crowded world) and how many of those it stopped at an obstacle.
   bool boxContinuous = true;
   int sweptBodies = 0, sweepHits = 0;
+  double sweepSeconds = 0;  // the engine's sweep, part of writeSeconds
 };
 
 }  // namespace bb

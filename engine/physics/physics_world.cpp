@@ -683,7 +683,9 @@ void PhysicsWorld::runStep(float h) {
   auto t2 = Clock::now();
   if (solve) {
     endMoves();
+    const auto sweepStart = Clock::now();
     sweepFastBodies();
+    stats_.sweepSeconds = seconds(sweepStart, Clock::now());
     writeBack();
     checkJointBreaks(1.0f / h);
   }
@@ -728,7 +730,10 @@ void PhysicsWorld::syncRecords() {
     if (r->rigidbody && r->rigidbody->fieldsChanged()) applyBodyFields(*r->rigidbody, false);
 
     Transform& t = r->object->transform();
-    if (t.parent() != r->parent) {
+    // Nothing in the object's chain of transforms changed since the step last wrote or looked at
+    // its pose: no teleport, reparenting or new scale to look for, only the components' fields.
+    const bool still = r->syncStamp != 0 && t.unchangedSince(r->syncStamp);
+    if (!still && t.parent() != r->parent) {
       // Reparented: parents' poses must still be written first, and the colliders of an object
       // without a body may now belong to a body above it.
       r->parent = t.parent();
@@ -736,8 +741,8 @@ void PhysicsWorld::syncRecords() {
       reordered = true;
       if (!r->rigidbody) rebuild.insert(rebuild.end(), r->colliders.begin(), r->colliders.end());
     }
-    bool teleported = t.version() != r->writtenVersion;
-    if (!teleported && r->depth > 0) {
+    bool teleported = !still && t.version() != r->writtenVersion;
+    if (!still && !teleported && r->depth > 0) {
       // An ancestor moved by code carries this body with it.
       glm::vec2 d = t.position2() - r->writtenPos;
       teleported = d.x * d.x + d.y * d.y > 1e-10f || std::fabs(t.rotation() - r->writtenRot) > 1e-4f;
@@ -753,7 +758,8 @@ void PhysicsWorld::syncRecords() {
       const Collider::Applied& a = c->applied_;
       SceneObject& co = c->object();
       bool again = c->isTrigger != a.isTrigger || c->offset != a.offset || c->density != a.density || c->shapeChanged();
-      if (!again) {
+      const bool placed = still && (&co == r->object || co.transform().unchangedSince(r->syncStamp));
+      if (!again && !placed) {
         const Transform& ct = co.transform();
         again = scale2(ct) != c->builtScale_;
         if (!again && &co != r->object) {
@@ -791,6 +797,7 @@ void PhysicsWorld::syncRecords() {
       }
       if (co.layer() != c->layer_) refilter(*c);
     }
+    r->syncStamp = Transform::latestChange();
   }
   if (reordered)
     std::stable_sort(s.bodies.begin(), s.bodies.end(),
@@ -962,6 +969,9 @@ constexpr float kUnsweptShare = 0.25f;
 constexpr float kUnsweptTravel = 0.05f;
 // A kinematic body moving farther than this in a step may carry any thin piece through itself.
 constexpr float kKinematicTravel = 0.025f;
+// Up to this many static and kinematic shapes (chain links counted one by one), a swept body
+// looks through all of them instead of asking the broad phase.
+constexpr int kListedObstacles = 256;
 
 // The thinnest solid shape of the body (zero when it has none) and the farthest point of its
 // shapes from its centre of mass.
@@ -1032,10 +1042,18 @@ void PhysicsWorld::chooseContinuous(float h) {
   bool boxPass = world_->GetContactCount() < continuousContactLimit_;
   if (!boxPass) {
     const b2Vec2 g = world_->GetGravity();
+    // The shapes a body can be stopped at, listed while passing: a world has few of them, and
+    // going through them beats asking Box2D's tree, which would report every neighbour in a pile.
+    std::vector<b2Fixture*>& obstacles = s.sweepObstacles;
+    obstacles.clear();
+    int obstacleChildren = 0;
     for (BodyRecord* r : s.bodies) {
-      if (!r->rigidbody || r->moving) continue;
       b2Body* b = r->body;
       const b2BodyType type = b->GetType();
+      if (type != b2_dynamicBody && b->IsEnabled())
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+          if (!f->IsSensor()) obstacles.push_back(f), obstacleChildren += f->GetShape()->GetChildCount();
+      if (!r->rigidbody || r->moving) continue;
       if (type == b2_staticBody || !b->IsAwake() || !b->IsEnabled()) continue;
       if (r->thickness < 0) measureShapes(*r);
       if (r->thickness <= 0) continue;  // nothing solid to stop
@@ -1056,6 +1074,7 @@ void PhysicsWorld::chooseContinuous(float h) {
       s.swept.push_back(r);
     }
     if (boxPass) s.swept.clear();
+    s.obstaclesListed = obstacleChildren <= kListedObstacles;
   }
   world_->SetContinuousPhysics(boxPass);
   stats_.boxContinuous = boxPass;
@@ -1069,7 +1088,7 @@ void PhysicsWorld::chooseContinuous(float h) {
 void PhysicsWorld::sweepFastBodies() {
   detail::WorldState& s = *s_;
   if (s.swept.empty()) return;
-  std::vector<b2Fixture*>& near = s.sweepObstacles;
+  std::vector<b2Fixture*>& near = s.sweepNear;
   ObstacleQuery query(near);
   int hits = 0;
   for (BodyRecord* r : s.swept) {
@@ -1104,10 +1123,19 @@ void PhysicsWorld::sweepFastBodies() {
     }
     if (!any) continue;
     near.clear();
-    world_->QueryAABB(&query, box);
+    if (s.obstaclesListed) {
+      for (b2Fixture* f : s.sweepObstacles)
+        for (int k = 0; k < f->GetShape()->GetChildCount(); ++k)
+          if (b2TestOverlap(f->GetAABB(k), box)) {
+            near.push_back(f);
+            break;
+          }
+    } else {
+      world_->QueryAABB(&query, box);
+      std::sort(near.begin(), near.end());
+      near.erase(std::unique(near.begin(), near.end()), near.end());
+    }
     if (near.empty()) continue;
-    std::sort(near.begin(), near.end());
-    near.erase(std::unique(near.begin(), near.end()), near.end());
     float first = 1;
     for (b2Fixture* obstacle : near) {
       const b2Body& ob = *obstacle->GetBody();
@@ -1181,6 +1209,7 @@ void PhysicsWorld::writeBack() {
     r->syncedPos = p;
     r->syncedAngle = a;
     r->writtenVersion = t.version();
+    r->syncStamp = Transform::latestChange();
     if (r->depth == 0) {
       r->writtenPos = {p.x, p.y};
       r->writtenRot = deg;

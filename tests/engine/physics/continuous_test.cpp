@@ -37,16 +37,31 @@ const Throw kThrows[] = {
     {"chip at 20 m/s", {0.12f, 0.12f}, {0, -20}, 0},
 };
 
+// Box2D's pass; the engine's sweep looking through the few static shapes; and the sweep asking
+// the broad phase, in a world of many static shapes (a row of pegs away from the throw).
+struct Pass {
+  const char* name;
+  int contactLimit;
+  int pegs;
+};
+const Pass kPasses[] = {{"Box2D's pass", 1 << 30, 0}, {"the engine's sweep", 0, 0}, {"the sweep among pegs", 0, 400}};
+
 TEST(Continuous, FastBodiesStopOnAThinPlankWithEitherPass) {
-  for (int limit : {1 << 30, 0}) {
+  for (const Pass& pass : kPasses) {
     for (const Throw& t : kThrows) {
-      SCOPED_TRACE(std::string(t.name) + (limit ? ", Box2D's pass" : ", the engine's sweep"));
+      SCOPED_TRACE(std::string(t.name) + ", " + pass.name);
+      const int limit = pass.contactLimit;
       Engine local;
       PhysicsWorld& w = local.system<PhysicsWorld>();
       w.setContinuousContactLimit(limit);
       SceneObject& p = local.createObject("plank");
       p.transform().setPosition(glm::vec2(0, -0.02f));
       p.addComponent<BoxCollider2D>().size = {8, 0.04f};
+      for (int i = 0; i < pass.pegs; ++i) {
+        SceneObject& peg = local.createObject("peg");
+        peg.transform().setPosition(glm::vec2(20.0f + 0.5f * static_cast<float>(i), 0));
+        peg.addComponent<BoxCollider2D>().size = {0.1f, 0.1f};
+      }
       SceneObject& o = local.createObject(t.name);
       o.transform().setPosition(glm::vec2(0, 1.5f));
       auto& rb = o.addComponent<Rigidbody2D>();
