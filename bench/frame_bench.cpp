@@ -685,6 +685,7 @@ void measure(Game& g, Result& r) {
   const float dt = e.time().fixedDeltaTime;
   int steps = 0;
   double physics = 0, bareTime = 0;
+  Series gameSteps, bareSteps;
   for (int i = 0; i < kMeasuredFrames; ++i) {
     bare.takeState();
     FrameSample s = g.frame();
@@ -705,13 +706,19 @@ void measure(Game& g, Result& r) {
       r.boxContinuous += st.boxContinuous, r.swept += st.sweptBodies, r.sweepHits += st.sweepHits;
       r.sweep += st.sweepSeconds;
     }
-    for (int k = 0; k < s.engine.physicsSteps; ++k) bareTime += bare.step(dt);
+    double bareFrame = 0;
+    for (int k = 0; k < s.engine.physicsSteps; ++k) bareFrame += bare.step(dt);
+    bareTime += bareFrame;
+    if (s.engine.physicsSteps == 1) gameSteps.add(s.engine.physics), bareSteps.add(bareFrame);
   }
-  r.barePerStep = steps ? bareTime / steps : 0;
+  // Medians of the frames of one step, each measured in both worlds in the same frame: a moment
+  // of a busy machine lands in a few frames and moves neither median. Means when no frame had
+  // exactly one step.
+  r.barePerStep = bareSteps.v.empty() ? (steps ? bareTime / steps : 0) : bareSteps.median();
   r.bareAwake = bare.awakeCount();
   r.triangles = e.system<UiSystem>().stats().triangles;
   r.gameAwake = awakeBodies(world.b2());
-  r.physicsPerStep = steps ? physics / steps : 0;
+  r.physicsPerStep = gameSteps.v.empty() ? (steps ? physics / steps : 0) : gameSteps.median();
 }
 
 // Which continuous pass the measured steps took: Box2D's, or the engine's sweep of a crowded
@@ -887,9 +894,9 @@ int main(int argc, char** argv) {
       "  hooks    the components' fixedUpdate hooks (balance, motors...): game logic at the fixed step\n"
       "  logic    the rest of game logic: starts, input, update, routines, lateUpdate, removal\n"
       "  render   drawing the world; ui the UI pass; ui720 and ui1080 its median, ui tri its triangles\n"
-      "  step     physics per fixed step; bare a bare Box2D world of the same bodies and joints, given\n"
-      "           the game world's state before each step; ratio step / bare; awake g/b the bodies awake\n"
-      "           at the end in each world.\n\n",
+      "  step     physics per fixed step (median of the frames of one step); bare the same for a bare\n"
+      "           Box2D world of the same bodies and joints, given the game world's state before each\n"
+      "           frame; ratio step / bare; awake g/b the bodies awake at the end in each world.\n\n",
       kMeasuredFrames);
   std::printf("%-26s %5s %6s %6s | %7s %7s %7s | %7s %7s %7s %7s %7s | %8s %8s %6s | %9s %9s %6s %11s\n", "scene",
               "items", "bodies", "joints", "median", "p95", "max", "physics", "hooks", "logic", "render", "ui", "ui720",

@@ -94,13 +94,18 @@ void Renderer::draw() {
   view.height = height_;
   list_.begin(sdl_, view, directPolygons_ ? surface_ : nullptr);
 
-  sorted_.assign(drawables_.begin(), drawables_.end());
-  std::sort(sorted_.begin(), sorted_.end(), [](const Drawable* a, const Drawable* b) {
-    if (a->sortingLayer.value != b->sortingLayer.value) return a->sortingLayer.value < b->sortingLayer.value;
-    if (a->sortingOrder != b->sortingOrder) return a->sortingOrder < b->sortingOrder;
-    return a->drawSeq_ < b->drawSeq_;
+  // Sorted by keys copied side by side: comparing through the pointers would visit thousands of
+  // drawables scattered in memory a dozen times each, a piece of everything that broke included.
+  sorted_.clear();
+  sorted_.reserve(drawables_.size());
+  for (Drawable* d : drawables_) sorted_.push_back({d->sortingLayer.value, d->sortingOrder, d->drawSeq_, d});
+  std::sort(sorted_.begin(), sorted_.end(), [](const SortKey& a, const SortKey& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    return a.seq < b.seq;
   });
-  for (Drawable* d : sorted_) {
+  for (const SortKey& key : sorted_) {
+    Drawable* d = key.drawable;
     if (!d->isActiveAndEnabled()) continue;
     try {
       d->draw(list_);

@@ -108,7 +108,12 @@ class Renderer : public EngineSystem {
   bool frameKept_ = false;
   PixelImage lastFrame_;
   std::vector<Drawable*> drawables_;
-  std::vector<Drawable*> sorted_;
+  struct SortKey {
+    int layer, order;
+    uint64_t seq;
+    Drawable* drawable;
+  };
+  std::vector<SortKey> sorted_;
   std::vector<Camera*> cameras_;
   DrawList list_;
   Stats stats_;
