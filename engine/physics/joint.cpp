@@ -117,17 +117,23 @@ b2Joint* HingeJoint2D::create(const JointFrame& f) {
   d.enableMotor = useMotor;
   d.motorSpeed = sign(f.mirrored) * finiteOr(motorSpeed, 0) * kDegToRad;
   d.maxMotorTorque = nonNegative(maxMotorTorque);
+  live_ = {d.enableLimit, d.lowerAngle, d.upperAngle, d.enableMotor, d.motorSpeed, d.maxMotorTorque};
   return f.own->GetWorld()->CreateJoint(&d);
 }
 
 void HingeJoint2D::applyLive(const JointFrame& f) {
-  auto* j = static_cast<b2RevoluteJoint*>(joint_);
   auto [lo, hi] = hingeLimits(lowerAngle, upperAngle, f.mirrored);
-  j->EnableLimit(useLimits);
-  j->SetLimits(lo, hi);
-  j->EnableMotor(useMotor);
-  j->SetMotorSpeed(sign(f.mirrored) * finiteOr(motorSpeed, 0) * kDegToRad);
-  j->SetMaxMotorTorque(nonNegative(maxMotorTorque));
+  const Live now{
+      useLimits, lo, hi, useMotor, sign(f.mirrored) * finiteOr(motorSpeed, 0) * kDegToRad, nonNegative(maxMotorTorque)};
+  // Most hinges keep their settings from step to step: the Box2D joint holds them already.
+  if (now == live_) return;
+  auto* j = static_cast<b2RevoluteJoint*>(joint_);
+  j->EnableLimit(now.limits);
+  j->SetLimits(now.lower, now.upper);
+  j->EnableMotor(now.motor);
+  j->SetMotorSpeed(now.speed);
+  j->SetMaxMotorTorque(now.torque);
+  live_ = now;
 }
 
 float HingeJoint2D::jointAngle() const {

@@ -141,6 +141,17 @@ class HingeJoint2D : public Joint {
  protected:
   b2Joint* create(const detail::JointFrame& f) override;
   void applyLive(const detail::JointFrame& f) override;
+
+ private:
+  // What the Box2D joint was last given (radians, mirrored as built).
+  struct Live {
+    bool limits = false;
+    float lower = 0, upper = 0;
+    bool motor = false;
+    float speed = 0, torque = 0;
+    friend bool operator==(const Live&, const Live&) = default;
+  };
+  Live live_;
 };
 
 // A spring between the two anchors, resting at `distance`. frequency 0 makes it rigid.

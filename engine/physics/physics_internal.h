@@ -62,6 +62,7 @@ struct BodyRecord {
   // Transform::latestChange() when the step last looked at or wrote the pose: nothing in the
   // object's chain of transforms changed after it, so nothing there needs comparing.
   uint64_t syncStamp = 0;
+  bool stillAtSync = false;  // the last sync found the chain unchanged (joints read it)
   glm::vec2 writtenPos{0, 0};
   float writtenRot = 0;
   // The Box2D pose as last written to (or read from) the transform.

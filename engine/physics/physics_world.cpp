@@ -733,6 +733,7 @@ void PhysicsWorld::syncRecords() {
     // Nothing in the object's chain of transforms changed since the step last wrote or looked at
     // its pose: no teleport, reparenting or new scale to look for, only the components' fields.
     const bool still = r->syncStamp != 0 && t.unchangedSince(r->syncStamp);
+    r->stillAtSync = still;
     if (!still && t.parent() != r->parent) {
       // Reparented: parents' poses must still be written first, and the colliders of an object
       // without a body may now belong to a body above it.
@@ -829,10 +830,16 @@ void PhysicsWorld::syncJoints() {
     // first), so the handle's address is enough here: no need to ask whether it is alive.
     Rigidbody2D* other = j->usesConnectedBody() ? j->connectedBody.address() : nullptr;
     bool set = other != nullptr;
-    bool changed = other != a.connected || set != a.connectedSet || j->anchor != a.anchor ||
-                   j->connectedAnchor != a.connectedAnchor || j->autoConfigureConnectedAnchor != a.autoConfigure ||
-                   j->enableCollision != a.enableCollision || scale2(j->transform()) != a.ownScale ||
-                   (other && scale2(other->transform()) != a.otherScale) || j->structureChanged();
+    // Scales can only have changed where the sync saw a body's chain of transforms change.
+    const BodyRecord* own = detail::recordOf(j->frame_.own);
+    const BodyRecord* far = other && !j->frame_.toWorld ? detail::recordOf(j->frame_.other) : nullptr;
+    const bool still = own && own->stillAtSync && (!other || (far && far->stillAtSync));
+    bool changed =
+        other != a.connected || set != a.connectedSet || j->anchor != a.anchor ||
+        j->connectedAnchor != a.connectedAnchor || j->autoConfigureConnectedAnchor != a.autoConfigure ||
+        j->enableCollision != a.enableCollision ||
+        (!still && (scale2(j->transform()) != a.ownScale || (other && scale2(other->transform()) != a.otherScale))) ||
+        j->structureChanged();
     if (changed) {
       // At a new scale the anchors scale with their objects (an auto-configured connected anchor
       // is placed under the anchor again).

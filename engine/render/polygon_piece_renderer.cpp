@@ -1,5 +1,8 @@
 #include "engine/render/polygon_piece_renderer.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace bb {
 
 void PolygonPieceRenderer::declare(Fields& f) {
@@ -26,6 +29,13 @@ void PolygonPieceRenderer::draw(DrawList& list) {
   if (n < 3 || n > 4096) return;
   const bool textured = sprite && sprite->texture && uvs.size() == n;
   const Pose2D pose = Pose2D::of(transform());
+  // A piece wholly outside the view costs only this test: after a big break most pieces may lie
+  // beyond the screen's edges.
+  float reach = 0;
+  for (glm::vec2 p : points) reach = std::max(reach, p.x * p.x + p.y * p.y);
+  reach = std::sqrt(reach) * std::max(std::fabs(pose.scale.x), std::fabs(pose.scale.y));
+  const glm::vec2 half = list.view().worldHalfExtents(), off = pose.position - list.view().center;
+  if (!(std::fabs(off.x) <= half.x + reach && std::fabs(off.y) <= half.y + reach)) return;
   const SDL_Color c = toSdlColor(color);
   if (textured && n == 4) {
     // A four-point piece is drawn exactly as a sprite's quad is, so a piece showing a whole
@@ -35,9 +45,12 @@ void PolygonPieceRenderer::draw(DrawList& list) {
     list.quad(sprite->texture.get(), w, uv, c);
     return;
   }
-  std::vector<glm::vec2> world(n);
+  // Pieces have a few corners (Box2D's polygons at most eight): no allocation for those.
+  glm::vec2 few[16];
+  std::vector<glm::vec2> many(n > 16 ? n : 0);
+  glm::vec2* world = n > 16 ? many.data() : few;
   for (std::size_t i = 0; i < n; ++i) world[i] = pose.apply(points[i]);
-  list.convexPolygon(textured ? sprite->texture.get() : nullptr, world.data(), textured ? uvs.data() : nullptr,
+  list.convexPolygon(textured ? sprite->texture.get() : nullptr, world, textured ? uvs.data() : nullptr,
                      static_cast<int>(n), c);
 }
 

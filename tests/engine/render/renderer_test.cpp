@@ -263,6 +263,22 @@ TEST_F(RendererDraws, PolygonPieceShowsItsPartOfTheSprite) {
   EXPECT_EQ(at(img, *camera, {0.4f, 0.4f}), kGreen);
   EXPECT_EQ(at(img, *camera, {1.2f, 0.3f}), kRed);
   EXPECT_EQ(at(img, *camera, {-0.3f, 0.8f}), kBackground);
+  // Turned, it reaches from 0.5 left of its origin to 1.5 right. Moved past the view's right edge
+  // until only its left corner is in, it is still drawn; further, not at all. Four times larger,
+  // it reaches four times as far.
+  const glm::vec2 half = camera->view().worldHalfExtents();
+  const int none = engine.system<Renderer>().stats().drawCalls - 1;  // what else the frame draws
+  const struct {
+    float scale, x;
+    int drawn;
+  } placed[] = {{1, half.x + 0.3f, 1}, {1, half.x + 0.7f, 0}, {4, half.x + 1.9f, 1}, {4, half.x + 2.6f, 0}};
+  for (const auto& p : placed) {
+    SCOPED_TRACE(p.x - half.x);
+    o.transform().setLocalScale({p.scale, p.scale, 1});
+    o.transform().setPosition(glm::vec2(p.x, 0.5f));
+    frame();
+    EXPECT_EQ(engine.system<Renderer>().stats().drawCalls - none, p.drawn);
+  }
 }
 
 TEST_F(RendererDraws, LinesFollowTheirPointsWidthsAndColours) {
