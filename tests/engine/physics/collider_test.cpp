@@ -101,6 +101,12 @@ TEST_F(PhysicsTest, MovingAChildColliderRebuildsItOnItsBody) {
   EXPECT_TRUE(c->overlapPoint({3, 0}));
   EXPECT_FALSE(c->overlapPoint({0, 0}));
   EXPECT_EQ(c->attachedRigidbody(), body.getComponent<Rigidbody2D>());
+  // Again once the body has settled into steps that find nothing of its own changed.
+  step(5);
+  part.transform().setLocalPosition(glm::vec2(-2, 1));
+  step();
+  EXPECT_TRUE(c->overlapPoint({-2, 1}));
+  EXPECT_FALSE(c->overlapPoint({3, 0}));
 }
 
 TEST_F(PhysicsTest, ConcavePolygonIsSplitIntoPiecesOfTheSameArea) {
