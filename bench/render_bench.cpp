@@ -1,6 +1,6 @@
 // Rendering cost, headless (SDL's software renderer on an off-screen surface, 1280 x 720):
-// 2,000 sprites, 50 lines and 5,000 particles, each alone and together, and the ratio of drawing
-// that scene to one physics step of the same scene (its sprites are dynamic boxes in a pile).
+// 2,000 sprites, 3,000 pieces of broken crates, 50 lines and 5,000 particles, each alone and together, and the ratio of
+// drawing that scene to one physics step of the same scene (its sprites are dynamic boxes in a pile).
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -9,6 +9,7 @@
 #include "engine/render/line_renderer.h"
 #include "engine/render/offscreen_target.h"
 #include "engine/render/particle_emitter.h"
+#include "engine/render/polygon_piece_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/render/sprite.h"
 #include "engine/render/sprite_renderer.h"
@@ -67,6 +68,22 @@ struct Scene {
     }
   }
 
+  // The pieces of shattered crates: n small five-cornered pieces of the crate's picture, each turned
+  // its own way, packed over the view as after a big break.
+  void pieces(int n) {
+    SpritePtr crate = Sprites::get(engine, "art/basics.json#crate");
+    if (!crate) crate = Sprite::create(Texture::create(32, 32, {180, 120, 60, 255}), {0.5f, 0.5f}, 32);
+    const std::vector<glm::vec2> corners = {
+        {-0.5f, -0.5f}, {-0.2f, -0.5f}, {-0.1f, -0.25f}, {-0.3f, -0.1f}, {-0.5f, -0.2f}};
+    const int cols = 100;
+    for (int i = 0; i < n; ++i) {
+      auto& o = engine.createObject("piece");
+      o.transform().setPosition(glm::vec2(-20.5f + (i % cols) * 0.42f, -10.5f + (i / cols) * 0.42f));
+      o.transform().setRotation(static_cast<float>((i * 53) % 360));
+      o.addComponent<PolygonPieceRenderer>().setFromSprite(crate, corners, {-0.3f, -0.3f});
+    }
+  }
+
   void lines(int n) {
     for (int i = 0; i < n; ++i) {
       auto& line = engine.createObject("rope").addComponent<LineRenderer>();
@@ -114,6 +131,14 @@ void BM_Draw2000Sprites(benchmark::State& state) {
   report(state, s);
 }
 BENCHMARK(BM_Draw2000Sprites)->Unit(benchmark::kMillisecond);
+
+void BM_Draw3000Pieces(benchmark::State& state) {
+  Scene s;
+  s.pieces(3000);
+  for (auto _ : state) s.draw();
+  report(state, s);
+}
+BENCHMARK(BM_Draw3000Pieces)->Unit(benchmark::kMillisecond);
 
 // Upright sprites (tiles, walls, resting crates) take the software renderer's copy path.
 void BM_Draw2000UprightSprites(benchmark::State& state) {

@@ -40,6 +40,8 @@ struct DistanceLengths {
 };
 
 namespace detail {
+struct BodyRecord;
+
 // What a joint needs to fill its Box2D definition.
 struct JointFrame {
   b2Body* own = nullptr;
@@ -115,6 +117,9 @@ class Joint : public Component {
   PhysicsWorld* world_ = nullptr;
   Applied applied_;
   detail::JointFrame frame_;
+  // The records of the joined bodies while the Box2D joint exists (null: the world).
+  const detail::BodyRecord* ownRecord_ = nullptr;
+  const detail::BodyRecord* otherRecord_ = nullptr;
   glm::vec2 lastForce_{0, 0};  // kept for reading after the Box2D joint is gone (a break)
   float lastTorque_ = 0;
   bool broken_ = false;

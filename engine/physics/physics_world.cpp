@@ -626,6 +626,8 @@ void PhysicsWorld::tryCreateJoint(Joint& j) {
   if (!bj) return;
   bj->GetUserData().pointer = reinterpret_cast<uintptr_t>(&j);
   j.joint_ = bj;
+  j.ownRecord_ = ro;
+  j.otherRecord_ = other ? ensureBody(*other) : nullptr;
   j.applied_ = {other,    connectedSet, j.anchor, j.connectedAnchor, j.autoConfigureConnectedAnchor, j.enableCollision,
                 ownScale, otherScale};
   j.rememberStructure();
@@ -831,8 +833,8 @@ void PhysicsWorld::syncJoints() {
     Rigidbody2D* other = j->usesConnectedBody() ? j->connectedBody.address() : nullptr;
     bool set = other != nullptr;
     // Scales can only have changed where the sync saw a body's chain of transforms change.
-    const BodyRecord* own = detail::recordOf(j->frame_.own);
-    const BodyRecord* far = other && !j->frame_.toWorld ? detail::recordOf(j->frame_.other) : nullptr;
+    const BodyRecord* own = j->ownRecord_;
+    const BodyRecord* far = j->otherRecord_;
     const bool still = own && own->stillAtSync && (!other || (far && far->stillAtSync));
     bool changed =
         other != a.connected || set != a.connectedSet || j->anchor != a.anchor ||
