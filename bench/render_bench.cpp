@@ -39,10 +39,14 @@ struct Scene {
     camObj.addComponent<Camera>().orthographicSize = 17;
   }
 
+  SpritePtr crateSprite() {
+    SpritePtr crate = Sprites::get(engine, "art/basics.json#crate");
+    return crate ? crate : Sprite::create(Texture::create(32, 32, {180, 120, 60, 255}), {0.5f, 0.5f}, 32);
+  }
+
   // A grid of 50 x 40 crates filling the view, each a little turned; with bodies, a pile in a box.
   void sprites(int n, bool bodies, bool upright = false) {
-    SpritePtr crate = Sprites::get(engine, "art/basics.json#crate");
-    if (!crate) crate = Sprite::create(Texture::create(32, 32, {180, 120, 60, 255}), {0.5f, 0.5f}, 32);
+    SpritePtr crate = crateSprite();
     if (bodies) {
       auto& floor = engine.createObject("floor");
       floor.transform().setPosition(glm::vec2(0, -11.5f));
@@ -71,8 +75,7 @@ struct Scene {
   // The pieces of shattered crates: n small five-cornered pieces of the crate's picture, each turned
   // its own way, packed over the view as after a big break.
   void pieces(int n) {
-    SpritePtr crate = Sprites::get(engine, "art/basics.json#crate");
-    if (!crate) crate = Sprite::create(Texture::create(32, 32, {180, 120, 60, 255}), {0.5f, 0.5f}, 32);
+    SpritePtr crate = crateSprite();
     const std::vector<glm::vec2> corners = {
         {-0.5f, -0.5f}, {-0.2f, -0.5f}, {-0.1f, -0.25f}, {-0.3f, -0.1f}, {-0.5f, -0.2f}};
     const int cols = 100;

@@ -592,9 +592,10 @@ void PhysicsWorld::tryCreateJoint(Joint& j) {
   f.other = ground_;
   f.toWorld = true;
   glm::vec2 otherScale(1, 1);
+  BodyRecord* rr = nullptr;
   if (other) {
     if (!staysActive(*other)) return;  // waits for the connected body to come back
-    BodyRecord* rr = ensureBody(*other);
+    rr = ensureBody(*other);
     if (!rr) return;
     if (rr == ro) {
       log::warn("{} on '{}' is connected to its own body; it does nothing", j.classInfo().name, j.object().name());
@@ -627,7 +628,7 @@ void PhysicsWorld::tryCreateJoint(Joint& j) {
   bj->GetUserData().pointer = reinterpret_cast<uintptr_t>(&j);
   j.joint_ = bj;
   j.ownRecord_ = ro;
-  j.otherRecord_ = other ? ensureBody(*other) : nullptr;
+  j.otherRecord_ = rr;
   j.applied_ = {other,    connectedSet, j.anchor, j.connectedAnchor, j.autoConfigureConnectedAnchor, j.enableCollision,
                 ownScale, otherScale};
   j.rememberStructure();
