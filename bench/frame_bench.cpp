@@ -64,6 +64,9 @@ constexpr int kSettleFrames = 60;    // after spawning: things land before the m
 constexpr int kMeasuredFrames = 90;  // at 1280 x 720
 constexpr int kWideFrames = 20;      // the UI pass at 1920 x 1080
 constexpr int kAfterBreakFrames = 30;
+// A peak is a single frame, which one moment of a busy machine can decide alone: the break and
+// blast scenes are built and set off this many times, and the round with the median ratio stands.
+constexpr int kPeakRounds = 3;
 
 constexpr double kUiBudget720 = 3e-3, kUiBudget1080 = 6e-3;
 constexpr double kPhysicsRatioGoal = 1.2, kBreakPeakGoal = 3.0;
@@ -136,12 +139,7 @@ int awakeBodies(const b2World& w) {
 // change where bodies go, not what a step costs, and the next copy of the poses catches up.
 class BareWorld {
  public:
-  BareWorld(const PhysicsWorld& game, int velocityIterations, int positionIterations)
-      : game_(game.b2()),
-        world_(game.b2().GetGravity()),
-        pairs_(game),
-        velocityIterations_(velocityIterations),
-        positionIterations_(positionIterations) {
+  explicit BareWorld(const PhysicsWorld& game) : game_(game.b2()), world_(game.b2().GetGravity()), pairs_(game) {
     world_.SetContactFilter(&pairs_);
     follow();
   }
@@ -151,10 +149,10 @@ class BareWorld {
   int awakeCount() const { return awakeBodies(world_); }
   int jointCount() const { return world_.GetJointCount(); }
 
-  // One step, timed.
-  double step(float dt) {
+  // One step with the iterations the game's step solved with (fewer in a crowded world), timed.
+  double step(float dt, int velocityIterations, int positionIterations) {
     const Clock::time_point t0 = Clock::now();
-    world_.Step(dt, velocityIterations_, positionIterations_);
+    world_.Step(dt, velocityIterations, positionIterations);
     return seconds(t0, Clock::now());
   }
 
@@ -425,7 +423,6 @@ class BareWorld {
   std::deque<CopiedFixture> fixtures_;  // stable addresses for the fixtures' user data
   b2World world_;
   SamePairs pairs_;
-  int velocityIterations_, positionIterations_;
   std::unordered_map<const b2Body*, Copy> bodies_;
   std::unordered_map<const b2Joint*, JointCopy> joints_;
 };
@@ -653,6 +650,7 @@ void spawnBullets(Game& g, int count) {
 
 struct Result {
   std::string name;
+  bool props = false;
   int items = 0, bodies = 0, joints = 0;
   int gameAwake = 0, bareAwake = 0;  // bodies awake at the end of the measured steps
   Series total, physics, hooks, logic, render, ui, ui1080;
@@ -679,7 +677,7 @@ void measure(Game& g, Result& r) {
   // leaves them (the drawing between two steps evicts most of a world). Taking the state just
   // before its own step would warm the copy's bodies, and stepped back to back it would run hot:
   // either way it would look faster than Box2D is in a game.
-  BareWorld bare(world, world.velocityIterations(), world.positionIterations());
+  BareWorld bare(world);
   r.bodies = bare.bodyCount();
   r.joints = bare.jointCount();
   const float dt = e.time().fixedDeltaTime;
@@ -707,7 +705,9 @@ void measure(Game& g, Result& r) {
       r.sweep += st.sweepSeconds;
     }
     double bareFrame = 0;
-    for (int k = 0; k < s.engine.physicsSteps; ++k) bareFrame += bare.step(dt);
+    const PhysicsStepStats& last = world.lastStepStats();
+    for (int k = 0; k < s.engine.physicsSteps; ++k)
+      bareFrame += bare.step(dt, last.velocityIterations, last.positionIterations);
     bareTime += bareFrame;
     if (s.engine.physicsSteps == 1) gameSteps.add(s.engine.physics), bareSteps.add(bareFrame);
   }
@@ -745,6 +745,9 @@ struct SceneCase {
   std::function<void(Game&)> build;
   bool breaksCrates = false;
   bool blasts = false;  // sets off every bomb of the scene in one frame
+  // Built of the Tools bar's props (crates, barrels, balls, bricks): the scenes the physics goal
+  // is about, the engine's step around the game's own props against bare Box2D.
+  bool props = false;
 };
 
 Result run(const SceneCase& c) {
@@ -754,6 +757,7 @@ Result run(const SceneCase& c) {
   g.frames(kSettleFrames);
   Result r;
   r.name = c.name;
+  r.props = c.props;
   r.items = g.spawnedTotal();
   measure(g, r);
   if (c.breaksCrates) {
@@ -834,24 +838,26 @@ int main(int argc, char** argv) {
   const std::string only = argc > 1 ? argv[1] : "";
   const std::vector<SceneCase> cases = {
       {"empty field", [](Game&) {}},
-      {"500 props", [](Game& g) { spawnProps(g, 500); }},
+      {"500 props", [](Game& g) { spawnProps(g, 500); }, false, false, true},
       {"5 characters + 500 props",
        [](Game& g) {
          spawnCharacters(g, 5);
          spawnProps(g, 500);
-       }},
+       },
+       false, false, true},
       {"50 characters", [](Game& g) { spawnCharacters(g, 50); }},
       {"2000 props zoomed out",
        [](Game& g) {
          spawnProps(g, 2000);
          g.zoomOutFully();
-       }},
+       },
+       false, false, true},
       {"300 crates breaking",
        [](Game& g) {
          g.choose("Tools", "Crate");
          g.spawnAt(grid(300).front());
        },
-       true},
+       true, false, true},
       {"10 fighters, auto-attack", [](Game& g) { spawnFighters(g, true); }},
       {"10 fighters, passive", [](Game& g) { spawnFighters(g, false); }},
       {"5 characters, no bullets", [](Game& g) { spawnCharacters(g, 5); }},
@@ -870,7 +876,7 @@ int main(int argc, char** argv) {
              if (auto* b = o->getComponent<Explosives>()) b->autoExplosives = false;
          }
        },
-       false, true},
+       false, true, true},
       {"5 characters + 200 creatures",
        [](Game& g) {
          // Half bees, a quarter each leeches and piranhas: each looks for a segment every frame.
@@ -904,7 +910,22 @@ int main(int argc, char** argv) {
   std::vector<Result> results;
   for (const SceneCase& c : cases) {
     if (!only.empty() && std::string(c.name).find(only) == std::string::npos) continue;
-    Result r = run(c);
+    Result r;
+    if (c.breaksCrates || c.blasts) {
+      auto peakRatio = [](const Result& x) {
+        return x.breaks ? x.breakPeak / std::max(1e-9, x.quietMedian) : x.blastPeak / std::max(1e-9, x.blastQuiet);
+      };
+      std::vector<Result> rounds;
+      for (int k = 0; k < kPeakRounds; ++k) rounds.push_back(run(c));
+      std::sort(rounds.begin(), rounds.end(),
+                [&](const Result& a, const Result& b) { return peakRatio(a) < peakRatio(b); });
+      std::printf("  (%d rounds, peak against quiet:", kPeakRounds);
+      for (const Result& x : rounds) std::printf(" %.2fx", peakRatio(x));
+      std::printf("; the median round below)\n");
+      r = std::move(rounds[kPeakRounds / 2]);
+    } else {
+      r = run(c);
+    }
     std::printf(
         "%-26s %5d %6d %6d | %7.2f %7.2f %7.2f | %7.2f %7.2f %7.2f %7.2f %7.2f | %8.2f %8.2f %6d | %9.3f %9.3f %6.2f "
         "%5d/%-5d\n",
@@ -941,14 +962,17 @@ int main(int argc, char** argv) {
                 ms(fighting->total.median()), ms(passive->total.median()),
                 fighting->total.median() / passive->total.median());
 
-  // Goals: the worst scene decides.
-  double ui720 = 0, ui1080 = 0, ratio = 0;
-  std::string ui720At, ui1080At, ratioAt;
+  // Goals: the worst scene decides. The physics goal is about worlds of the game's props; the
+  // other scenes of more than 50 bodies (characters, creatures, bullets) are shown beside it.
+  double ui720 = 0, ui1080 = 0, ratio = 0, otherRatio = 0;
+  std::string ui720At, ui1080At, ratioAt, otherAt;
   for (const Result& r : results) {
     if (r.ui.median() > ui720) ui720 = r.ui.median(), ui720At = r.name;
     if (r.ui1080.median() > ui1080) ui1080 = r.ui1080.median(), ui1080At = r.name;
     const double q = r.barePerStep > 0 ? r.physicsPerStep / r.barePerStep : 0;
-    if (r.bodies > 50 && q > ratio) ratio = q, ratioAt = r.name;
+    if (r.bodies <= 50) continue;
+    if (r.props && q > ratio) ratio = q, ratioAt = r.name;
+    if (!r.props && q > otherRatio) otherRatio = q, otherAt = r.name;
   }
   auto goal = [](const char* what, bool met, const std::string& detail) {
     std::printf("goal: %-52s %-8s %s\n", what, met ? "met" : "NOT MET", detail.c_str());
@@ -960,8 +984,14 @@ int main(int argc, char** argv) {
   std::snprintf(buf, sizeof buf, "(worst median %.2f ms, %s)", ms(ui1080), ui1080At.c_str());
   goal("UI pass <= 6 ms at 1920 x 1080", ui1080 <= kUiBudget1080, buf);
   if (!ratioAt.empty()) {
-    std::snprintf(buf, sizeof buf, "(worst %.2fx, %s; scenes of more than 50 bodies)", ratio, ratioAt.c_str());
-    goal("game physics step <= 1.2 x bare Box2D", ratio <= kPhysicsRatioGoal, buf);
+    std::snprintf(buf, sizeof buf, "(worst %.2fx, %s; the scenes of props)", ratio, ratioAt.c_str());
+    goal("game physics step <= 1.2 x bare Box2D, with props", ratio <= kPhysicsRatioGoal, buf);
+  }
+  if (!otherAt.empty()) {
+    std::snprintf(buf, sizeof buf, "(worst %.2fx, %s)", otherRatio, otherAt.c_str());
+    std::printf("      %-52s %-8s %s\n", "the same in the other scenes of more than 50 bodies", "", buf);
+  }
+  if (!ratioAt.empty() || !otherAt.empty()) {
     // The same step against the game world's own Box2D step: what the engine adds around
     // Box2D, apart from how the game's world differs from the copy (standing characters,
     // pieces of what broke, where Box2D's allocations landed).

@@ -47,6 +47,9 @@ inline glm::vec2 directionOf(float degrees) {
 
 // v turned counter-clockwise by the angle in degrees.
 inline glm::vec2 rotated(glm::vec2 v, float degrees) {
+  // Most parents (a character's root, a map's folders) are not turned: the same result without
+  // the sine and cosine, which every world pose below them would otherwise pay.
+  if (degrees == 0) return v;
   const float r = toRadians(degrees), c = std::cos(r), s = std::sin(r);
   return {v.x * c - v.y * s, v.x * s + v.y * c};
 }

@@ -128,6 +128,9 @@ struct PhysicsStepStats {
   bool boxContinuous = true;
   int sweptBodies = 0, sweepHits = 0;
   double sweepSeconds = 0;  // the engine's sweep, part of writeSeconds
+  // The iterations the step solved with (fewer in a crowded world), and the bodies awake after it.
+  int velocityIterations = 0, positionIterations = 0;
+  int awakeBodies = 0;
 };
 
 }  // namespace bb

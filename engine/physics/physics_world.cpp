@@ -678,7 +678,12 @@ void PhysicsWorld::runStep(float h) {
     s.inStep = true;
     s.sawPostSolve = false;
     s.inToi = false;
-    world_->Step(h, velocityIterations_, positionIterations_);
+    const bool crowded = crowdedAwakeBodies_ > 0 && awakeAfterStep_ >= crowdedAwakeBodies_;
+    stats_.velocityIterations =
+        crowded ? std::min(velocityIterations_, crowdedVelocityIterations_) : velocityIterations_;
+    stats_.positionIterations =
+        crowded ? std::min(positionIterations_, crowdedPositionIterations_) : positionIterations_;
+    world_->Step(h, stats_.velocityIterations, stats_.positionIterations);
     s.inStep = false;
     ++stepCount_;
     lastStep_ = h;
@@ -1187,6 +1192,7 @@ void PhysicsWorld::writeBack() {
   const int fx = static_cast<int>(RigidbodyConstraints::FreezePositionX);
   const int fy = static_cast<int>(RigidbodyConstraints::FreezePositionY);
   const auto& bodies = s_->bodies;
+  int awakeCount = 0;
   for (std::size_t i = 0; i < bodies.size(); ++i) {
     prefetchRecord(bodies, i + 8, i + 4);
     BodyRecord* r = bodies[i];
@@ -1198,6 +1204,7 @@ void PhysicsWorld::writeBack() {
     if (!r->rigidbody) continue;
     b2Body* b = r->body;
     bool awake = b->IsAwake();
+    awakeCount += awake && b->GetType() != b2_staticBody;
     if (r->freezeKind && awake) {
       // The joint holds the axis to within the solver's tolerance; make it exact.
       b2Vec2 p = b->GetPosition(), v = b->GetLinearVelocity();
@@ -1228,6 +1235,8 @@ void PhysicsWorld::writeBack() {
       r->writtenRot = t.rotation();
     }
   }
+  awakeAfterStep_ = awakeCount;
+  stats_.awakeBodies = awakeCount;
 }
 
 void PhysicsWorld::checkJointBreaks(float invDt) {

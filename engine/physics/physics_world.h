@@ -7,7 +7,8 @@
 //      moved or reparented ancestor) teleport their bodies; then colliders and joints whose
 //      scale, size or placement changed are rebuilt, and waiting joints are created;
 //   2. area effectors push; movePosition/moveRotation requests become this step's motion;
-//   3. the world steps (automatic mode; or the requested manual steps);
+//   3. the world steps (automatic mode; or the requested manual steps), with the crowded
+//      solver's iterations when the last step left that many bodies awake;
 //   4. poses go back into the transforms of awake bodies (parents before children), frozen
 //      axes are held, joints over their break force or torque are taken out;
 //   5. the step's contacts, triggers and joint breaks are delivered to both sides.
@@ -98,6 +99,19 @@ class PhysicsWorld : public EngineSystem {
   // fast kinematic bodies need Box2D's pass, which then runs whatever the count.
   int continuousContactLimit() const { return continuousContactLimit_; }
   void setContinuousContactLimit(int contacts) { continuousContactLimit_ = contacts < 0 ? 0 : contacts; }
+
+  // The solver in a crowded world. Thousands of awake pieces (what a mass break leaves) take
+  // most of a frame's budget in Box2D's solver, and in such a heap two iterations fewer do not
+  // show. From this many bodies awake after a step on, the next step solves with at most these
+  // iterations; with fewer awake it takes the world's own counts again. 0 turns it off.
+  int crowdedAwakeBodies() const { return crowdedAwakeBodies_; }
+  int crowdedVelocityIterations() const { return crowdedVelocityIterations_; }
+  int crowdedPositionIterations() const { return crowdedPositionIterations_; }
+  void setCrowdedSolver(int awakeBodies, int velocityIterations, int positionIterations) {
+    crowdedAwakeBodies_ = awakeBodies < 0 ? 0 : awakeBodies;
+    crowdedVelocityIterations_ = velocityIterations < 1 ? 1 : velocityIterations;
+    crowdedPositionIterations_ = positionIterations < 1 ? 1 : positionIterations;
+  }
 
   // Steps performed so far, and the length of the last one.
   uint64_t stepCount() const { return stepCount_; }
@@ -231,6 +245,10 @@ class PhysicsWorld : public EngineSystem {
   int velocityIterations_ = 8;
   int positionIterations_ = 3;
   int continuousContactLimit_ = 4000;
+  int crowdedAwakeBodies_ = 2000;
+  int crowdedVelocityIterations_ = 6;
+  int crowdedPositionIterations_ = 2;
+  int awakeAfterStep_ = 0;  // bodies awake after the last step, counted by the write-back
   uint64_t stepCount_ = 0;
   float lastStep_ = 0.02f;
   bool queriesHitTriggers_ = true;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace bb {
 namespace {
@@ -47,6 +49,58 @@ struct AffineMap {
   }
 };
 
+// Where one edge crosses the pixel rows' centres, for corners on whole pixels (as DrawList puts
+// them): the first column whose centre lies at or right of the crossing, ceil(x - 0.5), stepped
+// from row to row in exact integers. That is the very column the exact division gives, without
+// a division and a rounding at every row of every edge.
+struct EdgeStep {
+  EdgeStep() = default;
+  // Left unset until placed: a polygon sets up only the edges it has.
+  int first, last;  // the rows whose centres lie in the edge's half-open span of y
+  // ceil(x - 0.5) = ceil(n / d) with n = q d + r, 0 <= r < d; each row adds dq d + dr to n.
+  int64_t q, r, dq, dr, d;
+
+  // n = q d + r with 0 <= r < d (d > 0). The quotient comes from a double division, which is
+  // within one of the true one at these magnitudes and much cheaper than a 64-bit one; the
+  // remainder then puts it right.
+  static void divide(int64_t n, int64_t d, int64_t& q, int64_t& r) {
+    q = static_cast<int64_t>(std::floor(static_cast<double>(n) / static_cast<double>(d)));
+    r = n - q * d;
+    while (r < 0) r += d, --q;
+    while (r >= d) r -= d, ++q;
+  }
+
+  // The edge from a to b (`a.y != b.y`), placed at its first row or at `row`, whichever is later.
+  EdgeStep(glm::vec2 a, glm::vec2 b, int row) {
+    if (b.y < a.y) std::swap(a, b);
+    const int64_t ax = static_cast<int64_t>(a.x), ay = static_cast<int64_t>(a.y);
+    const int64_t dx = static_cast<int64_t>(b.x) - ax, dy = static_cast<int64_t>(b.y) - ay;
+    first = static_cast<int>(ay);
+    last = static_cast<int>(b.y);
+    const int64_t at = std::max<int64_t>(row, ay);
+    // x - 0.5 at the centre of row `at` is (2 ax dy - dy + (2 at + 1 - 2 ay) dx) / (2 dy).
+    d = 2 * dy;
+    divide(2 * ax * dy - dy + (2 * at + 1 - 2 * ay) * dx, d, q, r);
+    divide(2 * dx, d, dq, dr);
+  }
+  int column() const { return static_cast<int>(q + (r > 0 ? 1 : 0)); }
+  void next() {
+    q += dq;
+    r += dr;
+    if (r >= d) r -= d, ++q;
+  }
+};
+
+// Corners on whole pixels, small enough for EdgeStep's products to stay far inside 64 bits.
+bool onWholePixels(const glm::vec2* p, int count) {
+  constexpr float kLimit = 1 << 28;
+  for (int i = 0; i < count; ++i)
+    if (!(std::fabs(p[i].x) <= kLimit && std::fabs(p[i].y) <= kLimit) || p[i].x != std::trunc(p[i].x) ||
+        p[i].y != std::trunc(p[i].y))
+      return false;
+  return true;
+}
+
 }  // namespace
 
 bool canFillDirectly(const SDL_Surface* surface) {
@@ -76,7 +130,7 @@ void fillTexturedPolygon(SDL_Surface* surface, const SoftwareTexels& texture, co
   AffineMap maps[2];
   // With a four-cornered frame, pixels on `second`'s side of the diagonal use maps[1].
   bool split = false;
-  glm::dvec2 diagA, diagB;
+  glm::dvec2 diagA{0, 0}, diagB{0, 0};
   bool secondLeftOrAbove = false;
   if (frame && frame->corners == 4) {
     const glm::dvec2 p[4] = {frame->pixel[0], frame->pixel[1], frame->pixel[2], frame->pixel[3]};
@@ -123,22 +177,64 @@ void fillTexturedPolygon(SDL_Surface* surface, const SoftwareTexels& texture, co
   const unsigned mr = color.r, mg = color.g, mb = color.b, ma = color.a;
   const int tw = texture.width, th = texture.height;
   auto* base = static_cast<uint8_t*>(surface->pixels);
-  for (int row = row0; row < row1; ++row) {
-    const double yc = row + 0.5;
-    double xl = 1e300, xr = -1e300;
+
+  // Pieces have a few corners, and DrawList puts them on whole pixels: then every edge, and the
+  // frame's diagonal, is stepped exactly row by row. Other corners take the division per row.
+  constexpr int kMaxStepped = 16;
+  EdgeStep steps[kMaxStepped];
+  int stepped = 0;
+  const bool whole = count <= kMaxStepped && onWholePixels(pixel, count);
+  if (whole)
     for (int i = 0; i < count; ++i) {
       const glm::vec2 a = pixel[i], b = pixel[i + 1 == count ? 0 : i + 1];
-      const double ya = a.y, yb = b.y;
-      // Half-open in y, so a vertex on the scanline counts for exactly one of its two edges.
-      if (!((ya <= yc && yc < yb) || (yb <= yc && yc < ya))) continue;
-      const double x = a.x + (yc - ya) * (static_cast<double>(b.x) - a.x) / (yb - ya);
-      xl = std::min(xl, x);
-      xr = std::max(xr, x);
+      if (a.y == b.y) continue;  // a horizontal edge crosses no row's centre
+      if (std::max(a.y, b.y) <= static_cast<float>(row0) || std::min(a.y, b.y) >= static_cast<float>(row1)) continue;
+      steps[stepped++] = EdgeStep(a, b, row0);
     }
-    if (xl > xr) continue;
-    // Columns whose centre lies in [xl, xr).
-    const int col0 = std::max(cx0, static_cast<int>(std::max(-1e9, std::ceil(xl - 0.5))));
-    const int col1 = std::min(cx1, static_cast<int>(std::min(1e9, std::ceil(xr - 0.5))));
+  // The diagonal's line is followed beyond its ends: it only splits the rows between two maps.
+  const glm::vec2 diagLine[2] = {diagA, diagB};  // the frame's own float corners
+  const bool diagStepped = split && diagA.y != diagB.y && onWholePixels(diagLine, 2);
+  EdgeStep diag = diagStepped ? EdgeStep(diagLine[0], diagLine[1], row0) : EdgeStep({0, 0}, {0, 1}, 0);
+  int diagRow = row0;
+  auto diagAt = [&](int row) {
+    for (; diagRow < row; ++diagRow) diag.next();
+    return diag.column();
+  };
+
+  for (int row = row0; row < row1; ++row) {
+    const double yc = row + 0.5;
+    int col0 = 0, col1 = 0;
+    if (whole) {
+      // Columns whose centre lies in [xl, xr): ceil(x - 0.5) is monotonic, so the least and the
+      // greatest edge columns bound the span.
+      int lo = std::numeric_limits<int>::max(), hi = std::numeric_limits<int>::min();
+      for (int k = 0; k < stepped; ++k) {
+        EdgeStep& e = steps[k];
+        if (row < e.first || row >= e.last) continue;
+        const int c = e.column();
+        lo = std::min(lo, c);
+        hi = std::max(hi, c);
+        e.next();
+      }
+      if (lo > hi) continue;
+      col0 = std::max(cx0, lo);
+      col1 = std::min(cx1, hi);
+    } else {
+      double xl = 1e300, xr = -1e300;
+      for (int i = 0; i < count; ++i) {
+        const glm::vec2 a = pixel[i], b = pixel[i + 1 == count ? 0 : i + 1];
+        const double ya = a.y, yb = b.y;
+        // Half-open in y, so a vertex on the scanline counts for exactly one of its two edges.
+        if (!((ya <= yc && yc < yb) || (yb <= yc && yc < ya))) continue;
+        const double x = a.x + (yc - ya) * (static_cast<double>(b.x) - a.x) / (yb - ya);
+        xl = std::min(xl, x);
+        xr = std::max(xr, x);
+      }
+      if (xl > xr) continue;
+      // Columns whose centre lies in [xl, xr).
+      col0 = std::max(cx0, static_cast<int>(std::max(-1e9, std::ceil(xl - 0.5))));
+      col1 = std::min(cx1, static_cast<int>(std::min(1e9, std::ceil(xr - 0.5))));
+    }
     if (col0 >= col1) continue;
     auto* out = reinterpret_cast<uint32_t*>(base + static_cast<std::ptrdiff_t>(row) * surface->pitch);
     auto span = [&](const AffineMap& m, int from, int to) {
@@ -179,8 +275,13 @@ void fillTexturedPolygon(SDL_Surface* surface, const SoftwareTexels& texture, co
       span(maps[above == secondLeftOrAbove ? 1 : 0], col0, col1);
       continue;
     }
-    const double xd = diagA.x + (yc - diagA.y) * (diagB.x - diagA.x) / (diagB.y - diagA.y);
-    const int cut = std::clamp(static_cast<int>(std::max(-1e9, std::min(1e9, std::ceil(xd - 0.5)))), col0, col1);
+    int cut;
+    if (diagStepped) {
+      cut = std::clamp(diagAt(row), col0, col1);
+    } else {
+      const double xd = diagA.x + (yc - diagA.y) * (diagB.x - diagA.x) / (diagB.y - diagA.y);
+      cut = std::clamp(static_cast<int>(std::max(-1e9, std::min(1e9, std::ceil(xd - 0.5)))), col0, col1);
+    }
     const AffineMap& left = maps[secondLeftOrAbove ? 1 : 0];
     const AffineMap& right = maps[secondLeftOrAbove ? 0 : 1];
     span(left, col0, cut);
