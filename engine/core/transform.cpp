@@ -72,9 +72,23 @@ void Transform::setPosition(glm::vec3 p) {
 
 void Transform::setRotation(float degrees) { setLocalRotation(parent_ ? degrees - parent_->rotation() : degrees); }
 
+// What setPosition(p) and then setRotation(degrees) do, with the same arithmetic, but composing
+// the parent's pose once and counting one change: physics writes every awake body back this way
+// at each step.
 void Transform::setPositionAndRotation(glm::vec2 p, float degrees) {
-  setPosition(p);
-  setRotation(degrees);
+  if (!parent_) {
+    localPosition_ = {p.x, p.y, localPosition_.z};
+    localRotation_ = degrees;
+    changed();
+    return;
+  }
+  const glm::vec3 pp = parent_->position(), ps = parent_->lossyScale();
+  const float pr = parent_->rotation();
+  const glm::vec2 d = rotated(p - glm::vec2(pp), -pr);
+  const float z = pp.z + localPosition_.z * ps.z;  // the world depth, kept
+  localPosition_ = {ps.x != 0 ? d.x / ps.x : 0.0f, ps.y != 0 ? d.y / ps.y : 0.0f, ps.z != 0 ? (z - pp.z) / ps.z : 0.0f};
+  localRotation_ = degrees - pr;
+  changed();
 }
 
 glm::vec2 Transform::right() const {

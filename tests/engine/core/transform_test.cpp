@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace bb {
 namespace {
 
@@ -40,6 +43,54 @@ TEST(TransformChanges, AChangeIsSeenFromEveryTransformBelowItAndNowhereElse) {
     EXPECT_EQ(!hand.transform().unchangedSince(before), c.seenFromHand);
     EXPECT_EQ(!limb.transform().unchangedSince(before), c.seenFromLimb);
     EXPECT_EQ(!root.transform().unchangedSince(before), c.seenFromRoot);
+  }
+}
+
+// Physics writes every awake body back with setPositionAndRotation, which composes the parent's
+// pose once: it must leave exactly the local values that setPosition and then setRotation leave,
+// under every kind of parent, and count as a change.
+TEST(TransformChanges, SettingPositionAndRotationTogetherMatchesSettingThemApart) {
+  struct Parent {
+    const char* what;
+    glm::vec3 position, scale;
+    float degrees;
+    bool nested;  // under a turned grandparent
+  };
+  const Parent parents[] = {
+      {"no parent", {0, 0, 0}, {1, 1, 1}, 0, false},
+      {"an unturned parent", {3, -2, 0.5f}, {1, 1, 1}, 0, false},
+      {"a turned, scaled parent", {-1.5f, 4, 0}, {2, 0.5f, 3}, 37, false},
+      {"a mirrored parent", {0.25f, 0.75f, 0}, {-1, 1, 1}, -120, false},
+      {"a parent flat in depth", {1, 1, 2}, {1, 1, 0}, 10, false},
+      {"a parent under a turned grandparent", {2, 1, 0}, {1.5f, 1.5f, 1}, 15, true},
+  };
+  for (const Parent& c : parents) {
+    SCOPED_TRACE(c.what);
+    Engine engine;
+    SceneObject& grand = engine.createObject("grandparent");
+    grand.transform().setLocalRotation(-70);
+    grand.transform().setLocalPosition(glm::vec3(-3, 2, 1));
+    SceneObject* parent = nullptr;
+    if (std::string(c.what) != "no parent") {
+      parent = &engine.createObject("parent", c.nested ? &grand : nullptr);
+      parent->transform().setLocalPosition(c.position);
+      parent->transform().setLocalScale(c.scale);
+      parent->transform().setLocalRotation(c.degrees);
+    }
+    SceneObject& apart = engine.createObject("apart", parent);
+    SceneObject& together = engine.createObject("together", parent);
+    for (SceneObject* o : {&apart, &together}) o->transform().setLocalPosition(glm::vec3(0.5f, -0.25f, 0.75f));
+    const glm::vec2 p(7.125f, -3.3f);
+    const float degrees = 212.5f;
+    apart.transform().setPosition(p);
+    apart.transform().setRotation(degrees);
+    const uint64_t before = Transform::latestChange();
+    const uint32_t version = together.transform().version();
+    together.transform().setPositionAndRotation(p, degrees);
+    EXPECT_EQ(together.transform().localPosition(), apart.transform().localPosition());
+    EXPECT_EQ(together.transform().localRotation(), apart.transform().localRotation());
+    EXPECT_FALSE(together.transform().unchangedSince(before));
+    EXPECT_NE(together.transform().version(), version);
   }
 }
 
