@@ -74,13 +74,13 @@ void Transform::setRotation(float degrees) { setLocalRotation(parent_ ? degrees 
 
 // What setPosition(p) and then setRotation(degrees) do, with the same arithmetic, but composing
 // the parent's pose once and counting one change: physics writes every awake body back this way
-// at each step.
-void Transform::setPositionAndRotation(glm::vec2 p, float degrees) {
+// at each step, and takes the composed pose from here rather than composing it again.
+Transform::WorldPose2 Transform::setPositionAndRotation(glm::vec2 p, float degrees) {
   if (!parent_) {
     localPosition_ = {p.x, p.y, localPosition_.z};
     localRotation_ = degrees;
     changed();
-    return;
+    return {p, degrees};
   }
   const glm::vec3 pp = parent_->position(), ps = parent_->lossyScale();
   const float pr = parent_->rotation();
@@ -89,6 +89,9 @@ void Transform::setPositionAndRotation(glm::vec2 p, float degrees) {
   localPosition_ = {ps.x != 0 ? d.x / ps.x : 0.0f, ps.y != 0 ? d.y / ps.y : 0.0f, ps.z != 0 ? (z - pp.z) / ps.z : 0.0f};
   localRotation_ = degrees - pr;
   changed();
+  // As position() and rotation() compose them.
+  const glm::vec2 scaled(localPosition_.x * ps.x, localPosition_.y * ps.y);
+  return {glm::vec2(pp) + rotated(scaled, pr), pr + localRotation_};
 }
 
 glm::vec2 Transform::right() const {

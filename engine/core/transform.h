@@ -36,7 +36,14 @@ class Transform {
   float rotation() const;  // degrees
   void setRotation(float degrees);
   glm::vec3 lossyScale() const;
-  void setPositionAndRotation(glm::vec2 p, float degrees);
+  // Both at once; gives back the world position and rotation the transform has now, exactly as
+  // position() and rotation() would compose them (they may differ from p and degrees by rounding
+  // under a parent).
+  struct WorldPose2 {
+    glm::vec2 position;
+    float rotation;
+  };
+  WorldPose2 setPositionAndRotation(glm::vec2 p, float degrees);
 
   // Unit axes of the object in the world (with the sign of a mirrored scale).
   glm::vec2 right() const;

@@ -1222,18 +1222,13 @@ void PhysicsWorld::writeBack() {
     if (!awake && p == r->syncedPos && a == r->syncedAngle) continue;
     Transform& t = r->object->transform();
     float deg = a * kRadToDeg;
-    t.setPositionAndRotation({p.x, p.y}, deg);
+    const Transform::WorldPose2 placed = t.setPositionAndRotation({p.x, p.y}, deg);
     r->syncedPos = p;
     r->syncedAngle = a;
     r->writtenVersion = t.version();
     r->syncStamp = Transform::latestChange();
-    if (r->depth == 0) {
-      r->writtenPos = {p.x, p.y};
-      r->writtenRot = deg;
-    } else {
-      r->writtenPos = t.position2();
-      r->writtenRot = t.rotation();
-    }
+    r->writtenPos = placed.position;
+    r->writtenRot = placed.rotation;
   }
   awakeAfterStep_ = awakeCount;
   stats_.awakeBodies = awakeCount;

@@ -48,7 +48,7 @@ TEST(TransformChanges, AChangeIsSeenFromEveryTransformBelowItAndNowhereElse) {
 
 // Physics writes every awake body back with setPositionAndRotation, which composes the parent's
 // pose once: it must leave exactly the local values that setPosition and then setRotation leave,
-// under every kind of parent, and count as a change.
+// under every kind of parent, count as a change, and give back the composed world pose.
 TEST(TransformChanges, SettingPositionAndRotationTogetherMatchesSettingThemApart) {
   struct Parent {
     const char* what;
@@ -86,8 +86,11 @@ TEST(TransformChanges, SettingPositionAndRotationTogetherMatchesSettingThemApart
     apart.transform().setRotation(degrees);
     const uint64_t before = Transform::latestChange();
     const uint32_t version = together.transform().version();
-    together.transform().setPositionAndRotation(p, degrees);
+    const Transform::WorldPose2 placed = together.transform().setPositionAndRotation(p, degrees);
     EXPECT_EQ(together.transform().localPosition(), apart.transform().localPosition());
+    // The pose it gives back is the one composed through the parents, to the bit.
+    EXPECT_EQ(placed.position, together.transform().position2());
+    EXPECT_EQ(placed.rotation, together.transform().rotation());
     EXPECT_EQ(together.transform().localRotation(), apart.transform().localRotation());
     EXPECT_FALSE(together.transform().unchangedSince(before));
     EXPECT_NE(together.transform().version(), version);
