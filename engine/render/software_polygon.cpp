@@ -60,9 +60,9 @@ struct EdgeStep {
   // ceil(x - 0.5) = ceil(n / d) with n = q d + r, 0 <= r < d; each row adds dq d + dr to n.
   int64_t q, r, dq, dr, d;
 
-  // n = q d + r with 0 <= r < d (d > 0). The quotient comes from a double division, which is
-  // within one of the true one at these magnitudes and much cheaper than a 64-bit one; the
-  // remainder then puts it right.
+  // n = q d + r with 0 <= r < d (d > 0). The quotient comes from a double division, much cheaper
+  // than a 64-bit one: within one of the true quotient on screen-sized values, a few off at the
+  // largest corners allowed; the remainder then puts it right.
   static void divide(int64_t n, int64_t d, int64_t& q, int64_t& r) {
     q = static_cast<int64_t>(std::floor(static_cast<double>(n) / static_cast<double>(d)));
     r = n - q * d;
