@@ -678,7 +678,7 @@ void PhysicsWorld::runStep(float h) {
     s.inStep = true;
     s.sawPostSolve = false;
     s.inToi = false;
-    const bool crowded = crowdedAwakeBodies_ > 0 && awakeAfterStep_ >= crowdedAwakeBodies_;
+    const bool crowded = crowdedAwakeBodies_ > 0 && stats_.awakeBodies >= crowdedAwakeBodies_;
     stats_.velocityIterations =
         crowded ? std::min(velocityIterations_, crowdedVelocityIterations_) : velocityIterations_;
     stats_.positionIterations =
@@ -1230,8 +1230,7 @@ void PhysicsWorld::writeBack() {
     r->writtenPos = placed.position;
     r->writtenRot = placed.rotation;
   }
-  awakeAfterStep_ = awakeCount;
-  stats_.awakeBodies = awakeCount;
+  stats_.awakeBodies = awakeCount;  // what the next step's choice of solver goes by
 }
 
 void PhysicsWorld::checkJointBreaks(float invDt) {

@@ -248,7 +248,6 @@ class PhysicsWorld : public EngineSystem {
   int crowdedAwakeBodies_ = 2000;
   int crowdedVelocityIterations_ = 6;
   int crowdedPositionIterations_ = 2;
-  int awakeAfterStep_ = 0;  // bodies awake after the last step, counted by the write-back
   uint64_t stepCount_ = 0;
   float lastStep_ = 0.02f;
   bool queriesHitTriggers_ = true;

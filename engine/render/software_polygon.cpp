@@ -194,7 +194,8 @@ void fillTexturedPolygon(SDL_Surface* surface, const SoftwareTexels& texture, co
   // The diagonal's line is followed beyond its ends: it only splits the rows between two maps.
   const glm::vec2 diagLine[2] = {diagA, diagB};  // the frame's own float corners
   const bool diagStepped = split && diagA.y != diagB.y && onWholePixels(diagLine, 2);
-  EdgeStep diag = diagStepped ? EdgeStep(diagLine[0], diagLine[1], row0) : EdgeStep({0, 0}, {0, 1}, 0);
+  EdgeStep diag;
+  if (diagStepped) diag = EdgeStep(diagLine[0], diagLine[1], row0);
   int diagRow = row0;
   auto diagAt = [&](int row) {
     for (; diagRow < row; ++diagRow) diag.next();
