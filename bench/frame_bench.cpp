@@ -23,6 +23,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/offscreen_target.h"
 #include "engine/render/particle_emitter.h"
+#include "engine/render/polygon_piece_renderer.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/ui_system.h"
@@ -779,10 +780,17 @@ Result run(const SceneCase& c) {
       if (s.engine.total > peak.engine.total) peak = s;
     }
     r.breakPeak = peak.engine.total;
+    // What the break left: its pieces, and how many of them are a mass break's debris.
+    int pieces = 0, debris = 0;
+    for (SceneObject* o : g.rootsNamed("Wood Crate"))
+      if (const Collider* c = o->getComponent<Collider>(); c && o->getComponent<PolygonPieceRenderer>()) {
+        ++pieces;
+        debris += c->isDebris();
+      }
     std::printf(
-        "  (%zu crates broken, %.1f ms in the break calls; the peak frame: physics %.1f, logic %.1f, "
-        "render %.1f, ui %.1f ms)\n",
-        crates.size(), breaking * 1e3, ms(peak.engine.physics), ms(peak.engine.logic),
+        "  (%zu crates broken into %d pieces, %d of them debris; %.1f ms in the break calls; the peak frame: physics "
+        "%.1f, logic %.1f, render %.1f, ui %.1f ms)\n",
+        crates.size(), pieces, debris, breaking * 1e3, ms(peak.engine.physics), ms(peak.engine.logic),
         ms(std::max(0.0, peak.engine.draw - peak.ui)), ms(peak.ui));
   }
   if (c.blasts) {

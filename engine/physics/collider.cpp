@@ -228,6 +228,13 @@ void Collider::rebuild() {
   if (world_ && attached_) world_->rebuildCollider(*this);
 }
 
+void Collider::setDebris(bool debris) {
+  if (debris_ == debris) return;
+  debris_ = debris;
+  // Pairs already found are judged again, and pairs refused before are looked for again.
+  if (world_ && !fixtures_.empty()) world_->refilter(*this);
+}
+
 Bounds Collider::bounds() const {
   if (fixtures_.empty()) {
     glm::vec2 p = transform().position2();

@@ -57,6 +57,12 @@ class Collider : public Component {
   // Builds the shape again from the current fields and transforms.
   void rebuild();
 
+  // Debris never collides with other debris; with everything else it collides as before. The
+  // pieces of a mass break are debris (see SpriteSlicer): thousands of small pieces lie where
+  // they fall instead of building one heap in which every piece touches its neighbours.
+  bool isDebris() const { return debris_; }
+  void setDebris(bool debris);
+
   const std::vector<b2Fixture*>& fixtures() const { return fixtures_; }
 
   void onEnable() override;
@@ -88,6 +94,7 @@ class Collider : public Component {
   int layer_ = 0;              // the object's layer when last filtered
   bool multiContact_ = false;  // more than one fixture or child edge: pairs need counting
   bool attached_ = false;      // registered with a body record (even if it built no shape)
+  bool debris_ = false;
   // The contact moments (ContactMoments bits) the components of this collider's object and of its
   // body's object override, kept up to date as components come and go: pairs nobody hears in a
   // moment are neither copied nor delivered for it.

@@ -55,6 +55,7 @@ bool PhysicsWorld::Callbacks::ShouldCollide(b2Fixture* fa, b2Fixture* fb) {
   Collider* b = colliderOf(fb);
   if (!a || !b) return true;
   if (fa->IsSensor() && fb->IsSensor()) return false;  // triggers do not report each other
+  if (a->debris_ && b->debris_) return false;
   if (!(w_.layerMasks_[static_cast<std::size_t>(a->layer_)] & layerBit(b->layer_))) return false;
   const auto& ignored = w_.s_->ignored;
   return ignored.empty() || ignored.count(PairKey(a, b)) == 0;

@@ -193,6 +193,8 @@ bool SpriteSlicer::schedule(SceneObject& target, std::function<void()> cut) {
     return true;
   }
   waiting_.push_back({Ref<SceneObject>(&target), std::move(cut)});
+  if (settings.massBreakQueue > 0 && waiting_.size() >= static_cast<std::size_t>(settings.massBreakQueue))
+    massBreak_ = true;
   return true;
 }
 
@@ -204,8 +206,11 @@ void SpriteSlicer::runWaiting() {
     waiting_.pop_front();
     SceneObject* o = w.target.get();
     if (!o || !cuttable(*o)) continue;  // gone before its turn: nothing to cut, no budget spent
+    cuttingDebris_ = massBreak_;
     run(w.cut);
+    cuttingDebris_ = false;
   }
+  if (waiting_.empty()) massBreak_ = false;
   running_ = false;
 }
 
@@ -513,6 +518,7 @@ std::vector<SliceResult> SpriteSlicer::build(SceneObject& target, Shape& shape, 
       c.friction = friction;
       c.bounciness = bounciness;
       c.density = density;
+      c.setDebris(cuttingDebris_);
     }
     piece.setActive(true);
 

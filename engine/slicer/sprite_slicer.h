@@ -37,6 +37,13 @@
 // frames (in the slicer's update). A waiting object stays as it is, in the world, until its turn;
 // asking again for an object that already waits changes nothing (the first request wins); an
 // object destroyed or deactivated before its turn is dropped with its request.
+//
+// A mass break: once settings.massBreakQueue objects wait, every waiting cut until none is left
+// makes debris (Collider::setDebris): its pieces collide with the world, with whole objects and
+// with the pieces of ordinary breaks, but not with each other. Hundreds of breaks then leave
+// thousands of pieces lying where they fall, instead of one heap in which every piece touches
+// its neighbours, which would cost the physics more than the rest of the frame together. The
+// few breaks of ordinary play never wait that long, and their pieces heap.
 #include "engine/core/engine.h"
 #include "engine/core/ref.h"
 #include "engine/render/sprite.h"
@@ -67,6 +74,8 @@ struct SlicerSettings {
   float minPartThickness = 0.004f;
   // Objects cut in one frame through schedule() (at least one).
   int cutsPerFrame = 12;
+  // Objects waiting from which on the waiting cuts are a mass break's (0: never).
+  int massBreakQueue = 48;
 };
 
 class SpriteSlicer : public EngineSystem {
@@ -90,6 +99,8 @@ class SpriteSlicer : public EngineSystem {
   bool schedule(SceneObject& target, std::function<void()> cut);
   // Objects waiting for their turn.
   std::size_t pendingCuts() const { return waiting_.size(); }
+  // Whether the waiting cuts are a mass break's: their pieces are debris.
+  bool inMassBreak() const { return massBreak_; }
   // Scheduled cuts made in the last whole frame, and the seconds they took.
   int lastFrameCuts() const { return lastFrameCuts_; }
   double lastFrameCutSeconds() const { return lastFrameSeconds_; }
@@ -152,6 +163,8 @@ class SpriteSlicer : public EngineSystem {
   uint64_t countedFrame_ = 0;
   double secondsThisFrame_ = 0, lastFrameSeconds_ = 0;
   bool running_ = false;  // inside runWaiting: new requests queue behind the ones being cut
+  bool massBreak_ = false;
+  bool cuttingDebris_ = false;  // inside a mass break's cut: build() makes debris
 };
 
 }  // namespace bb

@@ -1,5 +1,6 @@
 #include "game/app/game_report.h"
 
+#include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
 #include "engine/physics/rigid_body_2d.h"
 #include "engine/platform/run_report.h"
@@ -51,6 +52,8 @@ Json objectEntry(Engine& engine, SceneObject& root) {
   addOrigin(j, engine, root);
   const SpawnedObject* s = GameStats::of(engine).spawnedAs(root);
   j["piece"] = s && s->piece;
+  const Collider* collider = root.getComponent<Collider>();
+  j["debris"] = collider && collider->isDebris();
   if (Rigidbody2D* rb = mainBody(root)) {
     j["position"] = vec(rb->position());
     j["angle"] = angle(rb->rotation());

@@ -345,6 +345,35 @@ TEST_F(BodyFixture, ThreeHundredBreaksInOneStepAreCutOverTheFollowingFramesInOrd
     EXPECT_GE(made["Thing" + std::to_string(i)], 2) << "by its own pieces";
   }
   EXPECT_EQ(GameStats::of(engine).counters().objectsDestroyed, kBodies) << "every break counted once it is cut";
+
+  // A mass break: the first frame's cuts were made before anything waited, and their pieces are
+  // solid; every cut that waited in the long queue made debris.
+  ASSERT_LT(budget + slicer.settings.massBreakQueue, kBodies);
+  std::map<std::string, std::pair<int, int>> debris;  // body: its debris pieces, its solid pieces
+  for (SceneObject* p : pieces())
+    for (Collider* c : p->getComponents<Collider>())
+      (c->isDebris() ? debris[p->name()].first : debris[p->name()].second)++;
+  for (int i = 0; i < kBodies; ++i) {
+    const auto& [asDebris, asSolid] = debris["Thing" + std::to_string(i)];
+    if (i < budget)
+      EXPECT_EQ(asDebris, 0) << "body " << i << ", cut at once";
+    else
+      EXPECT_EQ(asSolid, 0) << "body " << i << ", cut in the mass break";
+  }
+  EXPECT_FALSE(slicer.inMassBreak()) << "over once the queue is empty";
+
+  // The next break on its own is an ordinary one: its pieces are solid and heap.
+  auto& later = breakable<BrittleBody>(32, 32, {0, 40}, 1, "Later");
+  later.sliceObject(5.0f);
+  engine.runFrame(0.02f);
+  int laterPieces = 0;
+  for (SceneObject* p : pieces())
+    if (p->name() == "Later")
+      for (Collider* c : p->getComponents<Collider>()) {
+        ++laterPieces;
+        EXPECT_FALSE(c->isDebris());
+      }
+  EXPECT_GE(laterPieces, 2);
 }
 
 TEST_F(BodyFixture, AWaitingBreakIsAskedOnceAndDroppedWhenItsBodyGoesFirst) {
