@@ -54,7 +54,6 @@ constexpr float kStep = 0.02f;
 constexpr int kAwakeSteps = 150;  // three seconds: the fall and the landing
 constexpr int kAsleepSteps = 100;
 constexpr double kPileGoal = 1.2;
-constexpr double kBreakGoal = 3.0;
 
 const char* const kProps[] = {"wood_crate", "brick", "ball", "wood_plank", "metal_barrel", "vase"};
 
@@ -373,8 +372,12 @@ int main(int argc, char** argv) {
     const double runs = gBreak.runs;
     const double q = gBreak.quiet / runs * 1e3, p = gBreak.peak / runs * 1e3;
     std::printf("\n%d crates shattering in one frame, drawn at 1280 x 720 (mean of %d runs):\n", kCrates, gBreak.runs);
-    std::printf("  quiet frame (%d crates resting) %.2f ms, peak frame %.2f ms: ratio %.2f (goal <= %.1f) %s\n",
-                kCrates, q, p, p / q, kBreakGoal, verdict(p / q <= kBreakGoal));
+    // The frame goal for a mass break is the whole game's frame (map, HUD and item panel drawn):
+    // frame_bench judges it. This quiet frame draws only the crates, so its ratio is no measure of it.
+    std::printf(
+        "  quiet frame (%d crates resting, nothing else drawn) %.2f ms, peak frame %.2f ms: ratio %.2f\n"
+        "  (the frame goal for a break is judged on the whole game's frame by frame_bench)\n",
+        kCrates, q, p, p / q);
     std::printf(
         "  the peak frame: frame %.1f after the blast (the last cut in frame %.1f), %d cuts taking %.2f ms,\n"
         "    %.0f bodies, %.0f contacts, Box2D's step %.2f ms, the engine's work around it %.2f ms\n",
