@@ -2,13 +2,16 @@
 // or id, refusals, and the report against the scene it describes.
 #include "engine/platform/run_report.h"
 #include "engine/input/scenario_player.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/rigid_body_2d.h"
+#include "engine/slicer/sprite_slicer.h"
 #include "game/app/game_report.h"
 #include "game/app/scenario_actions.h"
 #include "game/app/ui_controller.h"
 #include "game/body/body_part.h"
 #include "game/body/body_part_state.h"
 #include "game/body/game_stats.h"
+#include "game/body/object_body_base.h"
 #include "game/ragdoll/ragdoll_controller.h"
 #include "tests/game/sandbox_fixture.h"
 
@@ -17,6 +20,13 @@
 
 namespace bb::game::testing {
 namespace {
+
+// Objects of the report spawned as `item`, pieces or whole ones.
+int itemsSpawnedAs(const RunReport::Json& report, const std::string& item, bool piece) {
+  int n = 0;
+  for (const auto& o : report["objects"]) n += o["item"] == item && o["piece"] == piece;
+  return n;
+}
 
 class ScriptedRun : public SandboxFixture {
  protected:
@@ -118,6 +128,44 @@ TEST_F(ScriptedRun, AManSpawnedByNameIsReportedWithHisTwelveSegmentsAsTheSceneHa
   r = report();
   EXPECT_EQ(r["characters"][0]["alive"], false);
   EXPECT_EQ(r["counters"]["charactersKilled"], 1);
+}
+
+// Seventy crates dropped from the item bar and all broken in one frame, as under a row of blasts:
+// the breaks the first frame cut at once heap; those that waited in the long queue are a mass
+// break, and the report marks their pieces as debris.
+TEST_F(ScriptedRun, PiecesOfAMassBreakAreReportedAsDebris) {
+  start(1);
+  std::string events = "[";
+  for (int i = 0; i < 70; ++i) {
+    const float x = -17.5f + 1.05f * static_cast<float>(i % 35), y = 0.6f + 1.05f * static_cast<float>(i / 35);
+    events += (i ? "," : "") + std::string(R"({"frame": )") + std::to_string(2 * i) +
+              R"(, "spawn": "Crate", "pos": [)" + std::to_string(x) + "," + std::to_string(y) +
+              R"(], "space": "world"})";
+  }
+  play(events + "]");
+  runToEnd();
+  RunReport::Json r = report();
+  ASSERT_EQ(itemsSpawnedAs(r, "Crate", false), 70);
+  for (const auto& o : r["objects"]) EXPECT_EQ(o["debris"], false) << "whole crates are not debris";
+
+  std::vector<ObjectBodyBase*> crates = engine.findObjectsOfType<ObjectBodyBase>();
+  ASSERT_EQ(crates.size(), 70u);
+  for (ObjectBodyBase* c : crates) c->sliceObject(4.0f);
+  SpriteSlicer& slicer = SpriteSlicer::of(engine);
+  EXPECT_TRUE(slicer.inMassBreak());
+  for (int i = 0; i < 60 && slicer.pendingCuts() > 0; ++i) frames(1);
+  frames(2);
+  r = report();
+  int debris = 0, solid = 0;
+  for (const auto& o : r["objects"]) {
+    ASSERT_EQ(o["piece"], true) << o.dump();
+    (o["debris"].get<bool>() ? debris : solid)++;
+  }
+  const int atOnce = slicer.settings.cutsPerFrame;
+  EXPECT_GE(solid, 2 * atOnce) << "the pieces of the crates cut at once";
+  EXPECT_GE(debris, 2 * (70 - atOnce)) << "the pieces of the crates that waited";
+  EXPECT_LT(solid, debris);
+  EXPECT_EQ(r["counters"]["objectsDestroyed"], 70);
 }
 
 TEST_F(ScriptedRun, TheEraserButtonThenATapErasesAndTheHomeDialogIsAnsweredByItsLabel) {
