@@ -425,9 +425,10 @@ TEST_P(WeaponBodies, BreakIntoPiecesThatKeepTheirKindOfBlow) {
   const float breakAt = body->breakImpulse;
   // Broken across its middle by a blow just over its threshold.
   const glm::vec2 at = o->getComponent<Collider>()->bounds().center();
+  const Ref<SceneObject> whole(o);  // the break may free the object within the frame
   body->attackToBody(testing::objectHit(HitKind::Melee, at, glm::vec2(0, 1), breakAt + 1));
   frames(1);
-  EXPECT_TRUE(o->isDestroying() || !Ref<SceneObject>(o)) << c.name << " broke";
+  EXPECT_TRUE(!whole || whole->isDestroying()) << c.name << " broke";
   int kept = 0;
   for (auto* piece : engine.findObjectsOfType<ObjectBodyBase>()) {
     ++kept;

@@ -178,8 +178,9 @@ TEST_F(ProjectileTest, ABulletCutsAnObjectBodyWhenItsForceBeatsTheBreakImpulse) 
     frames(20);
     EXPECT_EQ(count("Bullet"), 0) << "stopped by the crate";
     EXPECT_EQ(GameStats::of(engine).counters().objectsDestroyed - before, c.breaks ? 1 : 0);
+    // The crate may be gone (cut into pieces of its name): clear the field by name.
     for (SceneObject* o : engine.roots())
-      if (o->name() == crate->name()) engine.destroy(*o);
+      if (o->name() == "Wood Crate") engine.destroy(*o);
     frames(2);
   }
 }
