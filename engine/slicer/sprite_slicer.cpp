@@ -206,9 +206,7 @@ void SpriteSlicer::runWaiting() {
     waiting_.pop_front();
     SceneObject* o = w.target.get();
     if (!o || !cuttable(*o)) continue;  // gone before its turn: nothing to cut, no budget spent
-    cuttingDebris_ = massBreak_;
     run(w.cut);
-    cuttingDebris_ = false;
   }
   if (waiting_.empty()) massBreak_ = false;
   running_ = false;
@@ -518,7 +516,7 @@ std::vector<SliceResult> SpriteSlicer::build(SceneObject& target, Shape& shape, 
       c.friction = friction;
       c.bounciness = bounciness;
       c.density = density;
-      c.setDebris(cuttingDebris_);
+      c.setDebris(running_ && massBreak_);  // a waiting cut of a mass break
     }
     piece.setActive(true);
 

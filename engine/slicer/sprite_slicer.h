@@ -162,9 +162,8 @@ class SpriteSlicer : public EngineSystem {
   int lastFrameCuts_ = 0;
   uint64_t countedFrame_ = 0;
   double secondsThisFrame_ = 0, lastFrameSeconds_ = 0;
-  bool running_ = false;  // inside runWaiting: new requests queue behind the ones being cut
-  bool massBreak_ = false;
-  bool cuttingDebris_ = false;  // inside a mass break's cut: build() makes debris
+  bool running_ = false;    // inside runWaiting: new requests queue behind the ones being cut
+  bool massBreak_ = false;  // the waiting cuts, run while running_, make debris
 };
 
 }  // namespace bb
