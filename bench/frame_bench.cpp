@@ -660,7 +660,7 @@ struct Result {
   // contact copy-out, delivery.
   double sync = 0, solve = 0, write = 0, snapshot = 0, deliver = 0;
   int oneStepFrames = 0;
-  long teleports = 0, rebuilds = 0;
+  long teleports = 0, rebuilds = 0, looks = 0;
   long boxContinuous = 0, swept = 0, sweepHits = 0;
   double sweep = 0;  // steps with Box2D's own pass; the engine's sweep
   int triangles = 0;
@@ -701,7 +701,7 @@ void measure(Game& g, Result& r) {
       r.sync += st.syncSeconds, r.solve += st.solveSeconds, r.write += st.writeSeconds;
       r.snapshot += st.snapshotSeconds, r.deliver += st.deliverSeconds;
       ++r.oneStepFrames;
-      r.teleports += st.teleports, r.rebuilds += st.rebuilds;
+      r.teleports += st.teleports, r.rebuilds += st.rebuilds, r.looks += st.bodiesLookedAt;
       r.boxContinuous += st.boxContinuous, r.swept += st.sweptBodies, r.sweepHits += st.sweepHits;
       r.sweep += st.sweepSeconds;
     }
@@ -945,10 +945,10 @@ int main(int argc, char** argv) {
       const double k = 1e3 / r.oneStepFrames;
       std::printf(
           "%-26s   step: sync %.3f, Box2D %.3f, write-back %.3f, copy-out %.3f, delivery %.3f; %.1f teleports, %.1f "
-          "rebuilds; continuous: %s\n",
+          "rebuilds; %.0f bodies looked at; continuous: %s\n",
           "", r.sync * k, r.solve * k, r.write * k, r.snapshot * k, r.deliver * k,
           static_cast<double>(r.teleports) / r.oneStepFrames, static_cast<double>(r.rebuilds) / r.oneStepFrames,
-          continuity(r).c_str());
+          static_cast<double>(r.looks) / r.oneStepFrames, continuity(r).c_str());
     }
     std::fflush(stdout);
     results.push_back(std::move(r));

@@ -14,6 +14,7 @@
 // A derived class calls its base's declare first. Field value types are described by FieldTraits.
 #include "engine/core/color.h"
 #include "engine/core/ref.h"
+#include "engine/core/watched.h"
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
@@ -96,6 +97,10 @@ inline void checkFieldRange(const glm::vec2& v, const FieldRange& r) {
 template <class T>
 void checkFieldRange(const std::vector<T>& list, const FieldRange& r) {
   for (const T& v : list) checkFieldRange(v, r);
+}
+template <class T>
+void checkFieldRange(const Watched<T>& v, const FieldRange& r) {
+  checkFieldRange(v.get(), r);
 }
 
 // A field of an Owner (Component for components, or a record type).
@@ -269,6 +274,22 @@ struct FieldTraits<std::vector<T>> {
   static void copy(std::vector<T>& d, const std::vector<T>& s, const CopyMap& m) {
     d.resize(s.size());
     for (std::size_t i = 0; i < s.size(); ++i) FieldTraits<T>::copy(d[i], s[i], m);
+  }
+};
+
+// A watched field loads, prints and copies as its value; the write at the end counts the change.
+template <class T>
+struct FieldTraits<Watched<T>> {
+  static void load(Watched<T>& v, const json& j, LoadContext& ctx) {
+    T value = v.get();
+    FieldTraits<T>::load(value, j, ctx);
+    v = std::move(value);
+  }
+  static json print(const Watched<T>& v, const PrintContext& ctx) { return FieldTraits<T>::print(v.get(), ctx); }
+  static void copy(Watched<T>& d, const Watched<T>& s, const CopyMap& m) {
+    T value = d.get();
+    FieldTraits<T>::copy(value, s.get(), m);
+    d = std::move(value);
   }
 };
 

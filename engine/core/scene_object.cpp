@@ -1,5 +1,7 @@
 #include "engine/core/scene_object.h"
 
+#include "engine/core/watched.h"
+
 #include "engine/core/component.h"
 #include "engine/core/engine.h"
 #include "engine/core/log.h"
@@ -13,7 +15,12 @@ SceneObject::~SceneObject() = default;
 
 SceneObject* SceneObject::parent() const { return transform_.parent() ? &transform_.parent()->object() : nullptr; }
 
-void SceneObject::setLayer(int layer) { layer_ = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+void SceneObject::setLayer(int layer) {
+  const int clamped = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+  if (clamped == layer_) return;
+  layer_ = clamped;
+  noteWatchedWrite();  // physics filters by layer and looks for new ones only after a write
+}
 
 void SceneObject::setLayerRecursively(int layer) {
   setLayer(layer);

@@ -80,13 +80,14 @@ class Transform {
   friend class SceneObject;
   friend class Engine;
   SceneObject& owner_;
-  glm::vec3 localPosition_{0, 0, 0};
-  float localRotation_ = 0;
-  glm::vec3 localScale_{1, 1, 1};
-  Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
-  uint32_t version_ = 0;
+  // First, together: what physics reads of every body each step to learn that nothing moved.
   uint64_t changeStamp_ = 0;
+  Transform* parent_ = nullptr;
+  uint32_t version_ = 0;
+  float localRotation_ = 0;
+  glm::vec3 localPosition_{0, 0, 0};
+  glm::vec3 localScale_{1, 1, 1};
+  std::vector<Transform*> children_;
   void changed();
 };
 

@@ -348,10 +348,10 @@ void BoxCollider2D::declare(Fields& f) {
 }
 
 void BoxCollider2D::buildShapes(ShapeBuilder& b) const {
-  glm::vec2 h(std::fabs(size.x) * 0.5f, std::fabs(size.y) * 0.5f);
+  glm::vec2 h(std::fabs(size->x) * 0.5f, std::fabs(size->y) * 0.5f);
   glm::vec2 pts[4] = {offset + glm::vec2(-h.x, -h.y), offset + glm::vec2(h.x, -h.y), offset + glm::vec2(h.x, h.y),
                       offset + glm::vec2(-h.x, h.y)};
-  b.polygon(pts, 4, b.scaledRadius(std::max(0.0f, edgeRadius)));
+  b.polygon(pts, 4, b.scaledRadius(std::max(0.0f, edgeRadius.get())));
 }
 
 void CircleCollider2D::declare(Fields& f) {
@@ -368,7 +368,7 @@ void CapsuleCollider2D::declare(Fields& f) {
 
 void CapsuleCollider2D::buildShapes(ShapeBuilder& b) const {
   glm::vec2 s = b.scale();
-  float wx = std::fabs(size.x * s.x), wy = std::fabs(size.y * s.y);  // world extent
+  float wx = std::fabs(size->x * s.x), wy = std::fabs(size->y * s.y);  // world extent
   bool vertical = direction == CapsuleDirection::Vertical;
   float across = vertical ? wx : wy, along = vertical ? wy : wx;
   float r = across * 0.5f;

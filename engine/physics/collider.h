@@ -5,8 +5,10 @@
 // body's object, at the lossy scale, mirrored when the scale is negative; a change of scale,
 // offset, size or of a child's placement rebuilds it at the next step (or now, with rebuild()).
 //
-// Shape sizes are in the object's local units (scaled by its transform); offset too.
+// Shape sizes are in the object's local units (scaled by its transform); offset too. The fields
+// are Watched: a step after which none was written does not look at them.
 #include "engine/core/component.h"
+#include "engine/core/watched.h"
 #include "engine/physics/physics_types.h"
 
 #include <glm/vec2.hpp>
@@ -30,11 +32,11 @@ class ShapeBuilder;
 class Collider : public Component {
  public:
   // ---- fields ----
-  bool isTrigger = false;  // reports overlaps (onTrigger...) instead of colliding
-  glm::vec2 offset{0, 0};  // shape centre in the object's local space
-  float friction = 0.4f;
-  float bounciness = 0;  // restitution 0..1
-  float density = 1;     // kg/m², for bodies with automatic mass
+  Watched<bool> isTrigger = false;    // reports overlaps (onTrigger...) instead of colliding
+  Watched<glm::vec2> offset{{0, 0}};  // shape centre in the object's local space
+  Watched<float> friction = 0.4f;
+  Watched<float> bounciness = 0;  // restitution 0..1
+  Watched<float> density = 1;     // kg/m², for bodies with automatic mass
 
   static void declare(Fields& f);
 
@@ -115,8 +117,8 @@ class BoxCollider2D : public Collider {
   BB_COMPONENT(BoxCollider2D)
 
  public:
-  glm::vec2 size{1, 1};
-  float edgeRadius = 0;  // rounds the corners; the box grows by it
+  Watched<glm::vec2> size{{1, 1}};
+  Watched<float> edgeRadius = 0;  // rounds the corners; the box grows by it
 
   static void declare(Fields& f);
 
@@ -137,7 +139,7 @@ class CircleCollider2D : public Collider {
   BB_COMPONENT(CircleCollider2D)
 
  public:
-  float radius = 0.5f;
+  Watched<float> radius = 0.5f;
 
   static void declare(Fields& f);
 
@@ -158,8 +160,8 @@ class CapsuleCollider2D : public Collider {
   BB_COMPONENT(CapsuleCollider2D)
 
  public:
-  glm::vec2 size{0.5f, 1};
-  CapsuleDirection direction = CapsuleDirection::Vertical;
+  Watched<glm::vec2> size{{0.5f, 1}};
+  Watched<CapsuleDirection> direction = CapsuleDirection::Vertical;
 
   static void declare(Fields& f);
 
@@ -181,7 +183,7 @@ class PolygonCollider2D : public Collider {
   BB_COMPONENT(PolygonCollider2D)
 
  public:
-  std::vector<glm::vec2> points{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+  Watched<std::vector<glm::vec2>> points{{{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}}};
 
   static void declare(Fields& f);
 
@@ -203,7 +205,7 @@ class EdgeCollider2D : public Collider {
   BB_COMPONENT(EdgeCollider2D)
 
  public:
-  std::vector<glm::vec2> points{{-0.5f, 0}, {0.5f, 0}};
+  Watched<std::vector<glm::vec2>> points{{{-0.5f, 0}, {0.5f, 0}}};
 
   static void declare(Fields& f);
 
@@ -224,9 +226,9 @@ class ChainCollider2D : public Collider {
   BB_COMPONENT(ChainCollider2D)
 
  public:
-  std::vector<glm::vec2> points{{-0.5f, 0}, {0.5f, 0}};
-  bool loop = false;
-  bool oneSided = false;
+  Watched<std::vector<glm::vec2>> points{{{-0.5f, 0}, {0.5f, 0}}};
+  Watched<bool> loop = false;
+  Watched<bool> oneSided = false;
 
   static void declare(Fields& f);
 

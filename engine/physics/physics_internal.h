@@ -56,7 +56,8 @@ struct BodyRecord {
   SceneObject* object = nullptr;      // whose transform the body drives or follows
   const Transform* parent = nullptr;  // the object's parent when last looked at
   std::vector<Collider*> colliders;
-  int depth = 0;  // number of ancestors: parents' poses are written before their children's
+  int childColliders = 0;  // of `colliders`, those on objects below `object` (placed on their own)
+  int depth = 0;           // number of ancestors: parents' poses are written before their children's
   // The transform as we last wrote or read it, to tell a move by code from our own writes.
   uint32_t writtenVersion = 0;
   // Transform::latestChange() when the step last looked at or wrote the pose: nothing in the

@@ -123,6 +123,9 @@ struct PhysicsStepStats {
   // Bodies placed by hand (moved transforms) and colliders rebuilt in the step's sync: each wakes
   // its body and makes Box2D find its pairs again, so a steady world should have none.
   int teleports = 0, rebuilds = 0;
+  // Bodies whose fields and colliders the sync looked at. After a step with no write to a watched
+  // field (or a layer) only the bodies whose transforms changed are looked at.
+  int bodiesLookedAt = 0;
   // Continuous collision: whether Box2D's own pass ran, and how many fast bodies the engine swept
   // itself instead (a crowded world) and how many of those it stopped at an obstacle.
   bool boxContinuous = true;

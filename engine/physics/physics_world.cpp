@@ -2,6 +2,7 @@
 
 #include "engine/core/assert.h"
 #include "engine/core/log.h"
+#include "engine/core/watched.h"
 #include "engine/physics/area_effector_2d.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/joint.h"
@@ -75,6 +76,12 @@ void prefetchRecord(const std::vector<BodyRecord*>& bodies, std::size_t far, std
     const char* c = reinterpret_cast<const char*>(&r->colliders.front()->isTrigger);
     for (int at = 0; at < 192; at += 64) __builtin_prefetch(c + at);
   }
+}
+
+// The quiet pass reads only the record and the object's transform.
+void prefetchPose(const std::vector<BodyRecord*>& bodies, std::size_t far, std::size_t near) {
+  if (far < bodies.size()) __builtin_prefetch(bodies[far]);
+  if (near < bodies.size()) __builtin_prefetch(&bodies[near]->object->transform());
 }
 
 glm::vec2 scale2(const Transform& t) {
@@ -285,6 +292,7 @@ void PhysicsWorld::destroyRecord(BodyRecord* r) {
   r->body = nullptr;
   std::vector<Collider*> cols = std::move(r->colliders);
   r->colliders.clear();
+  r->childColliders = 0;
   for (Collider* c : cols) {
     c->fixtures_.clear();
     c->record_ = nullptr;
@@ -364,7 +372,10 @@ void PhysicsWorld::applyMass(BodyRecord& r) {
     if (!(md.I - md.mass * cc > 0)) md.I = 0;
   }
   r.body->SetMassData(&md);
-  if (rb.useAutoMass) rb.mass = rb.applied_.mass = r.body->GetMass();
+  if (rb.useAutoMass) {
+    UnwatchedWrites readBack;  // applied as it is written: nothing for the next step to notice
+    rb.mass = rb.applied_.mass = r.body->GetMass();
+  }
 }
 
 void PhysicsWorld::destroyFreezeJoint(BodyRecord& r) {
@@ -492,6 +503,7 @@ void PhysicsWorld::attachCollider(Collider& c) {
   s_->colliders.push_back(&c);
 
   SceneObject& co = c.object();
+  if (&co != r->object) ++r->childColliders;
   Transform& ct = co.transform();
   glm::vec2 scale = scale2(ct);
   glm::vec2 relPos(0, 0);
@@ -530,7 +542,7 @@ void PhysicsWorld::detachCollider(Collider& c, bool bodyGoing) {
   c.attached_ = false;
   std::erase(s_->colliders, &c);
   if (!r) return;
-  std::erase(r->colliders, &c);
+  if (std::erase(r->colliders, &c) > 0 && &c.object() != r->object) --r->childColliders;
   if (bodyGoing) return;
   if (!r->rigidbody && r->colliders.empty())
     destroyRecord(r);
@@ -711,6 +723,7 @@ void PhysicsWorld::runStep(float h) {
     stats_.jointBreaks = static_cast<int>(s.broken.size());
     stats_.teleports = syncTeleports_;
     stats_.rebuilds = syncRebuilds_;
+    stats_.bodiesLookedAt = syncLooks_;
   }
   deliver();
   auto t5 = Clock::now();
@@ -725,16 +738,37 @@ void PhysicsWorld::runStep(float h) {
 
 // One pass over the bodies, while each object is at hand: fields, teleports, and the checks of
 // the colliders each body carries. Rebuilds wait until after the pass (they change the lists).
+//
+// When no watched field and no layer was written since the last pass, a body whose chain of
+// transforms is unchanged and whose colliders all sit on its own object has nothing that could
+// differ: the pass reads only its record and transform. In a settled or falling world with no
+// code writing fields that is every body, and the pass costs a fraction of the full look.
 void PhysicsWorld::syncRecords() {
   detail::WorldState& s = *s_;
   bool reordered = false;
   std::vector<Collider*>& rebuild = s.scratchColliders;
   rebuild.clear();
-  int teleports = 0;
+  int teleports = 0, looks = 0;
+  // Taken before the pass: a write the pass itself makes (an automatic mass read back) is looked
+  // at once more in the next one.
+  const uint64_t writes = watchedWrites();
+  const bool quiet = writes == syncedWrites_;
+  syncedWrites_ = writes;
   const std::size_t n = s.bodies.size();
   for (std::size_t i = 0; i < n && i < s.bodies.size(); ++i) {
-    prefetchRecord(s.bodies, i + 8, i + 4);
     BodyRecord* r = s.bodies[i];
+    if (quiet) {
+      prefetchPose(s.bodies, i + 8, i + 4);
+      const Transform& t = r->object->transform();
+      if (r->childColliders == 0 && r->syncStamp != 0 && t.unchangedSince(r->syncStamp)) {
+        r->stillAtSync = true;
+        r->syncStamp = Transform::latestChange();
+        continue;
+      }
+    } else {
+      prefetchRecord(s.bodies, i + 8, i + 4);
+    }
+    ++looks;
     if (r->rigidbody && r->rigidbody->fieldsChanged()) applyBodyFields(*r->rigidbody, false);
 
     Transform& t = r->object->transform();
@@ -821,6 +855,7 @@ void PhysicsWorld::syncRecords() {
     syncRebuilds_ = 0;
   }
   syncTeleports_ = teleports;
+  syncLooks_ = looks;
 }
 
 // After the teleports: a joint placed again (at a new scale) must see where its bodies are.

@@ -255,7 +255,9 @@ class PhysicsWorld : public EngineSystem {
   std::array<uint32_t, kLayerCount> layerMasks_{};
   std::array<std::string, kLayerCount> layerNames_{};
   PhysicsStepStats stats_;
-  int syncTeleports_ = 0, syncRebuilds_ = 0;  // of the last sync, for the stats
+  int syncTeleports_ = 0, syncRebuilds_ = 0, syncLooks_ = 0;  // of the last sync, for the stats
+  // watchedWrites() when the last sync began: equal now, nothing watched was written since.
+  uint64_t syncedWrites_ = ~uint64_t{0};
 };
 
 }  // namespace bb

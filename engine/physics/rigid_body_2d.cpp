@@ -66,38 +66,24 @@ const std::vector<Collider*>& Rigidbody2D::attachedColliders() const {
 void Rigidbody2D::applyFields() {
   if (world_ && record_) world_->applyBodyFields(*this, false);
 }
-void Rigidbody2D::setBodyType(BodyType t) {
-  bodyType = t;
+// The body takes the value at once (or reads it when it joins a world), so the next step has
+// nothing to notice: the write is not counted.
+template <class T>
+void Rigidbody2D::setNow(Watched<T>& field, T value) {
+  {
+    UnwatchedWrites applied;
+    field = value;
+  }
   applyFields();
 }
-void Rigidbody2D::setMass(float kg) {
-  mass = kg;
-  applyFields();
-}
-void Rigidbody2D::setUseAutoMass(bool on) {
-  useAutoMass = on;
-  applyFields();
-}
-void Rigidbody2D::setGravityScale(float s) {
-  gravityScale = s;
-  applyFields();
-}
-void Rigidbody2D::setConstraints(RigidbodyConstraints c) {
-  constraints = c;
-  applyFields();
-}
-void Rigidbody2D::setSimulated(bool on) {
-  simulated = on;
-  applyFields();
-}
-void Rigidbody2D::setLinearDrag(float d) {
-  linearDrag = d;
-  applyFields();
-}
-void Rigidbody2D::setAngularDrag(float d) {
-  angularDrag = d;
-  applyFields();
-}
+void Rigidbody2D::setBodyType(BodyType t) { setNow(bodyType, t); }
+void Rigidbody2D::setMass(float kg) { setNow(mass, kg); }
+void Rigidbody2D::setUseAutoMass(bool on) { setNow(useAutoMass, on); }
+void Rigidbody2D::setGravityScale(float s) { setNow(gravityScale, s); }
+void Rigidbody2D::setConstraints(RigidbodyConstraints c) { setNow(constraints, c); }
+void Rigidbody2D::setSimulated(bool on) { setNow(simulated, on); }
+void Rigidbody2D::setLinearDrag(float d) { setNow(linearDrag, d); }
+void Rigidbody2D::setAngularDrag(float d) { setNow(angularDrag, d); }
 
 // ---- motion ----
 
@@ -223,7 +209,7 @@ void Rigidbody2D::sleep() {
   if (record_) record_->body->SetAwake(false);
 }
 
-float Rigidbody2D::currentMass() const { return record_ ? record_->body->GetMass() : mass; }
+float Rigidbody2D::currentMass() const { return record_ ? record_->body->GetMass() : mass.get(); }
 
 float Rigidbody2D::inertia() const {
   if (!record_) return 0;

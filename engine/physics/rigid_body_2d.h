@@ -6,7 +6,8 @@
 // the colliders of a disabled body stay in the world as static shapes.
 //
 // Fields may be written directly (templates do, so does game code): the world notices changed
-// values at the start of the next step. The setters apply at once, for code that reads the body
+// values at the start of the next step. They are Watched, so that a step after which nothing was
+// written need not look at them. The setters apply at once, for code that reads the body
 // back within the same frame.
 //
 // Angles and angular velocities are in DEGREES (per second), counter-clockwise positive, like
@@ -18,6 +19,7 @@
 // pushes back on whatever hits the body, plus a correction after each step that puts the frozen
 // coordinate back exactly. The frozen line follows teleports and explicit moves.
 #include "engine/core/component.h"
+#include "engine/core/watched.h"
 #include "engine/physics/physics_types.h"
 
 #include <glm/vec2.hpp>
@@ -40,18 +42,18 @@ class Rigidbody2D : public Component {
 
  public:
   // ---- fields ----
-  BodyType bodyType = BodyType::Dynamic;
+  Watched<BodyType> bodyType = BodyType::Dynamic;
   // true: mass from the colliders' area times density (triggers add none). false: `mass`, with
   // the rotational inertia of the colliders' shape scaled to it.
-  bool useAutoMass = false;
-  float mass = 1;  // kg; with useAutoMass it reads back the computed mass after each build
-  float gravityScale = 1;
-  float linearDrag = 0;  // velocity damping per second
-  float angularDrag = 0.05f;
-  RigidbodyConstraints constraints = RigidbodyConstraints::None;
-  bool simulated = true;             // false: out of the simulation (no contacts, no motion, no queries)
-  bool continuousCollision = false;  // sweeps against every body (fast projectiles)
-  bool canSleep = true;
+  Watched<bool> useAutoMass = false;
+  Watched<float> mass = 1;  // kg; with useAutoMass it reads back the computed mass after each build
+  Watched<float> gravityScale = 1;
+  Watched<float> linearDrag = 0;  // velocity damping per second
+  Watched<float> angularDrag = 0.05f;
+  Watched<RigidbodyConstraints> constraints = RigidbodyConstraints::None;
+  Watched<bool> simulated = true;             // false: out of the simulation (no contacts, no motion, no queries)
+  Watched<bool> continuousCollision = false;  // sweeps against every body (fast projectiles)
+  Watched<bool> canSleep = true;
 
   static void declare(Fields& f);
 
@@ -129,6 +131,8 @@ class Rigidbody2D : public Component {
     friend bool operator==(const Applied&, const Applied&) = default;
   };
   Applied wanted() const;
+  template <class T>
+  void setNow(Watched<T>& field, T value);
   // Cheaper than building wanted() each step for every body.
   bool fieldsChanged() const {
     const Applied& a = applied_;

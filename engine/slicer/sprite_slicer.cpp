@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 
 namespace bb {
 
@@ -415,9 +416,10 @@ std::vector<SliceResult> SpriteSlicer::build(SceneObject& target, Shape& shape, 
   const float spin = body ? body->angularVelocity() : 0;  // degrees per second
   const glm::vec2 centerOfMass = body ? body->worldCenterOfMass() : t.position2();
   const Collider* material = target.getComponent<Collider>();
-  const bool isTrigger = material ? material->isTrigger : false;
-  const float friction = material ? material->friction : 0.4f, bounciness = material ? material->bounciness : 0;
-  const float density = material ? material->density : 1;
+  const bool isTrigger = material ? material->isTrigger.get() : false;
+  const float friction = material ? material->friction.get() : 0.4f;
+  const float bounciness = material ? material->bounciness.get() : 0;
+  const float density = material ? material->density.get() : 1;
 
   float totalArea = 0;
   glm::vec2 weighted(0);
@@ -479,6 +481,8 @@ std::vector<SliceResult> SpriteSlicer::build(SceneObject& target, Shape& shape, 
     const glm::vec2 localCenter = sum / area;
     const glm::vec2 worldCenter = t.transformPoint(localCenter);
 
+    // The piece is built inactive, in no world: its fields need no watching until it wakes.
+    std::optional<UnwatchedWrites> unwatched(std::in_place);
     SceneObject& piece = engine_.createObject(target.name(), parent);
     piece.setActive(false);  // woken once complete, so every component starts with its fields set
     piece.setLayer(target.layer());
@@ -510,14 +514,17 @@ std::vector<SliceResult> SpriteSlicer::build(SceneObject& target, Shape& shape, 
     }
     for (const ConvexPart* p : kept) {
       auto& c = piece.addComponent<PolygonCollider2D>();
-      c.points.clear();
-      for (glm::vec2 v : p->points) c.points.push_back(v - localCenter);
+      std::vector<glm::vec2> outline;
+      outline.reserve(p->points.size());
+      for (glm::vec2 v : p->points) outline.push_back(v - localCenter);
+      c.points = std::move(outline);
       c.isTrigger = isTrigger;
       c.friction = friction;
       c.bounciness = bounciness;
       c.density = density;
       c.setDebris(running_ && massBreak_);  // a waiting cut of a mass break
     }
+    unwatched.reset();
     piece.setActive(true);
 
     // The velocity the cut body had at this point: its own plus the spin's.

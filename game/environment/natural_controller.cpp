@@ -372,7 +372,7 @@ void NaturalController::pullRule(ParticleEmitter* effect, float radius, float st
     const float dist = glm::length(d);
     d = dist > 1e-5f ? d / dist : glm::vec2(0, 0);
     const float w = radius > 0 ? std::clamp(1 - dist / radius, 0.0f, 1.0f) : 0;
-    rb->addForce(d * strength * w * (byMass ? rb->mass : 1.0f));
+    rb->addForce(d * strength * w * (byMass ? rb->mass.get() : 1.0f));
   }
 }
 
