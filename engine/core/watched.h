@@ -7,8 +7,8 @@
 //
 // It reads like the value (it converts to `const T&`), and assigns like it. Members of a
 // compound value are read through `->` (`collider.offset->x`); changing one member means
-// assigning the whole value, so that the change is counted. Functions that deduce their argument
-// types (std::max, glm's operators) need the value itself: `.get()`.
+// assigning the whole value, so that the change is counted. Functions and operators that deduce
+// their argument types (std::max, glm's vector arithmetic) need the value itself: `.get()`.
 #include <atomic>
 #include <cstdint>
 #include <type_traits>
@@ -112,43 +112,6 @@ class Watched {
     t[i];
   }
   { return value_[i]; }
-
-  // Arithmetic with a plain value, for the value types whose operators are templates (glm's).
-  template <class U>
-  requires(!IsWatched<U>::value) friend auto operator+(const Watched& a, const U& b)
-      -> decltype(std::declval<const T&>() + b) {
-    return a.value_ + b;
-  }
-  template <class U>
-  requires(!IsWatched<U>::value) friend auto operator+(const U& a, const Watched& b)
-      -> decltype(a + std::declval<const T&>()) {
-    return a + b.value_;
-  }
-  template <class U>
-  requires(!IsWatched<U>::value) friend auto operator-(const Watched& a, const U& b)
-      -> decltype(std::declval<const T&>() - b) {
-    return a.value_ - b;
-  }
-  template <class U>
-  requires(!IsWatched<U>::value) friend auto operator-(const U& a, const Watched& b)
-      -> decltype(a - std::declval<const T&>()) {
-    return a - b.value_;
-  }
-  template <class U>
-  requires(!IsWatched<U>::value) friend auto operator*(const Watched& a, const U& b)
-      -> decltype(std::declval<const T&>() * b) {
-    return a.value_ * b;
-  }
-  template <class U>
-  requires(!IsWatched<U>::value) friend auto operator*(const U& a, const Watched& b)
-      -> decltype(a * std::declval<const T&>()) {
-    return a * b.value_;
-  }
-  template <class U>
-  requires(!IsWatched<U>::value) friend auto operator/(const Watched& a, const U& b)
-      -> decltype(std::declval<const T&>() / b) {
-    return a.value_ / b;
-  }
 
   friend bool operator==(const Watched& a, const Watched& b) { return a.value_ == b.value_; }
   template <class U>

@@ -348,9 +348,10 @@ void BoxCollider2D::declare(Fields& f) {
 }
 
 void BoxCollider2D::buildShapes(ShapeBuilder& b) const {
+  const glm::vec2 o = offset;
   glm::vec2 h(std::fabs(size->x) * 0.5f, std::fabs(size->y) * 0.5f);
-  glm::vec2 pts[4] = {offset + glm::vec2(-h.x, -h.y), offset + glm::vec2(h.x, -h.y), offset + glm::vec2(h.x, h.y),
-                      offset + glm::vec2(-h.x, h.y)};
+  glm::vec2 pts[4] = {o + glm::vec2(-h.x, -h.y), o + glm::vec2(h.x, -h.y), o + glm::vec2(h.x, h.y),
+                      o + glm::vec2(-h.x, h.y)};
   b.polygon(pts, 4, b.scaledRadius(std::max(0.0f, edgeRadius.get())));
 }
 
@@ -380,7 +381,7 @@ void CapsuleCollider2D::buildShapes(ShapeBuilder& b) const {
   if (axisScale <= 0) return;
   float halfLocal = (along * 0.5f - r) / axisScale;
   glm::vec2 d = vertical ? glm::vec2(0, halfLocal) : glm::vec2(halfLocal, 0);
-  b.capsule(offset - d, offset + d, r);
+  b.capsule(offset.get() - d, offset.get() + d, r);
 }
 
 void PolygonCollider2D::declare(Fields& f) {
@@ -397,7 +398,7 @@ void PolygonCollider2D::buildShapes(ShapeBuilder& b) const {
   glm::vec2 pts[b2_maxPolygonVertices];
   for (const auto& piece : pieces_) {
     std::size_t n = std::min<std::size_t>(piece.size(), b2_maxPolygonVertices);
-    for (std::size_t i = 0; i < n; ++i) pts[i] = piece[i] + offset;
+    for (std::size_t i = 0; i < n; ++i) pts[i] = piece[i] + offset.get();
     b.polygon(pts, n);
   }
 }
@@ -408,7 +409,8 @@ void EdgeCollider2D::declare(Fields& f) {
 }
 
 void EdgeCollider2D::buildShapes(ShapeBuilder& b) const {
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) b.edge(points[i] + offset, points[i + 1] + offset);
+  const glm::vec2 o = offset;
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) b.edge(points[i] + o, points[i + 1] + o);
 }
 
 void ChainCollider2D::declare(Fields& f) {
@@ -419,15 +421,16 @@ void ChainCollider2D::declare(Fields& f) {
 }
 
 void ChainCollider2D::buildShapes(ShapeBuilder& b) const {
+  const glm::vec2 o = offset;
   if (oneSided) {
     std::vector<glm::vec2> pts;
     pts.reserve(points.size());
-    for (glm::vec2 p : points) pts.push_back(p + offset);
+    for (glm::vec2 p : points) pts.push_back(p + o);
     b.chain(pts, loop);
     return;
   }
-  for (std::size_t i = 0; i + 1 < points.size(); ++i) b.edge(points[i] + offset, points[i + 1] + offset);
-  if (loop && points.size() >= 3) b.edge(points.back() + offset, points.front() + offset);
+  for (std::size_t i = 0; i + 1 < points.size(); ++i) b.edge(points[i] + o, points[i + 1] + o);
+  if (loop && points.size() >= 3) b.edge(points.back() + o, points.front() + o);
 }
 
 }  // namespace bb

@@ -166,7 +166,7 @@ SpriteSlicer::Shape SpriteSlicer::shapeOf(const SceneObject& target) {
   for (PolygonCollider2D* col : target.getComponents<PolygonCollider2D>()) {
     if (!col->isActiveAndEnabled() || col->points.size() < 3) continue;
     std::vector<glm::vec2> pts;
-    for (glm::vec2 p : col->points) pts.push_back(p + col->offset);
+    for (glm::vec2 p : col->points) pts.push_back(p + col->offset.get());
     const int index = sourceFor(slicer::centroid(pts));
     // A polygon collider may be concave: its convex pieces are the parts.
     for (auto& convex : decomposePolygon(pts, 8)) {

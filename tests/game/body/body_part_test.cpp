@@ -186,7 +186,7 @@ float kick(CharacterFixture& f, RagdollController& c, const char* segment) {
     glm::vec2 p(0, 0);
     float m = 0;
     for (Rigidbody2D* b : c.object().getComponentsInChildren<Rigidbody2D>()) {
-      p += b->mass * b->velocity();
+      p += b->mass.get() * b->velocity();
       m += b->mass;
     }
     return p / m;

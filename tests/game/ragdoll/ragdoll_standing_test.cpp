@@ -316,7 +316,7 @@ TEST_F(StandingTest, ATapKicksTheWholeCharacterUpwards) {
     glm::vec2 p(0, 0);
     float m = 0;
     for (Rigidbody2D* b : man->object().getComponentsInChildren<Rigidbody2D>()) {
-      p += b->mass * b->velocity();
+      p += b->mass.get() * b->velocity();
       m += b->mass;
     }
     return p / m;
