@@ -73,23 +73,6 @@ class Watched {
     }
     return *this;
   }
-  template <class U>
-  Watched& operator+=(const U& d) {
-    return *this = static_cast<T>(value_ + d);
-  }
-  template <class U>
-  Watched& operator-=(const U& d) {
-    return *this = static_cast<T>(value_ - d);
-  }
-  template <class U>
-  Watched& operator*=(const U& d) {
-    return *this = static_cast<T>(value_ * d);
-  }
-  template <class U>
-  Watched& operator/=(const U& d) {
-    return *this = static_cast<T>(value_ / d);
-  }
-
   operator const T&() const { return value_; }  // NOLINT(google-explicit-constructor)
   const T& get() const { return value_; }
   const T* operator->() const { return &value_; }
@@ -101,8 +84,6 @@ class Watched {
   { return value_.end(); }
   auto size() const requires requires(const T& t) { t.size(); }
   { return value_.size(); }
-  bool empty() const requires requires(const T& t) { t.empty(); }
-  { return value_.empty(); }
   const auto& front() const requires requires(const T& t) { t.front(); }
   { return value_.front(); }
   const auto& back() const requires requires(const T& t) { t.back(); }

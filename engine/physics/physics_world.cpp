@@ -756,26 +756,23 @@ void PhysicsWorld::syncRecords() {
   syncedWrites_ = writes;
   const std::size_t n = s.bodies.size();
   for (std::size_t i = 0; i < n && i < s.bodies.size(); ++i) {
-    BodyRecord* r = s.bodies[i];
-    if (quiet) {
+    if (quiet)
       prefetchPose(s.bodies, i + 8, i + 4);
-      const Transform& t = r->object->transform();
-      if (r->childColliders == 0 && r->syncStamp != 0 && t.unchangedSince(r->syncStamp)) {
-        r->stillAtSync = true;
-        r->syncStamp = Transform::latestChange();
-        continue;
-      }
-    } else {
+    else
       prefetchRecord(s.bodies, i + 8, i + 4);
-    }
-    ++looks;
-    if (r->rigidbody && r->rigidbody->fieldsChanged()) applyBodyFields(*r->rigidbody, false);
-
+    BodyRecord* r = s.bodies[i];
     Transform& t = r->object->transform();
     // Nothing in the object's chain of transforms changed since the step last wrote or looked at
     // its pose: no teleport, reparenting or new scale to look for, only the components' fields.
+    // (Applying fields moves no transform: what it would deliver waits until after the step.)
     const bool still = r->syncStamp != 0 && t.unchangedSince(r->syncStamp);
     r->stillAtSync = still;
+    if (quiet && still && r->childColliders == 0) {
+      r->syncStamp = Transform::latestChange();
+      continue;
+    }
+    ++looks;
+    if (r->rigidbody && r->rigidbody->fieldsChanged()) applyBodyFields(*r->rigidbody, false);
     if (!still && t.parent() != r->parent) {
       // Reparented: parents' poses must still be written first, and the colliders of an object
       // without a body may now belong to a body above it.

@@ -20,7 +20,7 @@ TEST(Watched, CountsOnlyTheWritesThatChangeTheValue) {
   list = std::vector<int>{1, 2};
   EXPECT_EQ(watchedWrites(), before) << "the same value again is no change";
   f = 2;
-  f += 0.5f;
+  f = 2.5f;
   list = std::vector<int>{1, 2, 3};
   EXPECT_EQ(watchedWrites(), before + 3);
   EXPECT_EQ(f, 2.5f);
